@@ -1,0 +1,48 @@
+#include "app/AppContext.h"
+
+#include <QDir>
+
+namespace kirn {
+
+AppContext::AppContext(QString homeFolder, Prompter &prompter, Clock &clock, Desktop &desktop,
+                       QString connectionName)
+    : m_homeFolder(std::move(homeFolder))
+    , m_prompter(prompter)
+    , m_clock(clock)
+    , m_desktop(desktop)
+    , m_connectionName(std::move(connectionName))
+{
+}
+
+QString AppContext::homeFile(const QString &name) const
+{
+    return QDir(m_homeFolder).filePath(name);
+}
+
+QSqlDatabase AppContext::database() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+void AppContext::reloadParameters()
+{
+    services::loadParameters(database(), &m_parameters);
+}
+
+QString AppContext::nextDocNumber(DocCounter counter) const
+{
+    return services::nextDocNumber(database(), counter);
+}
+
+QString AppContext::nextDocumentId(DocCounter counter) const
+{
+    return services::counterPrefix(counter) + nextDocNumber(counter);
+}
+
+bool AppContext::writeLog(const QString &type, const QString &memo, QString *error) const
+{
+    return services::writeLog(database(), type, m_operator.loginName, m_clock.todayText(),
+                              m_clock.timeText(), memo, error);
+}
+
+} // namespace kirn

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+namespace kirn {
+
+// Start-up settings read once from kirn.ini in the home folder.
+struct ConfigurationSettings
+{
+    QString formcaption;
+    QString dialtel;
+    QString copyrigth;
+    QString printer;
+    QString pigfile;
+    QString cardType;   // SYSCARD/CARDTYPE; exactly "IC" switches the card layer on
+    QString cardComm;   // SYSCARD/CARDCOMM
+    QString icpwd;      // SYSCARD/ICPWD, given to every issued card
+    QString reader;     // SYSCARD/READER, which reader device drives the card layer
+
+    bool cardLayerOn() const { return cardType == QLatin1String("IC"); }
+};
+
+struct DatabaseSettings
+{
+    QString alias;
+    QString password;
+};
+
+namespace config {
+
+inline constexpr auto FileName = "kirn.ini";
+
+QString iniPath(const QString &homeFolder);
+
+// Reads the display and card keys; settings stay empty when the file does not exist.
+ConfigurationSettings readConfiguration(const QString &homeFolder);
+// Reads the database keys; nothing when the file does not exist.
+bool readDatabaseSettings(const QString &homeFolder, DatabaseSettings *settings);
+
+// Text of a new kirn.ini holding every key with its default.
+QString defaultIniText();
+
+// Writes the desktop picture path into the file, when the file exists.
+bool writePictureFile(const QString &homeFolder, const QString &picturePath);
+
+} // namespace config
+} // namespace kirn

@@ -1,0 +1,142 @@
+#include "config/IniFile.h"
+
+#include "text/Gbk.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace kirn {
+namespace {
+
+bool isSectionLine(const QString &line, QString *name = nullptr)
+{
+    const QString t = line.trimmed();
+    if (!t.startsWith(u'[') || !t.endsWith(u']'))
+        return false;
+    if (name)
+        *name = t.mid(1, t.size() - 2).trimmed();
+    return true;
+}
+
+bool splitKeyLine(const QString &line, QString *key, QString *value)
+{
+    const QString t = line.trimmed();
+    if (t.isEmpty() || t.startsWith(u';'))
+        return false;
+    const int eq = t.indexOf(u'=');
+    if (eq <= 0)
+        return false;
+    *key = t.left(eq).trimmed();
+    *value = t.mid(eq + 1).trimmed();
+    return true;
+}
+
+} // namespace
+
+std::optional<IniFile> IniFile::load(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    // A UTF-8 byte-order mark means the file was saved as UTF-8 by an editor; read it as such.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return fromText(QString::fromUtf8(bytes.mid(3)));
+    return fromText(gbk::decode(bytes));
+}
+
+IniFile IniFile::fromText(const QString &text)
+{
+    IniFile ini;
+    QString normalised = text;
+    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    ini.m_lines = normalised.split(u'\n');
+    if (!ini.m_lines.isEmpty() && ini.m_lines.last().isEmpty())
+        ini.m_lines.removeLast();
+    return ini;
+}
+
+int IniFile::findSection(const QString &section) const
+{
+    for (int i = 0; i < m_lines.size(); ++i) {
+        QString name;
+        if (isSectionLine(m_lines[i], &name) && name.compare(section, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int IniFile::findKey(int sectionLine, const QString &key) const
+{
+    for (int i = sectionLine + 1; i < m_lines.size(); ++i) {
+        if (isSectionLine(m_lines[i]))
+            return -1;
+        QString k, v;
+        if (splitKeyLine(m_lines[i], &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+std::optional<QString> IniFile::value(const QString &section, const QString &key) const
+{
+    // Sections may repeat; the first occurrence of the key wins, as with the profile API.
+    for (int i = 0; i < m_lines.size(); ++i) {
+        QString name;
+        if (!isSectionLine(m_lines[i], &name) || name.compare(section, Qt::CaseInsensitive) != 0)
+            continue;
+        const int line = findKey(i, key);
+        if (line >= 0) {
+            QString k, v;
+            splitKeyLine(m_lines[line], &k, &v);
+            return v;
+        }
+    }
+    return std::nullopt;
+}
+
+QString IniFile::value(const QString &section, const QString &key, const QString &fallback) const
+{
+    return value(section, key).value_or(fallback);
+}
+
+void IniFile::setValue(const QString &section, const QString &key, const QString &value)
+{
+    int sectionLine = findSection(section);
+    if (sectionLine < 0) {
+        m_lines << QStringLiteral("[%1]").arg(section) << key + u'=' + value;
+        return;
+    }
+    const int line = findKey(sectionLine, key);
+    if (line >= 0) {
+        QString k, v;
+        splitKeyLine(m_lines[line], &k, &v);
+        m_lines[line] = k + u'=' + value;
+        return;
+    }
+    int insertAt = sectionLine + 1;
+    while (insertAt < m_lines.size() && !isSectionLine(m_lines[insertAt]))
+        ++insertAt;
+    while (insertAt > sectionLine + 1 && m_lines[insertAt - 1].trimmed().isEmpty())
+        --insertAt;
+    m_lines.insert(insertAt, key + u'=' + value);
+}
+
+QString IniFile::text() const
+{
+    return m_lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n");
+}
+
+bool IniFile::save(const QString &path) const
+{
+    const auto bytes = gbk::encode(text());
+    if (!bytes)
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(*bytes);
+    return file.commit();
+}
+
+} // namespace kirn

@@ -1,0 +1,366 @@
+#include "db/Schema.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+namespace kirn::schema {
+namespace {
+
+// Booleans are 0/1 integers; a value outside those is refused instead of being stored as a
+// third meaning.
+#define KIRN_BOOL(name) name " INTEGER DEFAULT 0 CHECK (" name " IN (0, 1))"
+#define KIRN_REQUIRED_BOOL(name) name " INTEGER NOT NULL DEFAULT 0 CHECK (" name " IN (0, 1))"
+
+const char *const VersionOneTables[] = {
+    "CREATE TABLE Member ("
+    " MemberID TEXT NOT NULL PRIMARY KEY,"
+    " MemberName TEXT NOT NULL,"
+    " MemberSex TEXT, MemberBrithday TEXT, MemberGardenID TEXT, MemberCardID TEXT,"
+    " MemberCardType TEXT, MemberPassword TEXT, MemberPhono TEXT, MemberMemo1 TEXT,"
+    " MemberPost TEXT, MemberAddress TEXT, MemberPicture TEXT, MBMEMO TEXT,"
+    " MemberFristTime TEXT, MemberLasterTime TEXT,"
+    " " KIRN_BOOL("MemberUseState") ","
+    " MemberRemainSuM REAL DEFAULT 0, MemberCent INTEGER DEFAULT 0, owemoney REAL DEFAULT 0,"
+    " MemberDiscount REAL DEFAULT 100, MemberconGoodsdis REAL DEFAULT 100,"
+    " MemberconTreatdis REAL DEFAULT 100, MemberconNursedis REAL DEFAULT 100,"
+    " MemberConsumeCount INTEGER DEFAULT 0, MemberConsumeAllMoney REAL DEFAULT 0,"
+    " MemberServerConsumeMoney REAL DEFAULT 0, MemberGoodsConsumeMoney REAL DEFAULT 0,"
+    " MemberWorksType TEXT, factmoney REAL, " KIRN_BOOL("MemberMemo2") ")",
+
+    "CREATE TABLE MemberGarden ("
+    " MemberGardenID TEXT NOT NULL PRIMARY KEY, MemberGardenName TEXT)",
+
+    "CREATE TABLE ICcardType ("
+    " ICcardTypeID TEXT NOT NULL PRIMARY KEY, ICcardTypeName TEXT NOT NULL,"
+    " Normaldis REAL, Goodsdis REAL, Treatdis REAL, Nursedis REAL, Cent INTEGER, Expound REAL)",
+
+    "CREATE TABLE ICcard ("
+    " ICLicenseID TEXT NOT NULL PRIMARY KEY,"
+    " ICcardTypeID TEXT NOT NULL,"
+    " ICOutDate TEXT, ICcardPrice REAL NOT NULL DEFAULT 0, ICcardSailPrice REAL NOT NULL DEFAULT 0,"
+    " ICUseMoney REAL NOT NULL DEFAULT 0, icown REAL DEFAULT 0, ICcent INTEGER DEFAULT 0,"
+    " " KIRN_REQUIRED_BOOL("ICAddstock") ", " KIRN_BOOL("ISUSE") ", JMSID TEXT,"
+    " Useserverdiscount REAL, Usegooddiscount REAL, Usenursediscount REAL,"
+    " Usetreatmentdiscount REAL, ICexpound REAL, " KIRN_BOOL("ICState") ")",
+
+    "CREATE TABLE CardSailer ("
+    " SailCardID TEXT NOT NULL PRIMARY KEY, ConsumeID TEXT, SailCardManID TEXT, CardID TEXT,"
+    " MemberName TEXT, Sailcarddate TEXT, paytype TEXT,"
+    " Sailer1 TEXT, Sailer2 TEXT, Sailer3 TEXT, Expound1 REAL, Expound2 REAL, Expound3 REAL)",
+
+    "CREATE TABLE Card_AddReduce ("
+    " Card_AddReduceID TEXT NOT NULL PRIMARY KEY, ICID TEXT NOT NULL, Consumeid TEXT,"
+    " Card_AddReduceDate TEXT NOT NULL, Card_AddReduceMoney REAL NOT NULL DEFAULT 0,"
+    " RewardMoney REAL DEFAULT 0, Addcent INTEGER DEFAULT 0, paytype TEXT,"
+    " Card_AddReduceOperateName TEXT, Card_AddReduceMemo TEXT,"
+    " sailer1 TEXT, sailer2 TEXT, sailer3 TEXT, sailer4 TEXT, sailer5 TEXT, sailer6 TEXT,"
+    " expound1 REAL, expound2 REAL, expound3 REAL, expound4 REAL, expound5 REAL, expound6 REAL,"
+    " JMSID TEXT)",
+
+    "CREATE TABLE Consume ("
+    " ConsumeID TEXT NOT NULL CONSTRAINT PrimaryKey PRIMARY KEY,"
+    " CardID TEXT, ConsumeManID TEXT, ConsumeName TEXT, ConsumeDate TEXT,"
+    " ConsumeBeginTime TEXT, ConsumeEndTime TEXT,"
+    " ConsumeMoney REAL DEFAULT 0, ConsumeGoodsMoney REAL DEFAULT 0, ConsumeServerMoney REAL DEFAULT 0,"
+    " ConsumeDiscount REAL DEFAULT 100, ConsumeTicket REAL DEFAULT 0, ConsumeCash REAL DEFAULT 0,"
+    " PayTypeName TEXT, " KIRN_REQUIRED_BOOL("ConsumePayBoolean") ","
+    " OperatorID TEXT, Consumeflag TEXT, JMSID TEXT,"
+    " ConsumeUpdCount INTEGER DEFAULT 0, ConsumeRealReceive REAL, ConsumeGiveMoney REAL,"
+    " ConsumeCommStatus TEXT, ConsumeMemo1 REAL, ConsumeMemo2 TEXT, ConsumeMemo3 INTEGER,"
+    " houseid TEXT, " KIRN_REQUIRED_BOOL("nourseup") ", " KIRN_REQUIRED_BOOL("doctorup") ","
+    " tableid TEXT)",
+
+    "CREATE TABLE ServerConsume ("
+    " ServerconsumeID TEXT NOT NULL PRIMARY KEY, ConsumeID TEXT NOT NULL,"
+    " ServerID TEXT, SerTypeID TEXT, ServerName TEXT, ServerconDATE TEXT,"
+    " ServerPrice REAL DEFAULT 0, ServerNumber INTEGER DEFAULT 1, discount REAL DEFAULT 100,"
+    " ServerSailPrcie REAL DEFAULT 0, Servermoney REAL DEFAULT 0, JMSID TEXT)",
+
+    "CREATE TABLE ServerClass ("
+    " SerTypeID TEXT NOT NULL PRIMARY KEY, SerTypeName TEXT)",
+
+    // A service type cannot be deleted while services still belong to it.
+    "CREATE TABLE Server ("
+    " ServerID TEXT NOT NULL PRIMARY KEY, ServerName TEXT NOT NULL,"
+    " SerTypeID TEXT REFERENCES ServerClass (SerTypeID) ON UPDATE RESTRICT ON DELETE RESTRICT,"
+    " ServerPrice REAL NOT NULL DEFAULT 0, " KIRN_REQUIRED_BOOL("tejia") ")",
+
+    "CREATE TABLE PayType ("
+    " PayTypeID TEXT NOT NULL PRIMARY KEY, PayTypeName TEXT)",
+
+    "CREATE TABLE Operator ("
+    " OperatorID TEXT NOT NULL PRIMARY KEY, OperatorLoginName TEXT, OperatorPassword TEXT,"
+    " OperatorPowerGroupID TEXT)",
+
+    "CREATE TABLE PowerGroup ("
+    " PowerGroupID TEXT NOT NULL PRIMARY KEY, PowerGroupName TEXT,"
+    " PowerGroupAA TEXT, PowerGroupBB TEXT, PowerGroupCC TEXT, PowerGroupDD TEXT,"
+    " PowerGroupEE TEXT, PowerGroupFF TEXT, PowerGroupGG TEXT,"
+    " PowerGroupHH TEXT, PowerGroupII TEXT, PowerGroupJJ TEXT, PowerGroupKK TEXT)",
+
+    "CREATE TABLE MyParameter ("
+    " PointID TEXT, SysShopName TEXT, SysShopAddress TEXT, SysShopTel TEXT, SysShopPost TEXT,"
+    " SysPrintTile TEXT, SysPrintFootTtile TEXT,"
+    " SysMsgUpDate INTEGER DEFAULT 0, " KIRN_BOOL("SysMsgClue") ","
+    " SysStock INTEGER DEFAULT 0, " KIRN_BOOL("SysStockClue") ","
+    " SysCent INTEGER DEFAULT 0, SysTreatClueDate INTEGER DEFAULT 0, SysNurseClueDate INTEGER DEFAULT 0,"
+    " " KIRN_BOOL("Sysqxjbool") ", Sysqxj REAL DEFAULT 0,"
+    " SysDisplayer TEXT, SysICcomID TEXT, SysCommTable TEXT, SysSecurityReserve INTEGER DEFAULT 0,"
+    " SysMemo4 TEXT)",
+
+    "CREATE TABLE logrecord ("
+    " logid INTEGER PRIMARY KEY AUTOINCREMENT, logtype TEXT, logoperator TEXT,"
+    " logdate TEXT, logtime TEXT, logmemo TEXT)",
+
+    "CREATE TABLE DJBH ("
+    " SPJHD INTEGER NOT NULL DEFAULT 0, XFLSD INTEGER NOT NULL DEFAULT 0,"
+    " FWXFD INTEGER NOT NULL DEFAULT 0, CPXFD INTEGER NOT NULL DEFAULT 0,"
+    " LCXFD INTEGER NOT NULL DEFAULT 0, HLXFD INTEGER NOT NULL DEFAULT 0,"
+    " OUTDH INTEGER NOT NULL DEFAULT 0, CZDBH INTEGER NOT NULL DEFAULT 0,"
+    " CPLYH INTEGER NOT NULL DEFAULT 0, KXSDH INTEGER NOT NULL DEFAULT 0,"
+    " CPTHD INTEGER NOT NULL DEFAULT 0)",
+};
+
+// Indexes behind the card-number lookups and the date ranges of the windows and reports.
+const char *const VersionOneIndexes[] = {
+    "CREATE INDEX ix_member_cardid ON Member (MemberCardID)",
+    "CREATE INDEX ix_member_name ON Member (MemberName)",
+    "CREATE INDEX ix_member_lastertime ON Member (MemberLasterTime)",
+    "CREATE INDEX ix_member_fristtime ON Member (MemberFristTime)",
+    "CREATE INDEX ix_iccard_type ON ICcard (ICcardTypeID)",
+    "CREATE INDEX ix_cardsailer_cardid ON CardSailer (CardID)",
+    "CREATE INDEX ix_cardsailer_date ON CardSailer (Sailcarddate)",
+    "CREATE INDEX ix_addreduce_icid ON Card_AddReduce (ICID)",
+    "CREATE INDEX ix_addreduce_date ON Card_AddReduce (Card_AddReduceDate)",
+    "CREATE INDEX ix_consume_date ON Consume (ConsumeDate)",
+    "CREATE INDEX ix_consume_cardid ON Consume (CardID)",
+    "CREATE INDEX ix_consume_paid ON Consume (ConsumePayBoolean)",
+    "CREATE INDEX ix_serverconsume_consumeid ON ServerConsume (ConsumeID)",
+    "CREATE INDEX ix_serverconsume_date ON ServerConsume (ServerconDATE)",
+    "CREATE INDEX ix_server_type ON Server (SerTypeID)",
+    "CREATE INDEX ix_operator_login ON Operator (OperatorLoginName)",
+    "CREATE INDEX ix_logrecord_date ON logrecord (logdate)",
+};
+
+const char *const VersionOneViews[] = {
+    // Cards with their type name and the type's service discount.
+    "CREATE VIEW VW_iccard AS SELECT c.ICLicenseID, c.ICcardTypeID, t.ICcardTypeName,"
+    " c.ICcardPrice, c.ICcardSailPrice, c.ICUseMoney, c.ICOutDate, c.ISUSE, c.ICAddstock,"
+    " c.icown, c.ICcent, t.Normaldis AS normaldis"
+    " FROM ICcard c LEFT JOIN ICcardType t ON t.ICcardTypeID = c.ICcardTypeID",
+
+    "CREATE VIEW vw_cardtype AS SELECT ICcardTypeID, ICcardTypeName, Normaldis FROM ICcardType",
+
+    // Every money movement of a member card: the card sale (selling price), each top-up with
+    // its reward, and each paid card bill as a negative amount. Per card, the sum of XFJE is
+    // the balance of record.
+    "CREATE VIEW vw_memberconall AS"
+    " SELECT s.CardID AS cardid, s.Sailcarddate AS XFRQ, '售卡' AS contype, s.SailCardID AS XFID,"
+    "  IFNULL(t.ICcardTypeName, '会员卡') AS XFNAME, c.ICcardSailPrice AS XFDJ, 1 AS XFSL,"
+    "  IFNULL(c.ICcardSailPrice, 0) AS XFJE"
+    " FROM CardSailer s LEFT JOIN ICcard c ON c.ICLicenseID = s.CardID"
+    " LEFT JOIN ICcardType t ON t.ICcardTypeID = c.ICcardTypeID"
+    " UNION ALL"
+    " SELECT a.ICID, a.Card_AddReduceDate, '卡充值', a.Card_AddReduceID, '充值', "
+    "  IFNULL(a.Card_AddReduceMoney, 0) + IFNULL(a.RewardMoney, 0), 1,"
+    "  IFNULL(a.Card_AddReduceMoney, 0) + IFNULL(a.RewardMoney, 0)"
+    " FROM Card_AddReduce a"
+    " UNION ALL"
+    " SELECT b.CardID, b.ConsumeDate, '卡付消费', b.ConsumeID, '消费单', -IFNULL(b.ConsumeMoney, 0), 1,"
+    "  -IFNULL(b.ConsumeMoney, 0)"
+    " FROM Consume b WHERE b.CardID IS NOT NULL AND b.CardID <> '' AND b.ConsumePayBoolean = 1",
+
+    // Consumption lines of card-paid bills.
+    "CREATE VIEW vw_mb_con_brow AS"
+    " SELECT b.CardID AS mbcardid, '服务消费' AS contype, l.ServerID AS XFID, l.ServerName AS XFNAME,"
+    "  l.ServerNumber AS XFSL, l.ServerSailPrcie AS XFDJ, l.Servermoney AS XFJE, b.ConsumeDate AS XFRQ,"
+    "  b.ConsumeID AS consumeid"
+    " FROM ServerConsume l JOIN Consume b ON b.ConsumeID = l.ConsumeID"
+    " WHERE b.CardID IS NOT NULL AND b.CardID <> '' AND b.ConsumePayBoolean = 1",
+
+    // Turnover: the lines of paid bills with the bill's payment type and date.
+    "CREATE VIEW vw_yye_conall AS"
+    " SELECT b.ConsumeID AS consumeid, l.ServerconsumeID AS conmxid, '服务消费' AS contype,"
+    "  l.ServerID AS xfxmid, l.ServerName AS xfxmname, l.ServerPrice AS price,"
+    "  l.ServerSailPrcie AS sailprice, l.discount AS discount, l.ServerNumber AS connumber,"
+    "  l.Servermoney AS conmoney, b.PayTypeName AS paytype, b.ConsumeDate AS condate"
+    " FROM ServerConsume l JOIN Consume b ON b.ConsumeID = l.ConsumeID"
+    " WHERE b.ConsumePayBoolean = 1",
+
+    "CREATE VIEW vw_sailcardmoney AS"
+    " SELECT s.CardID AS cardid, IFNULL(c.ICcardSailPrice, 0) AS sailcardmoney,"
+    "  s.Sailcarddate AS sailcarddate, s.paytype AS paytype"
+    " FROM CardSailer s LEFT JOIN ICcard c ON c.ICLicenseID = s.CardID",
+
+    "CREATE VIEW vw_sailcardbrow AS"
+    " SELECT s.CardID, s.MemberName, t.ICcardTypeName, c.ICcardPrice, c.ICcardSailPrice,"
+    "  s.Sailcarddate, s.SailCardID, s.paytype"
+    " FROM CardSailer s LEFT JOIN ICcard c ON c.ICLicenseID = s.CardID"
+    " LEFT JOIN ICcardType t ON t.ICcardTypeID = c.ICcardTypeID",
+
+    "CREATE VIEW vw_serconmx AS"
+    " SELECT b.CardID AS cardid, k.SerTypeName AS sertypename, l.ServerName AS servername,"
+    "  l.ServerconsumeID AS serverconsumeid, l.ServerSailPrcie AS serversailprcie,"
+    "  l.ServerconDATE AS servercondate, l.ServerNumber AS servernumber, l.Servermoney AS servermoney"
+    " FROM ServerConsume l JOIN Consume b ON b.ConsumeID = l.ConsumeID"
+    " LEFT JOIN ServerClass k ON k.SerTypeID = l.SerTypeID",
+
+    "CREATE VIEW vw_serconbysertype AS"
+    " SELECT k.SerTypeName AS sertypename, l.ServerName AS servername,"
+    "  l.ServerconsumeID AS serverconsumeid, l.ServerSailPrcie AS serversailprcie,"
+    "  l.ServerconDATE AS servercondate, l.ServerNumber AS servernumber, l.Servermoney AS servermoney"
+    " FROM ServerConsume l LEFT JOIN ServerClass k ON k.SerTypeID = l.SerTypeID",
+
+    // One row per operator; the group columns are empty when the operator's group is gone.
+    "CREATE VIEW VW_getpower AS"
+    " SELECT o.OperatorLoginName, o.OperatorPowerGroupID, g.PowerGroupID,"
+    "  g.PowerGroupAA AS powergroupAA, g.PowerGroupBB AS powergroupBB, g.PowerGroupCC AS powergroupCC,"
+    "  g.PowerGroupDD AS powergroupDD, g.PowerGroupEE AS powergroupEE, g.PowerGroupFF AS powergroupFF,"
+    "  g.PowerGroupGG AS powergroupGG"
+    " FROM Operator o LEFT JOIN PowerGroup g ON g.PowerGroupID = o.OperatorPowerGroupID",
+};
+
+#undef KIRN_BOOL
+#undef KIRN_REQUIRED_BOOL
+
+struct UpgradeStep
+{
+    int toVersion;
+    QStringList statements;
+};
+
+QStringList collect(std::initializer_list<std::pair<const char *const *, size_t>> groups)
+{
+    QStringList out;
+    for (const auto &[first, count] : groups)
+        for (size_t i = 0; i < count; ++i)
+            out << QString::fromUtf8(first[i]);
+    return out;
+}
+
+template <size_t N>
+std::pair<const char *const *, size_t> group(const char *const (&a)[N])
+{
+    return {a, N};
+}
+
+// Steps from one version to the next. A later schema change appends a step; existing steps
+// never change, so every older database reaches the same shape.
+const std::vector<UpgradeStep> &upgradeSteps()
+{
+    static const std::vector<UpgradeStep> steps = {
+        {1, collect({group(VersionOneTables), group(VersionOneIndexes), group(VersionOneViews)})},
+    };
+    return steps;
+}
+
+int userVersion(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+bool hasTables(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && q.next()
+        && q.value(0).toInt() > 0;
+}
+
+} // namespace
+
+int currentVersion()
+{
+    return upgradeSteps().back().toVersion;
+}
+
+bool ensure(QSqlDatabase &db, QString *error)
+{
+    const int version = userVersion(db);
+    if (version < 0) {
+        *error = db.lastError().text().isEmpty() ? QStringLiteral("database unreadable")
+                                                 : db.lastError().text();
+        return false;
+    }
+    if (version > currentVersion()) {
+        *error = QStringLiteral("database version %1 is newer than this program (%2)")
+                     .arg(version).arg(currentVersion());
+        return false;
+    }
+    if (version == 0 && hasTables(db)) {
+        *error = QStringLiteral("the file holds tables of another program");
+        return false;
+    }
+    for (const UpgradeStep &step : upgradeSteps()) {
+        if (step.toVersion <= version)
+            continue;
+        if (!db.transaction()) {
+            *error = db.lastError().text();
+            return false;
+        }
+        QSqlQuery q(db);
+        for (const QString &sql : step.statements) {
+            if (!q.exec(sql)) {
+                *error = q.lastError().text() + QStringLiteral(" in: ") + sql;
+                db.rollback();
+                return false;
+            }
+        }
+        if (!q.exec(QStringLiteral("PRAGMA user_version = %1").arg(step.toVersion)) || !db.commit()) {
+            *error = db.lastError().text();
+            db.rollback();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool insertReferenceRows(QSqlDatabase &db, QString *error)
+{
+    if (!db.transaction()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    QSqlQuery q(db);
+    auto run = [&](const QString &sql, const QVariantList &values = {}) {
+        q.prepare(sql);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        return q.exec();
+    };
+    bool ok = run(QStringLiteral("INSERT INTO PayType (PayTypeID, PayTypeName) "
+                                 "SELECT ?, ? WHERE NOT EXISTS (SELECT 1 FROM PayType WHERE PayTypeName = ?)"),
+                  {QStringLiteral("01"), QStringLiteral("现金"), QStringLiteral("现金")})
+        && run(QStringLiteral("INSERT INTO PayType (PayTypeID, PayTypeName) "
+                              "SELECT ?, ? WHERE NOT EXISTS (SELECT 1 FROM PayType WHERE PayTypeName = ?)"),
+               {QStringLiteral("02"), QStringLiteral("卡付"), QStringLiteral("卡付")})
+        && run(QStringLiteral("INSERT INTO PayType (PayTypeID, PayTypeName) "
+                              "SELECT ?, ? WHERE NOT EXISTS (SELECT 1 FROM PayType WHERE PayTypeName = ?)"),
+               {QStringLiteral("03"), QStringLiteral("银联"), QStringLiteral("银联")})
+        && run(QStringLiteral("INSERT INTO MyParameter (PointID, SysShopName, SysShopAddress, SysShopTel,"
+                              " SysPrintTile, SysPrintFootTtile, SysCent) "
+                              "SELECT ?, ?, ?, ?, ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM MyParameter)"),
+               {QStringLiteral("01"), QStringLiteral("美发店"), QString(), QString(),
+                QStringLiteral("收银小票"), QStringLiteral("谢谢惠顾，欢迎再次光临！"), 0})
+        && run(QStringLiteral("INSERT INTO DJBH DEFAULT VALUES"));
+    // The counter row must be the only one.
+    if (ok) {
+        ok = run(QStringLiteral("DELETE FROM DJBH WHERE rowid NOT IN (SELECT min(rowid) FROM DJBH)"));
+    }
+    if (!ok) {
+        *error = q.lastError().text();
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+} // namespace kirn::schema

@@ -1,0 +1,96 @@
+#include "services/SharedServices.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace kirn::services {
+namespace {
+constexpr qlonglong LargestDocNumber = 99999999;
+}
+
+QString counterColumn(DocCounter counter)
+{
+    switch (counter) {
+    case DocCounter::XFLSD: return QStringLiteral("XFLSD");
+    case DocCounter::FWXFD: return QStringLiteral("FWXFD");
+    case DocCounter::KXSDH: return QStringLiteral("KXSDH");
+    case DocCounter::CZDBH: return QStringLiteral("CZDBH");
+    }
+    return {};
+}
+
+QString counterPrefix(DocCounter counter)
+{
+    switch (counter) {
+    case DocCounter::XFLSD: return QStringLiteral("ZD");
+    case DocCounter::FWXFD: return QStringLiteral("FW");
+    case DocCounter::KXSDH: return QStringLiteral("SK");
+    case DocCounter::CZDBH: return QStringLiteral("CZ");
+    }
+    return {};
+}
+
+QString nextDocNumber(const QSqlDatabase &db, DocCounter counter)
+{
+    // The column name comes from the fixed list above, never from input.
+    const QString column = counterColumn(counter);
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("UPDATE DJBH SET %1 = %1 + 1 RETURNING %1").arg(column)) || !q.next())
+        return QString();
+    const qlonglong n = q.value(0).toLongLong();
+    q.finish();
+    if (n < 1 || n > LargestDocNumber)
+        return QString();
+    return QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0'));
+}
+
+CounterReset resetDocCounters(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT 1 FROM Consume LIMIT 1")))
+        return CounterReset::Failed;
+    if (q.next())
+        return CounterReset::BillsExist;
+    if (!q.exec(QStringLiteral("UPDATE DJBH SET SPJHD = 0, XFLSD = 0, FWXFD = 0, CPXFD = 0, LCXFD = 0,"
+                               " HLXFD = 0, OUTDH = 0, CZDBH = 0, CPLYH = 0, KXSDH = 0, CPTHD = 0"))
+        || q.numRowsAffected() < 1)
+        return CounterReset::Failed;
+    return CounterReset::Done;
+}
+
+bool writeLog(const QSqlDatabase &db, const QString &type, const QString &operatorName,
+              const QString &date, const QString &time, const QString &memo, QString *error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO logrecord (logtype, logoperator, logdate, logtime, logmemo)"
+                             " VALUES (?, ?, ?, ?, ?)"));
+    q.addBindValue(type);
+    q.addBindValue(operatorName);
+    q.addBindValue(date);
+    q.addBindValue(time);
+    q.addBindValue(memo);
+    if (q.exec())
+        return true;
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
+double cardSaleMoneyTenth(const QSqlDatabase &db, const QString &cardNumber)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT sailcardmoney FROM vw_sailcardmoney WHERE cardid = ?"));
+    q.addBindValue(cardNumber);
+    if (!q.exec() || !q.next())
+        return 0;
+    return q.value(0).toDouble() * 0.1;
+}
+
+bool hasUnpaidBills(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SELECT 1 FROM Consume WHERE ConsumePayBoolean = 0 LIMIT 1")) && q.next();
+}
+
+} // namespace kirn::services

@@ -1,0 +1,101 @@
+#include "text/Gbk.h"
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace kirn::gbk {
+namespace {
+
+// One conversion through iconv; nothing on an invalid sequence unless `lossy`.
+std::optional<QByteArray> convert(const char *to, const char *from, const QByteArray &in)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
+    QByteArray out;
+    out.resize(in.size() * 4 + 16);
+    char *src = const_cast<char *>(in.constData());
+    size_t srcLeft = size_t(in.size());
+    char *dst = out.data();
+    size_t dstLeft = size_t(out.size());
+    const size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    iconv_close(cd);
+    if (rc == size_t(-1))
+        return std::nullopt;
+    out.resize(out.size() - int(dstLeft));
+    return out;
+}
+
+} // namespace
+
+std::optional<QByteArray> encode(const QString &text)
+{
+    if (text.isEmpty())
+        return QByteArray();
+    return convert("GBK", "UTF-8", text.toUtf8());
+}
+
+QString decode(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return QString();
+    if (auto utf8 = convert("UTF-8", "GBK", bytes))
+        return QString::fromUtf8(*utf8);
+    // Decode piece by piece so one bad byte does not lose the rest.
+    QString result;
+    int i = 0;
+    while (i < bytes.size()) {
+        const uchar c = uchar(bytes[i]);
+        if (c < 0x80) {
+            result += QChar(c);
+            ++i;
+            continue;
+        }
+        if (i + 1 < bytes.size()) {
+            if (auto two = convert("UTF-8", "GBK", bytes.mid(i, 2))) {
+                result += QString::fromUtf8(*two);
+                i += 2;
+                continue;
+            }
+        }
+        result += QChar(0xFFFD);
+        ++i;
+    }
+    return result;
+}
+
+bool canEncode(const QString &text)
+{
+    return encode(text).has_value();
+}
+
+int byteLength(const QString &text)
+{
+    int length = 0;
+    for (const QChar ch : text)
+        length += ch.unicode() < 0x80 ? 1 : 2;
+    return length;
+}
+
+QString truncateToBytes(const QString &text, int maxBytes)
+{
+    int length = 0;
+    int i = 0;
+    for (; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        const int width = ch.unicode() < 0x80 ? 1 : 2;
+        if (ch.isHighSurrogate() && i + 1 < text.size()) {
+            if (length + 4 > maxBytes)
+                break;
+            length += 4;
+            ++i;
+            continue;
+        }
+        if (length + width > maxBytes)
+            break;
+        length += width;
+    }
+    return text.left(i);
+}
+
+} // namespace kirn::gbk

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// Conversion between Unicode text and the GBK code page that the shop's files, card memory
+// and column widths are measured in.
+namespace kirn::gbk {
+
+// GBK bytes of the text, or nothing when a character has no GBK form.
+std::optional<QByteArray> encode(const QString &text);
+// Text of GBK bytes; undecodable bytes become U+FFFD.
+QString decode(const QByteArray &bytes);
+// Whether every character of the text has a GBK form.
+bool canEncode(const QString &text);
+// Length of the text in GBK bytes (a Chinese character counts 2). Characters without a GBK
+// form count 2 as well, so limits stay conservative.
+int byteLength(const QString &text);
+// The longest prefix of the text whose GBK form fits in maxBytes (never splits a character).
+QString truncateToBytes(const QString &text, int maxBytes);
+
+} // namespace kirn::gbk

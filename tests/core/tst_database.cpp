@@ -1,0 +1,282 @@
+#include "TestEnvironment.h"
+#include "db/Database.h"
+#include "db/Schema.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kirn;
+using kirn::test::TestEnvironment;
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void createsReferenceRows()
+    {
+        TestEnvironment env;
+        QCOMPARE(env.scalar("SELECT group_concat(PayTypeName, ',') FROM (SELECT PayTypeName FROM PayType ORDER BY PayTypeID)").toString(),
+                 QStringLiteral("现金,卡付,银联"));
+        QCOMPARE(env.scalar("SELECT count(*) FROM MyParameter").toInt(), 1);
+        QCOMPARE(env.scalar("SELECT count(*) FROM DJBH").toInt(), 1);
+        QCOMPARE(env.scalar("SELECT XFLSD + FWXFD + KXSDH + CZDBH + SPJHD + CPTHD FROM DJBH").toInt(), 0);
+        QCOMPARE(env.scalar("PRAGMA user_version").toInt(), schema::currentVersion());
+    }
+
+    void createRefusesExistingFile()
+    {
+        TestEnvironment env;
+        QString error;
+        QVERIFY(!db::create(env.databaseFile(), &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(env.scalar("SELECT count(*) FROM PayType").toInt(), 3);
+    }
+
+    void requiredBooleansHaveDefaults()
+    {
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO Consume (ConsumeID) VALUES ('ZD00000001')"));
+        QCOMPARE(env.scalar("SELECT ConsumePayBoolean FROM Consume").toInt(), 0);
+        QCOMPARE(env.scalar("SELECT nourseup + doctorup FROM Consume").toInt(), 0);
+        QVERIFY(env.exec("INSERT INTO Server (ServerID, ServerName) VALUES ('001', 'x')"));
+        QCOMPARE(env.scalar("SELECT tejia FROM Server").toInt(), 0);
+    }
+
+    void openFailures_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("missing file") << QByteArray() << false;
+        QTest::newRow("not a database") << QByteArray(4096, 'x') << true;
+        QTest::newRow("empty tables of another program") << QByteArray() << true;
+    }
+    void openFailures()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, exists);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("kirnhair.db");
+        if (exists && !content.isEmpty()) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        } else if (exists) {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+            other.setDatabaseName(file);
+            QVERIFY(other.open());
+            QSqlQuery(other).exec("CREATE TABLE foreign_table (a)");
+            other.close();
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase("other");
+        }
+        QString error;
+        QVERIFY(!db::open(file, "probe", &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QSqlDatabase::contains("probe"));
+        if (!exists)
+            QVERIFY(!QFile::exists(file));
+    }
+
+    void secondConnectionIsRefused()
+    {
+        TestEnvironment env;
+        QString error;
+        QVERIFY(!db::open(env.databaseFile(), "second", &error));
+        QVERIFY(!error.isEmpty());
+        // The first connection still works.
+        QVERIFY(env.exec("INSERT INTO logrecord (logtype) VALUES ('x')"));
+    }
+
+    void keyViolationIsToldApart()
+    {
+        TestEnvironment env;
+        QSqlQuery q(env.db());
+        QVERIFY(q.exec("INSERT INTO PayType (PayTypeID, PayTypeName) VALUES ('09', 'a')"));
+        QVERIFY(!q.exec("INSERT INTO PayType (PayTypeID, PayTypeName) VALUES ('09', 'b')"));
+        QVERIFY(db::isKeyViolation(q.lastError()));
+        QVERIFY(!q.exec("INSERT INTO Server (ServerID, ServerName, SerTypeID) VALUES ('1', 'x', 'nope')"));
+        QVERIFY(!db::isKeyViolation(q.lastError()));
+        QVERIFY(!q.exec("SELECT * FROM no_such_table"));
+        QVERIFY(!db::isKeyViolation(q.lastError()));
+    }
+
+    void serviceTypeInUseCannotBeDeleted()
+    {
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO ServerClass VALUES ('01', '剪发')"));
+        QVERIFY(env.exec("INSERT INTO Server (ServerID, ServerName, SerTypeID) VALUES ('0101', '男剪', '01')"));
+        QVERIFY(!env.exec("DELETE FROM ServerClass WHERE SerTypeID = '01'"));
+        QVERIFY(env.exec("DELETE FROM Server"));
+        QVERIFY(env.exec("DELETE FROM ServerClass WHERE SerTypeID = '01'"));
+    }
+
+    void quotesAndLongTextsAreStoredAsTyped()
+    {
+        TestEnvironment env;
+        const QString name = QStringLiteral("O'Brien \"x\"; DROP TABLE Member; --") + QString(300, u'长');
+        QVERIFY(env.exec("INSERT INTO Member (MemberID, MemberName) VALUES (?, ?)", {"1", name}));
+        QCOMPARE(env.scalar("SELECT MemberName FROM Member WHERE MemberID = ?", {"1"}).toString(), name);
+    }
+
+    void booleanSpellings_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("true") << QVariant(true) << 1;
+        QTest::newRow("'1'") << QVariant("1") << 1;
+        QTest::newRow("1") << QVariant(1) << 1;
+        QTest::newRow("-1") << QVariant(-1) << 1;
+        QTest::newRow("'true'") << QVariant("True") << 1;
+        QTest::newRow("false") << QVariant(false) << 0;
+        QTest::newRow("'0'") << QVariant("0") << 0;
+        QTest::newRow("0") << QVariant(0) << 0;
+        QTest::newRow("null") << QVariant() << 0;
+    }
+    void booleanSpellings()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(int, stored);
+        QCOMPARE(db::boolValue(value), stored);
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO Member (MemberID, MemberName, MemberUseState) VALUES ('1', 'a', ?)",
+                         {db::boolValue(value)}));
+        // Every spelling of the comparison selects the same row.
+        for (const char *where : {"MemberUseState = 1", "MemberUseState = '1'", "MemberUseState = ?"}) {
+            const QString sql = QStringLiteral("SELECT count(*) FROM Member WHERE ") + QLatin1String(where);
+            const QVariantList args = QByteArray(where).contains('?') ? QVariantList{true} : QVariantList{};
+            QCOMPARE(env.scalar(sql, args).toInt(), stored);
+        }
+    }
+
+    void booleanOutsideZeroOneIsRefused()
+    {
+        TestEnvironment env;
+        QVERIFY(!env.exec("INSERT INTO Consume (ConsumeID, ConsumePayBoolean) VALUES ('ZD1', -1)"));
+        QVERIFY(!env.exec("INSERT INTO Consume (ConsumeID, ConsumePayBoolean) VALUES ('ZD1', 'yes')"));
+    }
+
+    void aggregatesOverNoRowsAreNull()
+    {
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO Consume (ConsumeID, PayTypeName, ConsumeCash, ConsumePayBoolean) VALUES ('ZD1', '卡付', 50, 1)"));
+        const QVariant cardOnly = env.scalar("SELECT sum(iif(PayTypeName = '现金', ConsumeCash, 0)) FROM Consume");
+        QCOMPARE(cardOnly.toDouble(), 0.0);
+        QVERIFY(!cardOnly.isNull());
+        QVERIFY(env.scalar("SELECT sum(iif(PayTypeName = '现金', ConsumeCash, 0)) FROM Consume WHERE 0").isNull());
+        QVERIFY(env.scalar("SELECT sum(xfje) FROM vw_memberconall WHERE cardid = 'none'").isNull());
+    }
+
+    void birthdayMonthDayRange()
+    {
+        TestEnvironment env;
+        const QStringList birthdays = {"1980-03-01", "1999-03-31", "2001-03-15", "1980-02-29", "1990-04-01", ""};
+        for (int i = 0; i < birthdays.size(); ++i)
+            QVERIFY(env.exec("INSERT INTO Member (MemberID, MemberName, MemberBrithday) VALUES (?, ?, ?)",
+                             {QString::number(i), "m", birthdays[i]}));
+        QCOMPARE(env.scalar("SELECT count(*) FROM Member WHERE substr(MemberBrithday, -5) BETWEEN ? AND ?",
+                            {"03-01", "03-31"}).toInt(), 3);
+        QCOMPARE(env.scalar("SELECT count(*) FROM Member WHERE substr(MemberBrithday, -5) BETWEEN ? AND ?",
+                            {"03-31", "03-01"}).toInt(), 0);
+    }
+
+    // A shop's card accounts after a random run of sales, top-ups, card payments, reopened and
+    // re-paid bills: for every card the movements of vw_memberconall add up to the balance the
+    // business rules keep on the member row.
+    void balanceInvariant()
+    {
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO ICcardType (ICcardTypeID, ICcardTypeName, Normaldis, Cent) VALUES ('01', '金卡', 80, 100)"));
+        QRandomGenerator rng(20261212);
+        QMap<QString, double> balance;
+        QStringList paidBills, reopenedBills;
+        int serial = 0;
+        auto id = [&](const char *prefix) { return QStringLiteral("%1%2").arg(prefix).arg(++serial, 8, 10, QChar('0')); };
+        auto setBalance = [&](const QString &card) {
+            QVERIFY(env.exec("UPDATE Member SET MemberRemainSuM = ? WHERE MemberCardID = ?", {balance[card], card}));
+        };
+        for (int step = 0; step < 400; ++step) {
+            const int action = balance.isEmpty() ? 0 : rng.bounded(5);
+            const QStringList cards = balance.keys();
+            const QString card = cards.isEmpty() ? QString() : cards[rng.bounded(cards.size())];
+            const QString date = QStringLiteral("2026-11-%1").arg(1 + step / 20, 2, 10, QChar('0'));
+            if (action == 0) { // card sale: the member's balance is the selling price
+                const QString c = QStringLiteral("C%1").arg(balance.size() + 1, 4, 10, QChar('0'));
+                const double price = 100 * (1 + rng.bounded(10));
+                QVERIFY(env.exec("INSERT INTO ICcard (ICLicenseID, ICcardTypeID, ICcardPrice, ICcardSailPrice, ICUseMoney, ICAddstock, ISUSE) VALUES (?, '01', ?, ?, ?, 1, 1)",
+                                 {c, price, price, price * 1.2}));
+                QVERIFY(env.exec("INSERT INTO CardSailer (SailCardID, CardID, Sailcarddate, paytype) VALUES (?, ?, ?, '现金')",
+                                 {id("SK"), c, date}));
+                QVERIFY(env.exec("INSERT INTO Member (MemberID, MemberName, MemberCardID) VALUES (?, ?, ?)", {c, c, c}));
+                balance[c] = price;
+                setBalance(c);
+            } else if (action == 1) { // top-up with reward
+                const double money = rng.bounded(50, 500);
+                const double reward = rng.bounded(0, 3) * 10.5;
+                QVERIFY(env.exec("INSERT INTO Card_AddReduce (Card_AddReduceID, ICID, Card_AddReduceDate, Card_AddReduceMoney, RewardMoney) VALUES (?, ?, ?, ?, ?)",
+                                 {id("CZ"), card, date, money, reward}));
+                balance[card] += money + reward;
+                setBalance(card);
+            } else if (action == 2) { // card payment
+                const QString bill = id("ZD");
+                const double amount = rng.bounded(1, 200) + 0.25;
+                QVERIFY(env.exec("INSERT INTO Consume (ConsumeID, ConsumeDate, ConsumeMoney, PayTypeName, ConsumePayBoolean, CardID) VALUES (?, ?, ?, '卡付', 1, ?)",
+                                 {bill, date, amount, card}));
+                QVERIFY(env.exec("INSERT INTO ServerConsume (ServerconsumeID, ConsumeID, ServerName, Servermoney) VALUES (?, ?, '洗剪吹', ?)",
+                                 {id("FW"), bill, amount}));
+                balance[card] -= amount;
+                setBalance(card);
+                paidBills << bill;
+            } else if (action == 3 && !paidBills.isEmpty()) { // reopen a card-paid bill
+                const QString bill = paidBills.takeAt(rng.bounded(paidBills.size()));
+                const QString c = env.scalar("SELECT CardID FROM Consume WHERE ConsumeID = ?", {bill}).toString();
+                balance[c] += env.scalar("SELECT ConsumeMoney FROM Consume WHERE ConsumeID = ?", {bill}).toDouble();
+                QVERIFY(env.exec("UPDATE Consume SET ConsumePayBoolean = 0 WHERE ConsumeID = ?", {bill}));
+                setBalance(c);
+                reopenedBills << bill;
+            } else if (action == 4 && !reopenedBills.isEmpty()) { // pay a reopened bill again, maybe changed
+                const QString bill = reopenedBills.takeAt(rng.bounded(reopenedBills.size()));
+                const QString c = env.scalar("SELECT CardID FROM Consume WHERE ConsumeID = ?", {bill}).toString();
+                const double amount = rng.bounded(1, 200);
+                QVERIFY(env.exec("UPDATE Consume SET ConsumePayBoolean = 1, ConsumeMoney = ? WHERE ConsumeID = ?", {amount, bill}));
+                balance[c] -= amount;
+                setBalance(c);
+                paidBills << bill;
+            }
+        }
+        QVERIFY(balance.size() > 3);
+        for (auto it = balance.cbegin(); it != balance.cend(); ++it) {
+            const double viewSum = env.scalar("SELECT sum(xfje) FROM vw_memberconall WHERE cardid = ?", {it.key()}).toDouble();
+            const double stored = env.scalar("SELECT MemberRemainSuM FROM Member WHERE MemberCardID = ?", {it.key()}).toDouble();
+            QVERIFY2(qAbs(viewSum - stored) < 1e-6, qPrintable(it.key()));
+        }
+        // Consumption lines are those of paid card bills only.
+        QCOMPARE(env.scalar("SELECT count(*) FROM vw_mb_con_brow").toInt(), int(paidBills.size()));
+        QCOMPARE(env.scalar("SELECT count(*) FROM vw_yye_conall").toInt(), int(paidBills.size()));
+    }
+
+    void sameTableWhateverTheCase()
+    {
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO member (memberid, membername) VALUES ('1', 'a')"));
+        QCOMPARE(env.scalar("SELECT count(*) FROM MEMBER").toInt(), 1);
+        QCOMPARE(env.scalar("SELECT MEMBERNAME FROM Member").toString(), QStringLiteral("a"));
+    }
+
+    void permissionViewKeepsOperatorsWithoutGroup()
+    {
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO PowerGroup (PowerGroupID, PowerGroupName, PowerGroupAA) VALUES ('01', '收银', '0110')"));
+        QVERIFY(env.exec("INSERT INTO Operator VALUES ('000001', 'anna', 'x', '01')"));
+        QVERIFY(env.exec("INSERT INTO Operator VALUES ('000002', 'bert', 'x', '09')"));
+        QCOMPARE(env.scalar("SELECT powergroupAA FROM VW_getpower WHERE OperatorLoginName = 'anna'").toString(), QStringLiteral("0110"));
+        QVERIFY(env.scalar("SELECT PowerGroupID FROM VW_getpower WHERE OperatorLoginName = 'bert'").isNull());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_database.moc"

@@ -1,0 +1,70 @@
+#include "TestEnvironment.h"
+
+#include "config/Configuration.h"
+#include "db/Database.h"
+#include "text/Gbk.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <QtDebug>
+
+namespace kirn::test {
+namespace {
+int g_connectionSerial = 0;
+}
+
+TestEnvironment::TestEnvironment(bool withDatabase)
+    : clock(QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0)))
+{
+    const QString connection = QStringLiteral("kirntest%1").arg(++g_connectionSerial);
+    m_context = std::make_unique<AppContext>(m_home.path(), prompter, clock, desktop, connection);
+    QFile ini(config::iniPath(m_home.path()));
+    if (ini.open(QIODevice::WriteOnly))
+        ini.write(*gbk::encode(config::defaultIniText()));
+    ini.close();
+    m_context->configuration() = config::readConfiguration(m_home.path());
+    if (!withDatabase)
+        return;
+    QString error;
+    if (!db::create(databaseFile(), &error) || !db::open(databaseFile(), connection, &error))
+        qFatal("test database: %s", qPrintable(error));
+    m_context->reloadParameters();
+}
+
+TestEnvironment::~TestEnvironment()
+{
+    db::close(m_context->connectionName());
+}
+
+QString TestEnvironment::databaseFile() const
+{
+    return db::fileForAlias(m_home.path(), QStringLiteral("KIRNhair"));
+}
+
+bool TestEnvironment::exec(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery q(db());
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        qWarning() << "exec failed:" << q.lastError().text() << sql;
+        return false;
+    }
+    return true;
+}
+
+QVariant TestEnvironment::scalar(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery q(db());
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next())
+        return QVariant();
+    return q.value(0);
+}
+
+} // namespace kirn::test

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "RecordingDesktop.h"
+#include "ScriptedPrompter.h"
+#include "app/AppContext.h"
+#include "app/Clock.h"
+
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace kirn::test {
+
+// A fresh home folder with kirn.ini and a new database, a fixed clock (2026-12-12 10:00:00),
+// the scripted prompter and the recording desktop, wired into an application context whose
+// connection is open. Each instance uses its own connection name.
+class TestEnvironment
+{
+public:
+    explicit TestEnvironment(bool withDatabase = true);
+    ~TestEnvironment();
+
+    AppContext &context() { return *m_context; }
+    QSqlDatabase db() const { return m_context->database(); }
+    QString home() const { return m_home.path(); }
+    QString databaseFile() const;
+
+    // Runs one statement with bound values; fails the test's QVERIFY through the return value.
+    bool exec(const QString &sql, const QVariantList &values = {}) const;
+    // First column of the first row of a query, or an invalid value.
+    QVariant scalar(const QString &sql, const QVariantList &values = {}) const;
+
+    ScriptedPrompter prompter;
+    RecordingDesktop desktop;
+    FixedClock clock;
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<AppContext> m_context;
+};
+
+} // namespace kirn::test
