@@ -98,4 +98,16 @@ QString truncateToBytes(const QString &text, int maxBytes)
     return text.left(i);
 }
 
+QString storedPasswordForm(const QString &typed)
+{
+    QByteArray bytes;
+    for (const QChar ch : typed) {
+        const auto one = encode(QString(ch));
+        bytes += one ? *one : QByteArray("?");
+    }
+    for (char &b : bytes)
+        b = char((uchar(b) + 10) % 256);
+    return QString::fromLatin1(bytes);
+}
+
 } // namespace kirn::gbk

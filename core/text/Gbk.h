@@ -20,4 +20,9 @@ int byteLength(const QString &text);
 // The longest prefix of the text whose GBK form fits in maxBytes (never splits a character).
 QString truncateToBytes(const QString &text, int maxBytes);
 
+// Stored form of a password: every GBK byte of the typed text raised by 10 (modulo 256), kept as
+// the Latin-1 text of those bytes so it round-trips through the database unchanged. A character
+// without a GBK form counts as "?".
+QString storedPasswordForm(const QString &typed);
+
 } // namespace kirn::gbk
