@@ -1,0 +1,161 @@
+#include "login/Tfmlogin.h"
+
+#include "app/AppContext.h"
+#include "login/OperatorLogin.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+
+namespace kirn {
+namespace {
+
+QPixmap bannerPicture(int width, int height)
+{
+    QPixmap pixmap(width, height);
+    QPainter p(&pixmap);
+    QLinearGradient g(0, 0, width, height);
+    g.setColorAt(0, QColor(0x8e, 0x24, 0x4d));
+    g.setColorAt(1, QColor(0xd9, 0x8c, 0x6a));
+    p.fillRect(pixmap.rect(), g);
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setPointSize(13);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("美发前台收银系统"));
+    return pixmap;
+}
+
+} // namespace
+
+Tfmlogin::Tfmlogin(AppContext &context, QWidget *parent)
+    : QDialog(parent)
+    , m_context(context)
+{
+    setObjectName(QStringLiteral("Tfmlogin"));
+    setWindowTitle(QStringLiteral("操作员登录"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint);
+
+    auto *banner = new QLabel(this);
+    banner->setObjectName(QStringLiteral("Image1"));
+    banner->setPixmap(bannerPicture(242, 48));
+
+    auto *nameLabel = new QLabel(QStringLiteral("用户名："), this);
+    nameLabel->setObjectName(QStringLiteral("Label1"));
+    auto *passwordLabel = new QLabel(QStringLiteral("密  码："), this);
+    passwordLabel->setObjectName(QStringLiteral("Label3"));
+
+    m_name = new QComboBox(this);
+    m_name->setObjectName(QStringLiteral("cmbname"));
+    m_name->setEditable(true);
+    m_name->setInsertPolicy(QComboBox::NoInsert);
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("edtpwd"));
+    m_password->setEchoMode(QLineEdit::Password);
+
+    m_ok = new QPushButton(QStringLiteral("登录"), this);
+    m_ok->setObjectName(QStringLiteral("btok"));
+    m_ok->setAutoDefault(false);
+    auto *cancel = new QPushButton(QStringLiteral("退出"), this);
+    cancel->setObjectName(QStringLiteral("btlose"));
+    cancel->setAutoDefault(false);
+
+    auto *hint = new QLabel(QStringLiteral("管理员初始密码：") + OperatorLogin::administratorPassword(), this);
+    hint->setObjectName(QStringLiteral("Label2"));
+    hint->setStyleSheet(QStringLiteral("color: maroon;"));
+
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 8);
+    grid->addWidget(banner, 0, 0, 1, 4);
+    grid->addWidget(nameLabel, 1, 1);
+    grid->addWidget(m_name, 1, 2);
+    grid->addWidget(passwordLabel, 2, 1);
+    grid->addWidget(m_password, 2, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_ok);
+    buttons->addWidget(cancel);
+    grid->addLayout(buttons, 3, 1, 1, 2);
+    grid->addWidget(hint, 4, 1, 1, 2);
+    grid->setColumnMinimumWidth(0, 12);
+    grid->setColumnMinimumWidth(3, 12);
+
+    m_name->installEventFilter(this);
+    m_name->lineEdit()->installEventFilter(this);
+    m_password->installEventFilter(this);
+    connect(m_ok, &QPushButton::clicked, this, &Tfmlogin::tryLogin);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    setFixedSize(242, 185);
+    if (const QScreen *screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void Tfmlogin::loadOperatorNames()
+{
+    const QStringList names = OperatorLogin(m_context.database()).operatorNames();
+    m_name->clear();
+    m_name->addItems(names);
+    m_name->setCurrentIndex(-1);
+    m_name->setEditText(QString());
+    if (names.isEmpty())
+        m_context.prompter().inform(QStringLiteral("操作员名单为空"));
+}
+
+bool Tfmlogin::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            QApplication::beep();
+            if (watched == m_password) {
+                m_ok->click();
+            } else {
+                m_password->setFocus();
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tfmlogin::tryLogin()
+{
+    const OperatorLogin::Result result =
+        OperatorLogin(m_context.database()).check(m_name->currentText(), m_password->text());
+    switch (result.outcome) {
+    case OperatorLogin::Outcome::Accepted:
+        m_context.loggedInOperator() = result.loggedIn;
+        if (!result.loggedIn.builtInAdministrator) {
+            QString error;
+            if (!m_context.writeLog(QStringLiteral("登录"), QStringLiteral("系统启动"), &error))
+                m_context.prompter().error(error);
+        }
+        accept();
+        return;
+    case OperatorLogin::Outcome::NameMissing:
+        m_context.prompter().ask(PromptKind::Warning, QStringLiteral("程序提示"),
+                                 QStringLiteral("请输入登录用户名"), PromptButtons::Ok);
+        m_name->setFocus();
+        return;
+    case OperatorLogin::Outcome::Refused:
+        m_context.prompter().ask(PromptKind::Warning, QStringLiteral("程序提示"),
+                                 QStringLiteral("用户登录错误请重新登录！"), PromptButtons::Ok);
+        m_password->clear();
+        m_password->setFocus();
+        return;
+    case OperatorLogin::Outcome::DatabaseError:
+        m_context.prompter().error(result.error);
+        return;
+    }
+}
+
+} // namespace kirn

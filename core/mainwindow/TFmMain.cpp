@@ -1,0 +1,571 @@
+#include "mainwindow/TFmMain.h"
+
+#include "app/AppContext.h"
+#include "config/Configuration.h"
+#include "mainwindow/Themes.h"
+#include "mainwindow/WindowRegistry.h"
+#include "permissions/Permissions.h"
+#include "services/SharedServices.h"
+#include "text/Gbk.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolBox>
+#include <QToolButton>
+
+namespace kirn {
+namespace {
+
+const int PanelWidths[] = {250, 200, 100, 250, 50};
+constexpr int HintPanel = 1;
+constexpr int OperatorPanel = 2;
+
+} // namespace
+
+TFmMain::TFmMain(AppContext &context, const WindowRegistry &registry, QWidget *parent)
+    : QMainWindow(parent)
+    , m_context(context)
+    , m_registry(registry)
+{
+    setObjectName(QStringLiteral("TFmMain"));
+    // The frame has no minimise or maximise buttons; closing it runs the guarded exit.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint);
+
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("ClientArea"));
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_mdi);
+
+    buildMenus();
+    buildToolBar();
+    buildSideBar();
+    buildStatusBar();
+
+    setDesktopPicture(themes::defaultDesktopPicture());
+    loadPictureFromConfiguration();
+    if (m_context.configuration().cardLayerOn() && m_context.cardLayer())
+        m_context.cardLayer()->openPort();
+    setWindowTitle(m_context.configuration().formcaption);
+    setTheme(3, true);
+    m_sideBar->setCurrentIndex(0);
+}
+
+QAction *TFmMain::addEntry(QMenu *menu, const QString &name, const QString &caption, const QString &hint)
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(name);
+    action->setStatusTip(hint);
+    m_entries.insert(name, action);
+    return action;
+}
+
+QAction *TFmMain::addOpenEntry(QMenu *menu, const QString &name, const QString &caption,
+                               const QString &hint, const QString &className)
+{
+    QAction *action = addEntry(menu, name, caption, hint);
+    connect(action, &QAction::triggered, this, [this, className] { openChild(className); });
+    return action;
+}
+
+QMenu *TFmMain::addSubmenu(QMenu *parentMenu, const QString &name, const QString &caption, const QString &hint)
+{
+    QMenu *menu = parentMenu ? parentMenu->addMenu(caption) : menuBar()->addMenu(caption);
+    menu->setObjectName(name);
+    menu->menuAction()->setObjectName(name);
+    menu->menuAction()->setStatusTip(hint);
+    m_entries.insert(name, menu->menuAction());
+    return menu;
+}
+
+void TFmMain::buildMenus()
+{
+    const QString none;
+
+    QMenu *aa = addSubmenu(nullptr, QStringLiteral("AA"), QStringLiteral("系统管理"), QStringLiteral("系统管理"));
+    addOpenEntry(aa, QStringLiteral("A1"), QStringLiteral("参数设定"), QStringLiteral("参数设定"), QStringLiteral("Tfm_parameter"));
+    addOpenEntry(aa, QStringLiteral("A2"), QStringLiteral("权限组设置"), QStringLiteral("权限组设置"), QStringLiteral("Tfm_powergroup"));
+    addOpenEntry(aa, QStringLiteral("A3"), QStringLiteral("操作员设置"), QStringLiteral("操作员设置"), QStringLiteral("Tfmjc_operator"));
+    addOpenEntry(aa, QStringLiteral("A4"), QStringLiteral("数据维护"), QStringLiteral("数据备份"), QStringLiteral("Tfmxt_data"));
+    aa->addSeparator();
+    connect(addEntry(aa, QStringLiteral("N19"), QStringLiteral("计算器"), QStringLiteral("计算器")),
+            &QAction::triggered, this, [this] { m_context.desktop().startCalculator(); });
+    connect(addEntry(aa, QStringLiteral("N20"), QStringLiteral("记事本"), QStringLiteral("记事本")),
+            &QAction::triggered, this, [this] { m_context.desktop().startTextEditor(); });
+
+    QMenu *bb = addSubmenu(nullptr, QStringLiteral("BB"), QStringLiteral("基础档案"), QStringLiteral("基础档案"));
+    addOpenEntry(bb, QStringLiteral("B20"), QStringLiteral("支付类型"), QStringLiteral("支付类型"), QStringLiteral("TFm_paytype"));
+    addOpenEntry(bb, QStringLiteral("B4"), QStringLiteral("会员等级"), QStringLiteral("会员等级"), QStringLiteral("Tfmjc_garden"));
+    QMenu *b6 = addSubmenu(bb, QStringLiteral("B6"), QStringLiteral("服务设置"), QStringLiteral("服务设置"));
+    addOpenEntry(b6, QStringLiteral("B61"), QStringLiteral("服务类别"), none, QStringLiteral("Tfmsertype"));
+    addOpenEntry(b6, QStringLiteral("B62"), QStringLiteral("服务定义"), none, QStringLiteral("Tfmjc_server"));
+    addOpenEntry(bb, QStringLiteral("B1"), QStringLiteral("卡类型"), QStringLiteral("卡类型"), QStringLiteral("Tfmjc_cardtype"));
+    bb->addSeparator();
+    connect(addEntry(bb, QStringLiteral("B30"), QStringLiteral("初始单据编号"), none),
+            &QAction::triggered, this, &TFmMain::resetDocumentCounters);
+
+    QMenu *cc = addSubmenu(nullptr, QStringLiteral("CC"), QStringLiteral("业务处理"), QStringLiteral("业务处理"));
+    QMenu *c1 = addSubmenu(cc, QStringLiteral("C1"), QStringLiteral("会员管理"), QStringLiteral("会员管理"));
+    addOpenEntry(c1, QStringLiteral("C11"), QStringLiteral("会员资料修改"), QStringLiteral("会员申请"), QStringLiteral("Tfmjc_member"));
+    addOpenEntry(c1, QStringLiteral("C12"), QStringLiteral("总消费查询"), QStringLiteral("总消费查询"), QStringLiteral("Tfmbr_mbcon"));
+    addOpenEntry(c1, QStringLiteral("C13"), QStringLiteral("消费明细查询"), none, QStringLiteral("Tfm_mbconmx"));
+    addOpenEntry(c1, QStringLiteral("C17"), QStringLiteral("会员生日查询"), none, QStringLiteral("Tfm_browbirthday"));
+    addOpenEntry(c1, QStringLiteral("C18"), QStringLiteral("会员卡信息查询"), none, QStringLiteral("Tfm_mbyue"));
+    addOpenEntry(c1, QStringLiteral("C19"), QStringLiteral("会员升级"), none, QStringLiteral("Tfm_updatembdis"));
+    addOpenEntry(c1, QStringLiteral("C110"), QStringLiteral("新会员跟踪"), none, QStringLiteral("Tfm_mbgz"));
+    addOpenEntry(cc, QStringLiteral("C2"), QStringLiteral("前台收银"), QStringLiteral("前台收银"), QStringLiteral("Tfmpos_tem"));
+    // Expense entry: governed by the rights but never shown and without a function.
+    addEntry(cc, QStringLiteral("C3"), QStringLiteral("费用支出"), none)->setVisible(false);
+
+    QMenu *dd = addSubmenu(nullptr, QStringLiteral("DD"), QStringLiteral("  卡处理"), none);
+    addOpenEntry(dd, QStringLiteral("D1"), QStringLiteral("售会员卡"), QStringLiteral("初始化卡"), QStringLiteral("Tfmsellcard"));
+    addOpenEntry(dd, QStringLiteral("D2"), QStringLiteral("挂失处理"), QStringLiteral("挂失处理"), QStringLiteral("Tfmdis_ic"));
+    addOpenEntry(dd, QStringLiteral("D4"), QStringLiteral("解挂处理"), QStringLiteral("解挂处理"), QStringLiteral("Tfm_undisic"));
+    addOpenEntry(dd, QStringLiteral("D3"), QStringLiteral("充值处理"), QStringLiteral("冲值处理"), QStringLiteral("Tfmadd_money1"));
+    addOpenEntry(dd, QStringLiteral("D5"), QStringLiteral("旧卡换新卡"), none, QStringLiteral("Tfmhuanka"));
+
+    QMenu *gg = addSubmenu(nullptr, QStringLiteral("GG"), QStringLiteral("报表查询"), QStringLiteral("汇总分析"));
+    QMenu *g1 = addSubmenu(gg, QStringLiteral("G1"), QStringLiteral("营业额表"), QStringLiteral("营业额汇总统计"));
+    addOpenEntry(g1, QStringLiteral("G10"), QStringLiteral("收支表"), none, QStringLiteral("Tfm_count"))->setVisible(false);
+    addOpenEntry(g1, QStringLiteral("G11"), QStringLiteral("所有营业表"), none, QStringLiteral("Tfmsailbydate"));
+    addOpenEntry(g1, QStringLiteral("G12"), QStringLiteral("实际营业额表"), none, QStringLiteral("Tfm_daysail"));
+    QMenu *g2 = addSubmenu(gg, QStringLiteral("G2"), QStringLiteral("服务分析"), QStringLiteral("服务分析"));
+    addOpenEntry(g2, QStringLiteral("G13"), QStringLiteral("服务收入统计"), QStringLiteral("服务收入统计"), QStringLiteral("Tfm_analyzeser"));
+    addOpenEntry(g2, QStringLiteral("G14"), QStringLiteral("服务分类汇总分析"), QStringLiteral("服务汇总分析"), QStringLiteral("Tfmcount_ser"));
+    addOpenEntry(gg, QStringLiteral("G4"), QStringLiteral("会员消费分析"), QStringLiteral("会员消费分析"), QStringLiteral("Tfmanalyze_member"));
+    addOpenEntry(gg, QStringLiteral("G15"), QStringLiteral("卡销售查询"), none, QStringLiteral("Tfmbw_sailcard"));
+    addOpenEntry(gg, QStringLiteral("G16"), QStringLiteral("日志查询"), none, QStringLiteral("Tfmbwlog"));
+
+    QMenu *n4 = addSubmenu(nullptr, QStringLiteral("N4"), QStringLiteral("豪华界面定义"), QStringLiteral("豪华界面定义"));
+    connect(addEntry(n4, QStringLiteral("N24"), QStringLiteral("系统界面"), none), &QAction::triggered,
+            this, [this] { setTheme(m_theme, !m_themingOn); });
+    connect(addEntry(n4, QStringLiteral("N22"), QStringLiteral("XP界面"), none), &QAction::triggered,
+            this, [this] { setTheme(3, true); });
+    connect(addEntry(n4, QStringLiteral("N8"), QStringLiteral("立体界面"), none), &QAction::triggered,
+            this, [this] { setTheme(1, true); });
+    connect(addEntry(n4, QStringLiteral("N3"), QStringLiteral("超想界面"), none), &QAction::triggered,
+            this, [this] { setTheme(2, true); });
+    connect(addEntry(n4, QStringLiteral("N23"), QStringLiteral("梦幻界面"), none), &QAction::triggered,
+            this, [this] { setTheme(4, true); });
+    connect(addEntry(n4, QStringLiteral("N5"), QStringLiteral("播放器界面"), none), &QAction::triggered,
+            this, [this] { setTheme(0, m_themingOn); });
+    n4->addSeparator();
+    connect(addEntry(n4, QStringLiteral("N210"), QStringLiteral("更换桌面图片"), none), &QAction::triggered,
+            this, &TFmMain::changeDesktopPicture);
+
+    QMenu *n13 = addSubmenu(nullptr, QStringLiteral("N13"), QStringLiteral("关于系统"), QStringLiteral("关于系统"));
+    connect(addEntry(n13, QStringLiteral("N14"), QStringLiteral("系统帮助"), QStringLiteral("系统帮助")),
+            &QAction::triggered, this, &TFmMain::openHelp);
+    connect(addEntry(n13, QStringLiteral("IP1"), QStringLiteral("本机IP地址"), none), &QAction::triggered,
+            this, &TFmMain::showMachineAddress);
+    addEntry(n13, QStringLiteral("About1"), QStringLiteral("About ...."), QStringLiteral("系统信息"));
+    n13->addSeparator();
+    connect(addEntry(n13, QStringLiteral("N15"), QStringLiteral("退出系统"), QStringLiteral("退出系统")),
+            &QAction::triggered, this, &TFmMain::plainExit);
+
+    m_memberMenu = buildPopup(QStringLiteral("Popmenu"),
+                              {{QStringLiteral("会员资料修改"), QStringLiteral("C11")},
+                               {QStringLiteral("总消费查询"), QStringLiteral("C12")},
+                               {QStringLiteral("消费明细查询"), QStringLiteral("C13")},
+                               {QStringLiteral("会员生日查询"), QStringLiteral("C17")},
+                               {QStringLiteral("会员卡信息查询"), QStringLiteral("C18")},
+                               {QStringLiteral("会员升级"), QStringLiteral("C19")},
+                               {QStringLiteral("新会员跟踪"), QStringLiteral("C110")}});
+    m_turnoverMenu = buildPopup(QStringLiteral("POPSZ"),
+                                {{QStringLiteral("收支总表"), QStringLiteral("G10")},
+                                 {QStringLiteral("营业额会总表"), QStringLiteral("G11")},
+                                 {QStringLiteral("营业额明细表"), QStringLiteral("G12")}});
+    m_serviceMenu = buildPopup(QStringLiteral("popser"),
+                               {{QStringLiteral("服务收入分析"), QStringLiteral("G13")},
+                                {QStringLiteral("服务分类汇总分析"), QStringLiteral("G14")}});
+}
+
+QMenu *TFmMain::buildPopup(const QString &name, const QList<QPair<QString, QString>> &captionsAndEntries)
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(name);
+    for (const auto &[caption, entryName] : captionsAndEntries) {
+        QAction *action = menu->addAction(caption);
+        action->setObjectName(name + QLatin1Char('_') + entryName);
+        connect(action, &QAction::triggered, this, [this, entryName] { trigger(entryName); });
+    }
+    return menu;
+}
+
+void TFmMain::buildToolBar()
+{
+    QToolBar *bar = addToolBar(QStringLiteral("工具栏"));
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setIconSize(QSize(32, 32));
+    QStyle *s = style();
+    auto addButton = [&](const QString &name, const QString &caption, const QString &hint,
+                         QStyle::StandardPixmap icon) {
+        auto *button = new QToolButton(bar);
+        button->setObjectName(name);
+        button->setText(caption);
+        button->setStatusTip(hint);
+        button->setToolTip(hint);
+        button->setIcon(s->standardIcon(icon));
+        button->setAutoRaise(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        bar->addWidget(button);
+        m_toolButtons.insert(name, button);
+        return button;
+    };
+    connect(addButton(QStringLiteral("ToolButton3"), QStringLiteral("计算器"), QStringLiteral("计算器"),
+                      QStyle::SP_ComputerIcon),
+            &QToolButton::clicked, this, [this] { m_context.desktop().startCalculator(); });
+    connect(addButton(QStringLiteral("ToolButton5"), QStringLiteral("记事本"), QStringLiteral("记事本"),
+                      QStyle::SP_FileDialogDetailedView),
+            &QToolButton::clicked, this, [this] { m_context.desktop().startTextEditor(); });
+    addButton(QStringLiteral("ToolButton4"), QStringLiteral("帮助"), QStringLiteral("系统帮助文件"),
+              QStyle::SP_DialogHelpButton);
+    bar->addSeparator();
+    QToolButton *members = addButton(QStringLiteral("tlb_C1"), QStringLiteral("会员管理"),
+                                     QStringLiteral("会员管理"), QStyle::SP_DirHomeIcon);
+    members->setMenu(m_memberMenu);
+    members->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(addButton(QStringLiteral("tlb_C2"), QStringLiteral("前台收银"), QStringLiteral("前台收银"),
+                      QStyle::SP_DialogApplyButton),
+            &QToolButton::clicked, this, [this] { trigger(QStringLiteral("C2")); });
+    bar->addSeparator();
+    connect(addButton(QStringLiteral("ToolButton2"), QStringLiteral("退出"), QStringLiteral("退出系统"),
+                      QStyle::SP_DialogCloseButton),
+            &QToolButton::clicked, this, [this] { guardedExit(); });
+}
+
+void TFmMain::addSideBarPage(QToolBox *box, const QString &title,
+                             const QList<QPair<QString, std::function<void()>>> &items)
+{
+    static const QStyle::StandardPixmap Icons[] = {
+        QStyle::SP_FileDialogContentsView, QStyle::SP_DirOpenIcon, QStyle::SP_DriveHDIcon,
+        QStyle::SP_FileDialogInfoView, QStyle::SP_DialogSaveButton, QStyle::SP_BrowserReload,
+    };
+    auto *list = new QListWidget(box);
+    list->setObjectName(QStringLiteral("Outbar1_") + title.trimmed());
+    list->setViewMode(QListView::IconMode);
+    list->setFlow(QListView::TopToBottom);
+    list->setMovement(QListView::Static);
+    list->setResizeMode(QListView::Adjust);
+    list->setIconSize(QSize(48, 48));
+    list->setGridSize(QSize(120, 80));
+    list->setWordWrap(true);
+    int i = 0;
+    QHash<QListWidgetItem *, std::function<void()>> actions;
+    for (const auto &[text, action] : items) {
+        auto *item = new QListWidgetItem(style()->standardIcon(Icons[i++ % 6]), text, list);
+        item->setTextAlignment(Qt::AlignHCenter);
+        actions.insert(item, action);
+    }
+    connect(list, &QListWidget::itemClicked, this, [actions](QListWidgetItem *item) {
+        if (const auto action = actions.value(item))
+            action();
+    });
+    box->addItem(list, title);
+}
+
+void TFmMain::buildSideBar()
+{
+    auto *dock = new QDockWidget(this);
+    dock->setObjectName(QStringLiteral("Outbar1Dock"));
+    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    dock->setTitleBarWidget(new QWidget(dock));
+    m_sideBar = new QToolBox(dock);
+    m_sideBar->setObjectName(QStringLiteral("Outbar1"));
+    m_sideBar->setMinimumWidth(140);
+    auto entry = [this](const char *name) {
+        const QString entryName = QLatin1String(name);
+        return std::function<void()>([this, entryName] { trigger(entryName); });
+    };
+    addSideBarPage(m_sideBar, QStringLiteral("业务处理"),
+                   {{QStringLiteral("前台收银"), entry("C2")},
+                    {QStringLiteral("会员管理"), [this] { showPopupIfEnabled(QStringLiteral("C1"), m_memberMenu); }}});
+    addSideBarPage(m_sideBar, QStringLiteral("会员卡处理"),
+                   {{QStringLiteral("售会员卡"), entry("D1")},
+                    {QStringLiteral("卡充值"), entry("D3")},
+                    {QStringLiteral("卡挂失"), entry("D2")},
+                    {QStringLiteral("卡解挂"), entry("D4")},
+                    {QStringLiteral("旧卡换新卡"), entry("D5")}});
+    addSideBarPage(m_sideBar, QStringLiteral("报表查询"),
+                   {{QStringLiteral("营业额表"), [this] { showPopupIfEnabled(QStringLiteral("G1"), m_turnoverMenu); }},
+                    {QStringLiteral("服务分析表"), [this] { showPopupIfEnabled(QStringLiteral("G2"), m_serviceMenu); }},
+                    {QStringLiteral("会员消费分析表"), entry("G4")},
+                    {QStringLiteral("会员卡销售表"), entry("G15")},
+                    {QStringLiteral("日志表"), entry("G16")}});
+    addSideBarPage(m_sideBar, QStringLiteral("基础档案"),
+                   {{QStringLiteral("支付类型"), entry("B20")},
+                    {QStringLiteral("会员等级"), entry("B4")},
+                    {QStringLiteral("服务大类"), entry("B61")},
+                    {QStringLiteral("服务设置"), entry("B62")},
+                    {QStringLiteral("卡类型"), entry("B1")},
+                    {QStringLiteral("初始单据"), entry("B30")}});
+    addSideBarPage(m_sideBar, QStringLiteral("系统管理"),
+                   {{QStringLiteral("参数设定"), entry("A1")},
+                    {QStringLiteral("数据维护"), entry("A4")},
+                    {QStringLiteral(" 权限组定义"), entry("A2")},
+                    {QStringLiteral("操作员定义"), entry("A3")}});
+    dock->setWidget(m_sideBar);
+    addDockWidget(Qt::LeftDockWidgetArea, dock);
+}
+
+void TFmMain::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("Stbar"));
+    bar->setSizeGripEnabled(false);
+    for (int i = 0; i < 5; ++i) {
+        auto *panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("Stbar_panel%1").arg(i));
+        panel->setAlignment(Qt::AlignCenter);
+        panel->setFixedWidth(PanelWidths[i]);
+        bar->addWidget(panel);
+        m_panels << panel;
+    }
+}
+
+QString TFmMain::panelText(int panel) const
+{
+    return panel >= 0 && panel < m_panels.size() ? m_panels[panel]->text() : QString();
+}
+
+void TFmMain::trigger(const QString &entryName)
+{
+    // A disabled entry does nothing, whichever way it is reached.
+    if (QAction *action = m_entries.value(entryName); action && action->isEnabled())
+        action->trigger();
+}
+
+void TFmMain::showPopupIfEnabled(const QString &entryName, QMenu *popup)
+{
+    if (QAction *action = m_entries.value(entryName); action && action->isEnabled())
+        popup->popup(QCursor::pos());
+}
+
+QWidget *TFmMain::openChild(const QString &className)
+{
+    for (QMdiSubWindow *sub : m_mdi->subWindowList()) {
+        if (sub->widget() && sub->widget()->objectName() == className) {
+            if (sub->isMinimized())
+                sub->showNormal();
+            sub->show();
+            m_mdi->setActiveSubWindow(sub);
+            return sub->widget();
+        }
+    }
+    QWidget *window = m_registry.create(className, m_context, nullptr);
+    if (!window)
+        return nullptr;
+    QMdiSubWindow *sub = m_mdi->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(windowIcon());
+    sub->move(0, 0);
+    window->show();
+    sub->show();
+    m_mdi->setActiveSubWindow(sub);
+    return window;
+}
+
+void TFmMain::applyPermissions(const OperatorPermissions &permissions)
+{
+    for (const GovernedElement &element : governedElements()) {
+        const bool enabled = permissions.allows(element.area, element.position);
+        if (QAction *action = m_entries.value(QLatin1String(element.objectName)))
+            action->setEnabled(enabled);
+        if (element.toolButton)
+            if (QToolButton *button = m_toolButtons.value(QLatin1String(element.toolButton)))
+                button->setEnabled(enabled);
+    }
+}
+
+void TFmMain::loadPictureFromConfiguration()
+{
+    const QString path = m_context.configuration().pigfile;
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    QPixmap picture;
+    if (picture.load(path))
+        setDesktopPicture(picture);
+}
+
+void TFmMain::setDesktopPicture(const QPixmap &picture)
+{
+    m_picture = picture;
+    // A texture brush tiles the picture unscaled from the area's top-left corner.
+    m_mdi->setBackground(QBrush(m_picture));
+}
+
+void TFmMain::changeDesktopPicture()
+{
+    m_context.prompter().warn(QStringLiteral("你要更换的图片必须为【BMP格式图片】\r\n否则系统将不能正确显示"));
+    const auto chosen = m_context.desktop().chooseOpenFile(this, QStringLiteral("更换桌面图片"),
+                                                           QStringLiteral("Bitmaps (*.bmp)"));
+    if (!chosen)
+        return;
+    QPixmap picture;
+    if (!picture.load(*chosen)) {
+        m_context.prompter().warn(QStringLiteral("图片文件无法打开，桌面图片没有更换"));
+        return;
+    }
+    if (QFileInfo::exists(config::iniPath(m_context.homeFolder()))
+        && !config::writePictureFile(m_context.homeFolder(), *chosen)) {
+        m_context.prompter().warn(QStringLiteral("桌面图片路径没有写入配置文件"));
+    }
+    m_context.configuration().pigfile = *chosen;
+    setDesktopPicture(picture);
+    m_mdi->viewport()->update();
+}
+
+void TFmMain::setTheme(int theme, bool on)
+{
+    m_theme = qBound(0, theme, themes::Count - 1);
+    m_themingOn = on;
+    applyTheme();
+}
+
+void TFmMain::applyTheme()
+{
+    setStyleSheet(m_themingOn ? themes::styleSheet(m_theme) : QString());
+}
+
+void TFmMain::openHelp()
+{
+    const QString path = m_context.homeFile(QStringLiteral("help.htm"));
+    if (!QFileInfo(path).isFile()) {
+        m_context.prompter().warn(QStringLiteral("系统帮助文件没有找到"));
+        return;
+    }
+    if (!m_context.desktop().openFile(path))
+        m_context.prompter().warn(QStringLiteral("无法打开系统帮助文件"));
+}
+
+void TFmMain::showMachineAddress()
+{
+    // A failure is reported and the program keeps running: open bills must not be lost.
+    const QString name = QHostInfo::localHostName();
+    if (name.isEmpty() || gbk::byteLength(name) > 31) {
+        m_context.prompter().inform(QStringLiteral("没有成功返回IP地址"));
+        return;
+    }
+    const QHostInfo info = QHostInfo::fromName(name);
+    QString address;
+    for (const QHostAddress &a : info.addresses()) {
+        if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+            address = a.toString();
+            break;
+        }
+    }
+    if (address.isEmpty()) {
+        m_context.prompter().inform(QStringLiteral("IP地址为空！"));
+        return;
+    }
+    m_context.prompter().inform(QStringLiteral("IP地址为：") + address);
+}
+
+void TFmMain::resetDocumentCounters()
+{
+    switch (services::resetDocCounters(m_context.database())) {
+    case services::CounterReset::BillsExist:
+        m_context.prompter().inform(QStringLiteral("已有交易记录，单据将不能被初始化"));
+        break;
+    case services::CounterReset::Done:
+        m_context.prompter().inform(QStringLiteral("单据编号维护成功！"));
+        break;
+    case services::CounterReset::Failed:
+        m_context.prompter().error(QStringLiteral("单据编号维护失败！"));
+        break;
+    }
+}
+
+void TFmMain::onActivated()
+{
+    if (m_activating)
+        return;
+    m_activating = true;
+    if (m_context.cardLayer())
+        m_context.cardLayer()->loadKeys();
+    m_panels[OperatorPanel]->setText(QStringLiteral("登录员:") + m_context.loggedInOperator().loginName);
+    m_activating = false;
+}
+
+void TFmMain::closeAllChildren()
+{
+    m_mdi->closeAllSubWindows();
+}
+
+bool TFmMain::guardedExit()
+{
+    QString memo = QStringLiteral("正常退出系统");
+    if (services::hasUnpaidBills(m_context.database())) {
+        if (!m_context.prompter().confirm(QStringLiteral("程序退出提示"),
+                                          QStringLiteral("尚有未结业务，您一定要退出吗？")))
+            return false;
+        memo = QStringLiteral("非正常退出系统,关闭系统时有未结业务");
+    }
+    QString error;
+    if (!m_context.writeLog(QStringLiteral("退出"), memo, &error))
+        m_context.prompter().error(error);
+    closeAllChildren();
+    m_exiting = true;
+    close();
+    emit exitConfirmed();
+    return true;
+}
+
+bool TFmMain::plainExit()
+{
+    if (!m_context.prompter().confirm(QStringLiteral("系统提示"), QStringLiteral("确定退出系统吗？")))
+        return false;
+    // Child windows still close properly so that nothing they hold is lost.
+    closeAllChildren();
+    m_exiting = true;
+    close();
+    emit exitConfirmed();
+    return true;
+}
+
+bool TFmMain::event(QEvent *event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent *>(event)->tip();
+        if (!tip.isEmpty())
+            m_panels[HintPanel]->setText(tip);
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TFmMain::closeEvent(QCloseEvent *event)
+{
+    if (m_exiting || guardedExit()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void TFmMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        onActivated();
+}
+
+} // namespace kirn

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPixmap>
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QMdiArea;
+class QMenu;
+class QToolBox;
+class QToolButton;
+
+namespace kirn {
+
+class AppContext;
+class OperatorPermissions;
+class WindowRegistry;
+
+// The program's frame: menus, toolbar, side bar and status bar around the area that holds every
+// business window; it also decides how the program is left.
+class TFmMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    TFmMain(AppContext &context, const WindowRegistry &registry, QWidget *parent = nullptr);
+
+    // Brings the open window of this class forward, or opens a new one when the class is
+    // registered; unknown names do nothing. Returns the window, if any.
+    QWidget *openChild(const QString &className);
+
+    // Switches the governed menu entries and toolbar buttons by the operator's rights.
+    void applyPermissions(const OperatorPermissions &permissions);
+
+    // Leaves after checking for unpaid bills; false when the operator chose to stay.
+    bool guardedExit();
+    // Leaves after a plain confirmation, without the bill check and without a log entry.
+    bool plainExit();
+
+    QMdiArea *mdiArea() const { return m_mdi; }
+    QAction *entry(const QString &name) const { return m_entries.value(name); }
+    QString panelText(int panel) const;
+    const QPixmap &desktopPicture() const { return m_picture; }
+    int theme() const { return m_theme; }
+    bool themingOn() const { return m_themingOn; }
+
+signals:
+    // The operator confirmed leaving the program.
+    void exitConfirmed();
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QAction *addEntry(QMenu *menu, const QString &name, const QString &caption, const QString &hint);
+    QAction *addOpenEntry(QMenu *menu, const QString &name, const QString &caption,
+                          const QString &hint, const QString &className);
+    QMenu *addSubmenu(QMenu *parentMenu, const QString &name, const QString &caption, const QString &hint);
+    void buildMenus();
+    void buildToolBar();
+    void buildSideBar();
+    void buildStatusBar();
+    QMenu *buildPopup(const QString &name, const QList<QPair<QString, QString>> &captionsAndEntries);
+    void addSideBarPage(QToolBox *box, const QString &title,
+                        const QList<QPair<QString, std::function<void()>>> &items);
+    void trigger(const QString &entryName);
+    void showPopupIfEnabled(const QString &entryName, QMenu *popup);
+
+    void loadPictureFromConfiguration();
+    void setDesktopPicture(const QPixmap &picture);
+    void changeDesktopPicture();
+    void setTheme(int theme, bool on);
+    void applyTheme();
+    void openHelp();
+    void showMachineAddress();
+    void resetDocumentCounters();
+    void onActivated();
+    void closeAllChildren();
+
+    AppContext &m_context;
+    const WindowRegistry &m_registry;
+    QMdiArea *m_mdi = nullptr;
+    QHash<QString, QAction *> m_entries;
+    QHash<QString, QToolButton *> m_toolButtons;
+    QList<QLabel *> m_panels;
+    QMenu *m_memberMenu = nullptr;
+    QMenu *m_turnoverMenu = nullptr;
+    QMenu *m_serviceMenu = nullptr;
+    QToolBox *m_sideBar = nullptr;
+    QPixmap m_picture;
+    int m_theme = 3;
+    bool m_themingOn = true;
+    bool m_exiting = false;
+    bool m_activating = false;
+};
+
+} // namespace kirn

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+namespace kirn {
+
+// The rights of the logged-in operator, one text of "1"/"0" characters per menu area.
+class OperatorPermissions
+{
+public:
+    enum class Area { AA, BB, CC, DD, EE, FF, GG };
+
+    // Everything allowed: the built-in administrator (an operator without a row).
+    static OperatorPermissions everything();
+    // Nothing allowed: an operator whose permission group no longer exists.
+    static OperatorPermissions nothing();
+    static OperatorPermissions fromTexts(const std::array<QString, 7> &texts);
+
+    // Looks the operator up; nothing on a database error (with its text in `error`).
+    static std::optional<OperatorPermissions> lookup(const QSqlDatabase &db, const QString &loginName,
+                                                     QString *error);
+
+    // A right is granted unless its character (counted from 1) is "0"; a missing character
+    // grants it.
+    bool allows(Area area, int position) const;
+
+private:
+    enum class Kind { Everything, Nothing, Texts };
+    Kind m_kind = Kind::Everything;
+    std::array<QString, 7> m_texts;
+};
+
+// The main-window elements the rights govern: a menu entry, submenu or top-level menu by object
+// name, and the toolbar button that goes with it.
+struct GovernedElement
+{
+    const char *objectName;
+    OperatorPermissions::Area area;
+    int position;
+    const char *toolButton; // or nullptr
+};
+
+const std::array<GovernedElement, 16> &governedElements();
+
+} // namespace kirn
