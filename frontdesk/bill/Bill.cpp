@@ -1,0 +1,294 @@
+#include "Bill.h"
+
+#include "Pricing.h"
+#include "app/AppContext.h"
+
+namespace kirn::frontdesk {
+namespace {
+
+const QString AddFailed = QStringLiteral("数据更新出错");
+const QString EditFailed = QStringLiteral("数据更新出错！");
+const QString DeleteFailed = QStringLiteral("删除服务消费记录出错！");
+const QString NothingToDelete = QStringLiteral("无可删除的记录！");
+const QString BillIsPaid = QStringLiteral("此单据已结帐，不能再修改服务！");
+const QString NoBillNumber = QStringLiteral("取不到新的单据编号，不能开单！");
+const QString OpenFailed = QStringLiteral("开单出错！");
+const QString LoadFailed = QStringLiteral("数据打开出错!");
+const QString SaveFailed = QStringLiteral("单据保存出错，本次保存已全部撤销！");
+
+constexpr int ManualNumberLength = 10;
+
+// A document number is its prefix and eight digits; a bare prefix means the counter failed.
+bool isCompleteNumber(const QString &id)
+{
+    return id.size() == 10;
+}
+
+QString withReason(const QString &message, const QString &reason)
+{
+    return reason.isEmpty() ? message : message + QLatin1Char('\n') + reason;
+}
+
+} // namespace
+
+Bill::Bill(AppContext &context, BillHeader header)
+    : m_context(&context)
+    , m_repository(context.database())
+    , m_header(std::move(header))
+{
+}
+
+std::optional<Bill> Bill::openWalkIn(AppContext &context)
+{
+    BillHeader h;
+    h.consumeName = walkInCustomerName();
+    h.discount = 100;
+    h.flag = QStringLiteral("0");
+    h.payTypeName = QStringLiteral("现金");
+    return open(context, h);
+}
+
+std::optional<Bill> Bill::openForMember(AppContext &context, const BillMember &member)
+{
+    BillHeader h;
+    h.consumeName = member.name;
+    h.flag = QStringLiteral("1");
+    h.payTypeName = QStringLiteral("卡付");
+    h.jmsId = context.parameters().pointId;
+    std::optional<Bill> bill = open(context, h);
+    if (bill)
+        bill->setMemberDiscounts(member.discounts);
+    return bill;
+}
+
+std::optional<Bill> Bill::open(AppContext &context, BillHeader header)
+{
+    header.consumeId = context.nextDocumentId(DocCounter::XFLSD);
+    if (!isCompleteNumber(header.consumeId)) {
+        context.prompter().error(NoBillNumber);
+        return std::nullopt;
+    }
+    header.date = context.clock().todayText();
+    header.beginTime = context.clock().timeText();
+    header.operatorId = context.loggedInOperator().powerGroupId;
+    Bill bill(context, header);
+    QString error;
+    if (!bill.m_repository.insertHeader(bill.m_header, &error)) {
+        context.prompter().error(withReason(OpenFailed, error));
+        return std::nullopt;
+    }
+    return bill;
+}
+
+std::optional<Bill> Bill::load(AppContext &context, const QString &consumeId)
+{
+    const BillRepository repository(context.database());
+    QString error;
+    std::optional<BillHeader> header = repository.loadHeader(consumeId, &error);
+    std::optional<QList<BillLine>> lines;
+    if (header)
+        lines = repository.loadLines(consumeId, &error);
+    if (!lines) {
+        context.prompter().error(withReason(LoadFailed, error));
+        return std::nullopt;
+    }
+    Bill bill(context, *header);
+    bill.m_lines.reset(*lines);
+    return bill;
+}
+
+void Bill::setManualNumber(const QString &number)
+{
+    m_header.manualNumber = number.toUpper().left(ManualNumberLength);
+}
+
+bool Bill::saveHeader()
+{
+    return saveHeaderOr(EditFailed);
+}
+
+bool Bill::saveHeaderOr(const QString &failure)
+{
+    QString error;
+    if (m_repository.saveHeader(m_header, &error))
+        return true;
+    m_context->prompter().error(withReason(failure, error));
+    return false;
+}
+
+bool Bill::addLine(const PickedService &service)
+{
+    if (m_header.paid) {
+        m_context->prompter().warn(BillIsPaid);
+        return false;
+    }
+    BillLine line;
+    line.lineId = m_context->nextDocumentId(DocCounter::FWXFD);
+    if (!isCompleteNumber(line.lineId)) {
+        m_context->prompter().error(withReason(AddFailed, NoBillNumber));
+        return false;
+    }
+    line.consumeId = m_header.consumeId;
+    line.serverId = service.serverId;
+    line.serTypeId = service.serTypeId;
+    line.serverName = service.serverName;
+    line.date = m_context->clock().todayText();
+    line.listPrice = service.listPrice;
+    line.quantity = 1;
+    line.discount = pricing::lineDiscount(m_header.isWalkIn(), service.specialPrice,
+                                          m_memberDiscounts.service);
+    line.salePrice = pricing::salePrice(line.listPrice, line.discount);
+    line.amount = pricing::lineAmount(line.quantity, line.salePrice);
+    line.jmsId = m_context->parameters().pointId;
+    m_lines.append(line);
+    recomputeTotals();
+    return saveHeaderOr(AddFailed);
+}
+
+bool Bill::editableLine(int row, const QString &failure) const
+{
+    if (m_header.paid) {
+        m_context->prompter().warn(BillIsPaid);
+        return false;
+    }
+    if (row < 0 || row >= m_lines.count()) {
+        m_context->prompter().error(failure);
+        return false;
+    }
+    return true;
+}
+
+bool Bill::setQuantity(int row, int quantity)
+{
+    if (!editableLine(row, EditFailed))
+        return false;
+    BillLine line = m_lines.at(row);
+    line.quantity = pricing::effectiveQuantity(quantity);
+    line.amount = pricing::lineAmount(line.quantity, line.salePrice);
+    return commitLineChange(row, line, EditFailed);
+}
+
+bool Bill::setDiscount(int row, double discount)
+{
+    if (!editableLine(row, EditFailed))
+        return false;
+    BillLine line = m_lines.at(row);
+    line.discount = discount;
+    line.salePrice = pricing::salePrice(line.listPrice, discount);
+    line.amount = pricing::lineAmount(line.quantity, line.salePrice);
+    return commitLineChange(row, line, EditFailed);
+}
+
+bool Bill::setSalePrice(int row, double salePrice)
+{
+    if (!editableLine(row, EditFailed))
+        return false;
+    BillLine line = m_lines.at(row);
+    // Without a list price no discount can be derived: refuse before anything is changed.
+    const std::optional<double> discount = pricing::derivedDiscount(salePrice, line.listPrice);
+    if (!discount) {
+        m_context->prompter().error(EditFailed);
+        return false;
+    }
+    line.salePrice = salePrice;
+    line.discount = *discount;
+    line.amount = pricing::lineAmount(line.quantity, salePrice);
+    return commitLineChange(row, line, EditFailed);
+}
+
+bool Bill::setListPrice(int row, double listPrice)
+{
+    if (!editableLine(row, EditFailed))
+        return false;
+    // The cashier corrects the list price only; sale price and amount stay as they are.
+    BillLine line = m_lines.at(row);
+    line.listPrice = listPrice;
+    m_lines.replace(row, line);
+    return true;
+}
+
+bool Bill::removeLine(int row)
+{
+    if (m_header.paid)
+        return false;
+    if (m_lines.isEmpty() || row < 0 || row >= m_lines.count()) {
+        m_context->prompter().warn(NothingToDelete);
+        return false;
+    }
+    m_lines.remove(row);
+    recomputeTotals();
+    return saveHeaderOr(DeleteFailed);
+}
+
+bool Bill::commitLineChange(int row, const BillLine &line, const QString &failure)
+{
+    m_lines.replace(row, line);
+    recomputeTotals();
+    return saveHeaderOr(failure);
+}
+
+void Bill::recomputeTotals()
+{
+    const BillSums sums = m_lines.sums();
+    m_header.money = pricing::billMoney(sums);
+    m_header.serverMoney = pricing::billServerMoney(sums);
+}
+
+void Bill::recordOverallDiscount()
+{
+    if (const std::optional<double> discount = pricing::overallDiscount(sums()))
+        m_header.discount = discount;
+}
+
+double Bill::memberDiscountedAmount() const
+{
+    return pricing::memberDiscountedAmount(sums(), m_memberDiscounts);
+}
+
+bool Bill::payInCash(double coupon, const ExtraWrites &extra)
+{
+    BillHeader paid = m_header;
+    const pricing::CashPart part = pricing::cashPart(paid.money, coupon);
+    paid.ticket = part.ticket;
+    paid.cash = part.cash;
+    paid.endTime = m_context->clock().timeText();
+    paid.paid = true;
+    return writeAs(paid, extra);
+}
+
+bool Bill::payByCard(const QString &cardId, double amount, const ExtraWrites &extra)
+{
+    BillHeader paid = m_header;
+    paid.cardId = cardId;
+    paid.endTime = m_context->clock().timeText();
+    paid.paid = true;
+    paid.money = amount;
+    paid.cash = 0;
+    return writeAs(paid, extra);
+}
+
+bool Bill::reopen(const ExtraWrites &extra)
+{
+    BillHeader open = m_header;
+    open.paid = false;
+    return writeAs(open, extra);
+}
+
+bool Bill::saveAll()
+{
+    return writeAs(m_header, {});
+}
+
+bool Bill::writeAs(const BillHeader &header, const ExtraWrites &extra)
+{
+    QString error;
+    if (!m_repository.saveBill(header, m_lines.pendingChanges(), extra, &error)) {
+        m_context->prompter().error(withReason(SaveFailed, error));
+        return false;
+    }
+    m_header = header;
+    m_lines.markWritten();
+    return true;
+}
+
+} // namespace kirn::frontdesk

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "BillLineCache.h"
+#include "BillRepository.h"
+#include "BillTypes.h"
+#include "PickedService.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace kirn {
+class AppContext;
+}
+
+namespace kirn::frontdesk {
+
+// One front-desk bill as the POS window, checkout and bill modification work on it: the header
+// row, the cached lines and the pricing rules that keep them consistent.
+//
+// The header is written at once after every line change; the lines stay in the cache until the
+// bill is paid or saved on closing, when lines and header go to the database in one transaction
+// and only then count as written. Operations that fail have already told the operator why
+// through the context's prompter and return false.
+class Bill
+{
+public:
+    // A new walk-in bill ("散客", full price, cash preset), inserted at once.
+    static std::optional<Bill> openWalkIn(AppContext &context);
+    // A new bill for the member found in the window ("卡付" preset), inserted at once.
+    static std::optional<Bill> openForMember(AppContext &context, const BillMember &member);
+    // A bill already in the database with its stored lines.
+    static std::optional<Bill> load(AppContext &context, const QString &consumeId);
+
+    const BillHeader &header() const { return m_header; }
+    bool isPaid() const { return m_header.paid; }
+    int lineCount() const { return m_lines.count(); }
+    const BillLine &line(int row) const { return m_lines.at(row); }
+    QList<BillLine> lines() const { return m_lines.lines(); }
+    BillSums sums() const { return m_lines.sums(); }
+    bool hasUnwrittenLines() const { return m_lines.hasPendingChanges(); }
+
+    // Discounts of the member current in the window; new lines of a member bill take its
+    // service discount, checkout its other discounts. Full price until set.
+    void setMemberDiscounts(const MemberDiscounts &discounts) { m_memberDiscounts = discounts; }
+    const MemberDiscounts &memberDiscounts() const { return m_memberDiscounts; }
+
+    // Header fields the cashier types; written with the next save of the header.
+    void setManualNumber(const QString &number);
+    void setPayTypeName(const QString &name) { m_header.payTypeName = name; }
+    bool saveHeader();
+
+    // Line changes of an unpaid bill; each one recomputes and saves the header.
+    bool addLine(const PickedService &service);
+    bool setQuantity(int row, int quantity);
+    bool setDiscount(int row, double discount);
+    bool setSalePrice(int row, double salePrice);
+    bool setListPrice(int row, double listPrice);
+    bool removeLine(int row);
+
+    // Payment figures.
+    // Writes the overall discount into the header (saved with the next save); a bill whose
+    // sums agree, or whose list sum is 0, keeps its discount.
+    void recordOverallDiscount();
+    // Amount after the member's discounts for goods, treatment and nursing.
+    double memberDiscountedAmount() const;
+
+    // Marks the bill paid in cash or by bank card with the coupon, and writes lines, header and
+    // `extra` in one transaction. On failure the bill stays unpaid, in memory as in the database.
+    bool payInCash(double coupon, const ExtraWrites &extra = {});
+    // Marks the bill paid from the member's card with the amount after discount.
+    bool payByCard(const QString &cardId, double amount, const ExtraWrites &extra = {});
+    // Makes a paid bill open again, writing it together with `extra` (the reversal of a card
+    // payment) in one transaction.
+    bool reopen(const ExtraWrites &extra = {});
+    // Writes header and cached lines in one transaction, e.g. when the window closes.
+    bool saveAll();
+
+private:
+    Bill(AppContext &context, BillHeader header);
+    static std::optional<Bill> open(AppContext &context, BillHeader header);
+
+    bool editableLine(int row, const QString &failure) const;
+    // Puts the changed line in the cache, recomputes the totals and saves the header.
+    bool commitLineChange(int row, const BillLine &line, const QString &failure);
+    void recomputeTotals();
+    bool saveHeaderOr(const QString &failure);
+    bool writeAs(const BillHeader &header, const ExtraWrites &extra);
+
+    AppContext *m_context;
+    BillRepository m_repository;
+    BillHeader m_header;
+    BillLineCache m_lines;
+    MemberDiscounts m_memberDiscounts;
+};
+
+} // namespace kirn::frontdesk

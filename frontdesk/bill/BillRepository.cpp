@@ -1,0 +1,233 @@
+#include "BillRepository.h"
+
+#include "db/Database.h"
+
+#include <QMetaType>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace kirn::frontdesk {
+namespace {
+
+QVariant textOrNull(const QString &text)
+{
+    return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
+}
+
+QVariant numberOrNull(const std::optional<double> &value)
+{
+    return value ? QVariant(*value) : QVariant(QMetaType::fromType<double>());
+}
+
+bool run(QSqlQuery &q, QString *error)
+{
+    if (q.exec())
+        return true;
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
+bool fail(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+const QString LineColumns = QStringLiteral(
+    "ServerconsumeID, ConsumeID, ServerID, SerTypeID, ServerName, ServerconDATE, ServerPrice,"
+    " ServerNumber, discount, ServerSailPrcie, Servermoney, JMSID");
+
+BillLine lineFrom(const QSqlQuery &q)
+{
+    BillLine line;
+    line.lineId = q.value(0).toString();
+    line.consumeId = q.value(1).toString();
+    line.serverId = q.value(2).toString();
+    line.serTypeId = q.value(3).toString();
+    line.serverName = q.value(4).toString();
+    line.date = q.value(5).toString();
+    line.listPrice = q.value(6).toDouble();
+    line.quantity = q.value(7).toInt();
+    line.discount = q.value(8).toDouble();
+    line.salePrice = q.value(9).toDouble();
+    line.amount = q.value(10).toDouble();
+    line.jmsId = q.value(11).toString();
+    return line;
+}
+
+} // namespace
+
+BillRepository::BillRepository(QSqlDatabase db) : m_db(std::move(db)) {}
+
+bool BillRepository::insertHeader(const BillHeader &h, QString *error) const
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral(
+        "INSERT INTO Consume (ConsumeID, ConsumeName, CardID, ConsumeManID, ConsumeDate,"
+        " ConsumeBeginTime, ConsumeMoney, ConsumeServerMoney, ConsumeGoodsMoney, ConsumeDiscount,"
+        " PayTypeName, ConsumePayBoolean, Consumeflag, OperatorID, JMSID)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(h.consumeId);
+    q.addBindValue(h.consumeName);
+    q.addBindValue(textOrNull(h.cardId));
+    q.addBindValue(textOrNull(h.manualNumber));
+    q.addBindValue(h.date);
+    q.addBindValue(h.beginTime);
+    q.addBindValue(h.money);
+    q.addBindValue(h.serverMoney);
+    q.addBindValue(h.goodsMoney);
+    q.addBindValue(numberOrNull(h.discount));
+    q.addBindValue(h.payTypeName);
+    q.addBindValue(h.paid ? 1 : 0);
+    q.addBindValue(h.flag);
+    q.addBindValue(textOrNull(h.operatorId));
+    q.addBindValue(textOrNull(h.jmsId));
+    return run(q, error);
+}
+
+bool BillRepository::saveHeader(const BillHeader &h, QString *error) const
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral(
+        "UPDATE Consume SET CardID = ?, ConsumeManID = ?, ConsumeEndTime = ?, ConsumeMoney = ?,"
+        " ConsumeServerMoney = ?, ConsumeGoodsMoney = ?, ConsumeDiscount = ?, ConsumeTicket = ?,"
+        " ConsumeCash = ?, PayTypeName = ?, ConsumePayBoolean = ? WHERE ConsumeID = ?"));
+    q.addBindValue(textOrNull(h.cardId));
+    q.addBindValue(textOrNull(h.manualNumber));
+    q.addBindValue(textOrNull(h.endTime));
+    q.addBindValue(h.money);
+    q.addBindValue(h.serverMoney);
+    q.addBindValue(h.goodsMoney);
+    q.addBindValue(numberOrNull(h.discount));
+    q.addBindValue(h.ticket);
+    q.addBindValue(h.cash);
+    q.addBindValue(textOrNull(h.payTypeName));
+    q.addBindValue(h.paid ? 1 : 0);
+    q.addBindValue(h.consumeId);
+    if (!run(q, error))
+        return false;
+    if (q.numRowsAffected() != 1)
+        return fail(error, QStringLiteral("单据 %1 已不存在").arg(h.consumeId));
+    return true;
+}
+
+std::optional<BillHeader> BillRepository::loadHeader(const QString &consumeId, QString *error) const
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral(
+        "SELECT ConsumeID, ConsumeName, CardID, ConsumeManID, ConsumeDate, ConsumeBeginTime,"
+        " ConsumeEndTime, ConsumeMoney, ConsumeServerMoney, ConsumeGoodsMoney, ConsumeDiscount,"
+        " ConsumeTicket, ConsumeCash, PayTypeName, ConsumePayBoolean, Consumeflag, OperatorID, JMSID"
+        " FROM Consume WHERE ConsumeID = ?"));
+    q.addBindValue(consumeId);
+    if (!run(q, error))
+        return std::nullopt;
+    if (!q.next()) {
+        fail(error, QStringLiteral("单据 %1 不存在").arg(consumeId));
+        return std::nullopt;
+    }
+    BillHeader h;
+    h.consumeId = q.value(0).toString();
+    h.consumeName = q.value(1).toString();
+    h.cardId = q.value(2).toString();
+    h.manualNumber = q.value(3).toString();
+    h.date = q.value(4).toString();
+    h.beginTime = q.value(5).toString();
+    h.endTime = q.value(6).toString();
+    h.money = q.value(7).toDouble();
+    h.serverMoney = q.value(8).toDouble();
+    h.goodsMoney = q.value(9).toDouble();
+    if (!q.value(10).isNull())
+        h.discount = q.value(10).toDouble();
+    h.ticket = q.value(11).toDouble();
+    h.cash = q.value(12).toDouble();
+    h.payTypeName = q.value(13).toString();
+    h.paid = db::boolValue(q.value(14)) != 0;
+    h.flag = q.value(15).toString();
+    h.operatorId = q.value(16).toString();
+    h.jmsId = q.value(17).toString();
+    return h;
+}
+
+std::optional<QList<BillLine>> BillRepository::loadLines(const QString &consumeId, QString *error) const
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT %1 FROM ServerConsume WHERE ConsumeID = ? ORDER BY ServerconsumeID")
+                  .arg(LineColumns));
+    q.addBindValue(consumeId);
+    if (!run(q, error))
+        return std::nullopt;
+    QList<BillLine> lines;
+    while (q.next())
+        lines.append(lineFrom(q));
+    return lines;
+}
+
+bool BillRepository::applyLineChanges(const LineChanges &changes, QString *error) const
+{
+    for (const QString &id : changes.deletedIds) {
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("DELETE FROM ServerConsume WHERE ServerconsumeID = ?"));
+        q.addBindValue(id);
+        if (!run(q, error))
+            return false;
+    }
+    for (const BillLine &line : changes.inserted) {
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("INSERT INTO ServerConsume (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                      .arg(LineColumns));
+        q.addBindValue(line.lineId);
+        q.addBindValue(line.consumeId);
+        q.addBindValue(textOrNull(line.serverId));
+        q.addBindValue(textOrNull(line.serTypeId));
+        q.addBindValue(textOrNull(line.serverName));
+        q.addBindValue(line.date);
+        q.addBindValue(line.listPrice);
+        q.addBindValue(line.quantity);
+        q.addBindValue(line.discount);
+        q.addBindValue(line.salePrice);
+        q.addBindValue(line.amount);
+        q.addBindValue(textOrNull(line.jmsId));
+        if (!run(q, error))
+            return false;
+    }
+    for (const BillLine &line : changes.updated) {
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral(
+            "UPDATE ServerConsume SET ServerPrice = ?, ServerNumber = ?, discount = ?,"
+            " ServerSailPrcie = ?, Servermoney = ? WHERE ServerconsumeID = ?"));
+        q.addBindValue(line.listPrice);
+        q.addBindValue(line.quantity);
+        q.addBindValue(line.discount);
+        q.addBindValue(line.salePrice);
+        q.addBindValue(line.amount);
+        q.addBindValue(line.lineId);
+        if (!run(q, error))
+            return false;
+        if (q.numRowsAffected() != 1)
+            return fail(error, QStringLiteral("服务消费记录 %1 已不存在").arg(line.lineId));
+    }
+    return true;
+}
+
+bool BillRepository::saveBill(const BillHeader &header, const LineChanges &lines,
+                              const ExtraWrites &extra, QString *error) const
+{
+    QSqlDatabase db = m_db;
+    if (!db.transaction())
+        return fail(error, db.lastError().text());
+    const bool written = applyLineChanges(lines, error) && saveHeader(header, error)
+        && (!extra || extra(db, error));
+    if (written && db.commit())
+        return true;
+    if (written && error)
+        *error = db.lastError().text();
+    db.rollback();
+    return false;
+}
+
+} // namespace kirn::frontdesk

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "BillLineCache.h"
+#include "BillTypes.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace kirn::frontdesk {
+
+// Further writes a caller adds to the transaction that saves a bill (the member row at
+// checkout, for instance). False with the reason in `error` rolls everything back.
+using ExtraWrites = std::function<bool(QSqlDatabase &db, QString *error)>;
+
+// Reads and writes bill headers (Consume) and their lines (ServerConsume). Every value is bound.
+class BillRepository
+{
+public:
+    explicit BillRepository(QSqlDatabase db);
+
+    bool insertHeader(const BillHeader &header, QString *error) const;
+    // Writes the columns the front desk changes after opening a bill; fails when the row is gone.
+    bool saveHeader(const BillHeader &header, QString *error) const;
+
+    std::optional<BillHeader> loadHeader(const QString &consumeId, QString *error) const;
+    std::optional<QList<BillLine>> loadLines(const QString &consumeId, QString *error) const;
+
+    // One transaction: the line changes, the header, then `extra`. On any failure the
+    // transaction is rolled back and the database holds what it held before.
+    bool saveBill(const BillHeader &header, const LineChanges &lines, const ExtraWrites &extra,
+                  QString *error) const;
+
+private:
+    bool applyLineChanges(const LineChanges &changes, QString *error) const;
+
+    QSqlDatabase m_db;
+};
+
+} // namespace kirn::frontdesk

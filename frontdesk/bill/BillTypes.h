@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace kirn::frontdesk {
+
+// The customer name of every walk-in bill; pricing and checkout tell bills apart by it.
+inline QString walkInCustomerName() { return QStringLiteral("散客"); }
+
+// Bill header, one row of Consume, with the columns the front desk fills in.
+struct BillHeader
+{
+    QString consumeId;      // ConsumeID: "ZD" + eight digits
+    QString consumeName;    // ConsumeName: "散客" or the member's name
+    QString cardId;         // CardID: set by a card payment
+    QString manualNumber;   // ConsumeManID: number of the paper bill
+    QString date;           // ConsumeDate "YYYY-MM-DD"
+    QString beginTime;      // ConsumeBeginTime "HH:MM:SS"
+    QString endTime;        // ConsumeEndTime, set when paid
+    double money = 0;       // ConsumeMoney
+    double serverMoney = 0; // ConsumeServerMoney
+    double goodsMoney = 0;  // ConsumeGoodsMoney
+    std::optional<double> discount; // ConsumeDiscount; empty on a member bill until paid
+    double ticket = 0;      // ConsumeTicket: coupon
+    double cash = 0;        // ConsumeCash: cash part
+    QString payTypeName;    // PayTypeName
+    bool paid = false;      // ConsumePayBoolean
+    QString flag;           // Consumeflag: "0" walk-in, "1" member
+    QString operatorId;     // OperatorID: permission group of the operator who opened it
+    QString jmsId;          // JMSID: shop point, member bills only
+
+    bool isWalkIn() const { return consumeName == walkInCustomerName(); }
+};
+
+// One service line, one row of ServerConsume.
+struct BillLine
+{
+    QString lineId;        // ServerconsumeID: "FW" + eight digits
+    QString consumeId;     // ConsumeID of the bill
+    QString serverId;      // ServerID
+    QString serTypeId;     // SerTypeID
+    QString serverName;    // ServerName
+    QString date;          // ServerconDATE
+    double listPrice = 0;  // ServerPrice (标价)
+    int quantity = 1;      // ServerNumber
+    double discount = 100; // discount, percent
+    double salePrice = 0;  // ServerSailPrcie (售价), per unit
+    double amount = 0;     // Servermoney (服务金额)
+    QString jmsId;         // JMSID
+
+    bool operator==(const BillLine &) const = default;
+};
+
+// The sums the front desk keeps over the lines of a bill and hands to checkout. Goods,
+// treatment and nursing are never fed by the front desk, but every formula includes them.
+struct BillSums
+{
+    double service = 0;   // sum of the lines' amounts
+    double list = 0;      // sum of the lines' unit list prices (quantity not applied)
+    double goods = 0;
+    double treatment = 0;
+    double nursing = 0;
+};
+
+// A member's discounts in percent (100 = full price).
+struct MemberDiscounts
+{
+    double service = 100;   // MemberDiscount
+    double goods = 100;     // MemberconGoodsdis
+    double treatment = 100; // MemberconTreatdis
+    double nursing = 100;   // MemberconNursedis
+};
+
+// What a member bill needs of the member row current in the front-desk window.
+struct BillMember
+{
+    QString name;           // MemberName
+    MemberDiscounts discounts;
+};
+
+} // namespace kirn::frontdesk

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace kirn::frontdesk {
+
+// The service the service picker hands back to its caller.
+struct PickedService
+{
+    QString serverId;          // ServerID
+    QString serverName;        // ServerName
+    double listPrice = 0;      // ServerPrice
+    QString serTypeId;         // SerTypeID
+    bool specialPrice = false; // tejia
+
+    bool operator==(const PickedService &) const = default;
+};
+
+} // namespace kirn::frontdesk
