@@ -1,0 +1,85 @@
+#include "app/Startup.h"
+
+#include "app/AppContext.h"
+#include "app/DocumentType.h"
+#include "config/Configuration.h"
+#include "db/Database.h"
+#include "login/Tfmlogin.h"
+#include "mainwindow/TFmMain.h"
+#include "permissions/Permissions.h"
+
+#include <QSqlDatabase>
+#include <cstdio>
+
+namespace kirn {
+
+Startup::Startup(AppContext &context, const WindowRegistry &registry, QString programPath)
+    : m_context(context)
+    , m_registry(registry)
+    , m_programPath(std::move(programPath))
+{
+}
+
+bool Startup::runModalLogin(Tfmlogin &login)
+{
+    return login.exec() == QDialog::Accepted;
+}
+
+void Startup::fatal(const QString &message)
+{
+    std::fprintf(stderr, "kirn: %s\n", message.toUtf8().constData());
+    std::fflush(stderr);
+    m_context.prompter().error(message);
+}
+
+bool Startup::connectDatabase(int *exitCode)
+{
+    DatabaseSettings settings;
+    if (!config::readDatabaseSettings(m_context.homeFolder(), &settings)) {
+        fatal(QStringLiteral("系统所需的配置文件没有找到"));
+        *exitCode = ExitMissingConfiguration;
+        return false;
+    }
+    // The embedded database has no user accounts; the password setting is kept for a server
+    // database and not used by the file database.
+    QString error;
+    if (!db::open(db::fileForAlias(m_context.homeFolder(), settings.alias), m_context.connectionName(),
+                  &error)) {
+        std::fprintf(stderr, "kirn: %s\n", error.toUtf8().constData());
+        fatal(QStringLiteral("数据库联接出错！系统没有被正确的安装！"));
+        *exitCode = ExitDatabase;
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<TFmMain> Startup::run(const LoginRunner &login, int *exitCode)
+{
+    *exitCode = 0;
+    m_context.configuration() = config::readConfiguration(m_context.homeFolder());
+    if (m_cardLayerSetup)
+        m_cardLayerSetup(m_context);
+    auto mainWindow = std::make_unique<TFmMain>(m_context, m_registry);
+    if (!connectDatabase(exitCode))
+        return nullptr;
+
+    Tfmlogin loginWindow(m_context, mainWindow.get());
+    loginWindow.loadOperatorNames();
+    registerDocumentType(QStringLiteral("Tavilo软件"), QStringLiteral(".krn"), m_programPath);
+    m_context.reloadParameters();
+    if (!login(loginWindow))
+        return nullptr;
+
+    QString error;
+    const auto permissions =
+        OperatorPermissions::lookup(m_context.database(), m_context.loggedInOperator().loginName, &error);
+    if (!permissions) {
+        fatal(error);
+        *exitCode = ExitRights;
+        return nullptr;
+    }
+    mainWindow->applyPermissions(*permissions);
+    return mainWindow;
+}
+
+} // namespace kirn

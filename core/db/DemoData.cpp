@@ -1,0 +1,320 @@
+#include "db/DemoData.h"
+
+#include "services/SharedServices.h"
+#include "text/Gbk.h"
+
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTime>
+#include <QVariant>
+#include <cmath>
+#include <stdexcept>
+
+namespace kirn::demo {
+namespace {
+
+struct Service
+{
+    const char *id;
+    const char *name;
+    const char *type;
+    double price;
+    bool special;
+};
+
+const Service Services[] = {
+    {"0101", "男士精剪", "01", 38, false},   {"0102", "女士精剪", "01", 58, false},
+    {"0103", "儿童剪发", "01", 25, false},   {"0104", "刘海修剪", "01", 10, true},
+    {"0201", "数码烫", "02", 288, false},    {"0202", "冷烫", "02", 168, false},
+    {"0203", "离子烫", "02", 368, false},    {"0301", "时尚染发", "03", 198, false},
+    {"0302", "植物染发", "03", 268, true},   {"0303", "挑染", "03", 128, false},
+    {"0401", "深层护理", "04", 98, false},   {"0402", "头皮护理", "04", 128, true},
+    {"0403", "焗油", "04", 68, false},       {"0501", "洗吹造型", "05", 30, false},
+    {"0502", "新娘造型", "05", 388, false},  {"0503", "盘发", "05", 88, false},
+};
+
+struct CardType
+{
+    const char *id;
+    const char *name;
+    double discount;
+    int cent;
+    double price;
+    double usable;
+};
+
+const CardType CardTypes[] = {
+    {"01", "银卡", 90, 50, 500, 500},
+    {"02", "金卡", 80, 100, 1000, 1100},
+    {"03", "钻石卡", 70, 200, 2000, 2400},
+};
+
+struct Person
+{
+    const char *name;
+    const char *sex;
+    const char *birthday;
+    const char *mobile;
+};
+
+const Person Members[] = {
+    {"王丽", "女", "1988-03-12", "13800138001"}, {"李娜", "女", "1992-07-08", "13800138002"},
+    {"张伟", "男", "1985-11-23", "13800138003"}, {"刘洋", "男", "1990-03-30", "13800138004"},
+    {"陈静", "女", "1995-12-15", "13800138005"}, {"杨帆", "男", "1983-05-02", "13800138006"},
+    {"赵敏", "女", "1998-01-19", "13800138007"}, {"周婷", "女", "1987-09-09", "13800138008"},
+    {"吴昊", "男", "1993-12-28", "13800138009"}, {"孙悦", "女", "2000-06-06", "13800138010"},
+};
+
+class Writer
+{
+public:
+    explicit Writer(QSqlDatabase &db) : m_db(db) {}
+
+    void exec(const QString &sql, const QVariantList &values = {})
+    {
+        QSqlQuery q(m_db);
+        q.prepare(sql);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            throw std::runtime_error((q.lastError().text() + QStringLiteral(" in: ") + sql).toStdString());
+    }
+
+    QString next(DocCounter counter)
+    {
+        const QString number = services::nextDocNumber(m_db, counter);
+        if (number.isEmpty())
+            throw std::runtime_error("document counter failed");
+        return services::counterPrefix(counter) + number;
+    }
+
+private:
+    QSqlDatabase &m_db;
+};
+
+QString dateText(const QDate &d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString timeText(int minutesFromNine)
+{
+    return QTime(9, 0).addSecs(minutesFromNine * 60).toString(QStringLiteral("HH:mm:ss"));
+}
+
+void insertBaseData(Writer &w)
+{
+    w.exec(QStringLiteral("UPDATE MyParameter SET PointID = ?, SysShopName = ?, SysShopAddress = ?, SysShopTel = ?,"
+                          " SysShopPost = ?, SysPrintTile = ?, SysPrintFootTtile = ?, SysCent = ?"),
+           {QStringLiteral("01"), QStringLiteral("丽人坊美发沙龙"), QStringLiteral("解放路88号"),
+            QStringLiteral("0571-8888666"), QStringLiteral("310000"), QStringLiteral("丽人坊收银单"),
+            QStringLiteral("谢谢惠顾，欢迎再次光临！"), 10});
+    const char *const types[][2] = {{"01", "剪发"}, {"02", "烫发"}, {"03", "染发"}, {"04", "护理"}, {"05", "造型"}};
+    for (const auto &t : types)
+        w.exec(QStringLiteral("INSERT INTO ServerClass (SerTypeID, SerTypeName) VALUES (?, ?)"),
+               {QString::fromUtf8(t[0]), QString::fromUtf8(t[1])});
+    for (const Service &s : Services)
+        w.exec(QStringLiteral("INSERT INTO Server (ServerID, ServerName, SerTypeID, ServerPrice, tejia) VALUES (?, ?, ?, ?, ?)"),
+               {QString::fromUtf8(s.id), QString::fromUtf8(s.name), QString::fromUtf8(s.type), s.price, s.special ? 1 : 0});
+    for (const CardType &t : CardTypes)
+        w.exec(QStringLiteral("INSERT INTO ICcardType (ICcardTypeID, ICcardTypeName, Normaldis, Goodsdis, Treatdis,"
+                              " Nursedis, Cent) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+               {QString::fromUtf8(t.id), QString::fromUtf8(t.name), t.discount, 95, 90, 90, t.cent});
+    const char *const levels[][2] = {{"01", "普通会员"}, {"02", "VIP会员"}, {"03", "钻石会员"}};
+    for (const auto &l : levels)
+        w.exec(QStringLiteral("INSERT INTO MemberGarden (MemberGardenID, MemberGardenName) VALUES (?, ?)"),
+               {QString::fromUtf8(l[0]), QString::fromUtf8(l[1])});
+    w.exec(QStringLiteral("INSERT INTO PowerGroup (PowerGroupID, PowerGroupName, PowerGroupAA, PowerGroupBB,"
+                          " PowerGroupCC, PowerGroupDD, PowerGroupEE, PowerGroupFF, PowerGroupGG)"
+                          " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+           {QStringLiteral("01"), QStringLiteral("店长"), QStringLiteral("1111"), QStringLiteral("1"),
+            QStringLiteral("111"), QStringLiteral("1111"), QStringLiteral("1111111"), QStringLiteral("1"),
+            QStringLiteral("11111")});
+    w.exec(QStringLiteral("INSERT INTO PowerGroup (PowerGroupID, PowerGroupName, PowerGroupAA, PowerGroupBB,"
+                          " PowerGroupCC, PowerGroupDD, PowerGroupEE, PowerGroupFF, PowerGroupGG)"
+                          " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+           {QStringLiteral("02"), QStringLiteral("收银员"), QStringLiteral("0000"), QStringLiteral("0"),
+            QStringLiteral("110"), QStringLiteral("1111"), QStringLiteral("0000000"), QStringLiteral("0"),
+            QStringLiteral("10000")});
+    w.exec(QStringLiteral("INSERT INTO Operator (OperatorID, OperatorLoginName, OperatorPassword, OperatorPowerGroupID)"
+                          " VALUES (?, ?, ?, ?)"),
+           {QStringLiteral("000001"), QString::fromUtf8(ManagerLogin),
+            gbk::storedPasswordForm(QString::fromUtf8(ManagerPassword)), QStringLiteral("01")});
+    w.exec(QStringLiteral("INSERT INTO Operator (OperatorID, OperatorLoginName, OperatorPassword, OperatorPowerGroupID)"
+                          " VALUES (?, ?, ?, ?)"),
+           {QStringLiteral("000002"), QString::fromUtf8(CashierLogin),
+            gbk::storedPasswordForm(QString::fromUtf8(CashierPassword)), QStringLiteral("02")});
+}
+
+struct MemberCard
+{
+    QString card;
+    QString name;
+    const CardType *type;
+    QDate since;
+    double balance = 0; // running balance, to top up before the card runs dry
+};
+
+// Sells a card: stock row, sale row and the member with the selling price as balance.
+MemberCard sellCard(Writer &w, int index, const QDate &date)
+{
+    const Person &p = Members[index];
+    const CardType &t = CardTypes[index % 3];
+    MemberCard m{QStringLiteral("%1").arg(1001 + index), QString::fromUtf8(p.name), &t, date, t.price};
+    w.exec(QStringLiteral("INSERT INTO ICcard (ICLicenseID, ICcardTypeID, ICOutDate, ICcardPrice, ICcardSailPrice,"
+                          " ICUseMoney, icown, ICcent, ICAddstock, ISUSE, JMSID) VALUES (?, ?, ?, ?, ?, ?, 0, ?, 1, 1, '01')"),
+           {m.card, QString::fromUtf8(t.id), dateText(date), t.price, t.price, t.usable, t.cent});
+    const QString consumeId = w.next(DocCounter::XFLSD);
+    w.exec(QStringLiteral("INSERT INTO CardSailer (SailCardID, ConsumeID, CardID, MemberName, Sailcarddate, paytype, Sailer1)"
+                          " VALUES (?, ?, ?, ?, ?, ?, ?)"),
+           {w.next(DocCounter::KXSDH), consumeId, m.card, m.name, dateText(date),
+            index % 4 == 0 ? QStringLiteral("银联") : QStringLiteral("现金"), QStringLiteral("小美")});
+    w.exec(QStringLiteral("INSERT INTO Member (MemberID, MemberName, MemberSex, MemberBrithday, MemberGardenID,"
+                          " MemberCardID, MemberCardType, MemberPassword, MemberMemo1, MemberFristTime, MemberUseState,"
+                          " MemberRemainSuM, MemberCent, owemoney, MemberDiscount, MemberconGoodsdis,"
+                          " MemberconTreatdis, MemberconNursedis) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, 0, ?, 95, 90, 90)"),
+           {m.card, m.name, QString::fromUtf8(p.sex), QString::fromUtf8(p.birthday),
+            QStringLiteral("0%1").arg(1 + index % 3), m.card, QString::fromUtf8(t.name),
+            gbk::storedPasswordForm(QStringLiteral("123456")), QString::fromUtf8(p.mobile), dateText(date),
+            t.price, t.cent, t.discount});
+    return m;
+}
+
+void topUp(Writer &w, MemberCard &m, const QDate &date, double money, double reward, int cent)
+{
+    w.exec(QStringLiteral("INSERT INTO Card_AddReduce (Card_AddReduceID, ICID, Consumeid, Card_AddReduceDate,"
+                          " Card_AddReduceMoney, RewardMoney, Addcent, paytype, Card_AddReduceOperateName)"
+                          " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+           {w.next(DocCounter::CZDBH), m.card, w.next(DocCounter::XFLSD), dateText(date), money, reward, cent,
+            QStringLiteral("现金"), QString::fromUtf8(ManagerLogin)});
+    w.exec(QStringLiteral("UPDATE Member SET MemberCent = MemberCent + ? WHERE MemberCardID = ?"), {cent, m.card});
+    m.balance += money + reward;
+}
+
+double discounted(double price, double discount)
+{
+    return std::round(price * discount) / 100.0;
+}
+
+// One paid bill: a walk-in bill in cash or by bank card, or a member bill paid from the card.
+void bill(Writer &w, QRandomGenerator &rng, const QDate &date, int minute, MemberCard *member)
+{
+    const QString id = w.next(DocCounter::XFLSD);
+    const int lines = 1 + int(rng.bounded(3));
+    double listSum = 0;
+    double serviceSum = 0;
+    for (int i = 0; i < lines; ++i) {
+        const Service &s = Services[rng.bounded(int(std::size(Services)))];
+        const double discount = (member && !s.special) ? member->type->discount : 100;
+        const double sale = discounted(s.price, discount);
+        w.exec(QStringLiteral("INSERT INTO ServerConsume (ServerconsumeID, ConsumeID, ServerID, SerTypeID, ServerName,"
+                              " ServerconDATE, ServerPrice, ServerNumber, discount, ServerSailPrcie, Servermoney, JMSID)"
+                              " VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, '01')"),
+               {w.next(DocCounter::FWXFD), id, QString::fromUtf8(s.id), QString::fromUtf8(s.type),
+                QString::fromUtf8(s.name), dateText(date), s.price, discount, sale, sale});
+        listSum += s.price;
+        serviceSum += sale;
+    }
+    const QString begin = timeText(minute);
+    const QString end = timeText(minute + 25 + int(rng.bounded(60)));
+    const double discount = listSum > 0 ? std::round(serviceSum / listSum * 100) : 100;
+    if (member) {
+        const int points = int(std::nearbyint(serviceSum)) / 10;
+        w.exec(QStringLiteral("INSERT INTO Consume (ConsumeID, CardID, ConsumeName, ConsumeDate, ConsumeBeginTime,"
+                              " ConsumeEndTime, ConsumeMoney, ConsumeGoodsMoney, ConsumeServerMoney, ConsumeDiscount,"
+                              " ConsumeTicket, ConsumeCash, PayTypeName, ConsumePayBoolean, OperatorID, Consumeflag, JMSID)"
+                              " VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, 0, 0, '卡付', 1, '02', '1', '01')"),
+               {id, member->card, member->name, dateText(date), begin, end, serviceSum, serviceSum, discount});
+        w.exec(QStringLiteral("UPDATE Member SET MemberCent = MemberCent + ?, MemberConsumeCount = MemberConsumeCount + 1,"
+                              " MemberLasterTime = ? WHERE MemberCardID = ?"),
+               {points, dateText(date), member->card});
+        member->balance -= serviceSum;
+    } else {
+        const bool bank = rng.bounded(5) == 0;
+        w.exec(QStringLiteral("INSERT INTO Consume (ConsumeID, ConsumeName, ConsumeDate, ConsumeBeginTime, ConsumeEndTime,"
+                              " ConsumeMoney, ConsumeGoodsMoney, ConsumeServerMoney, ConsumeDiscount, ConsumeTicket,"
+                              " ConsumeCash, PayTypeName, ConsumePayBoolean, OperatorID, Consumeflag)"
+                              " VALUES (?, '散客', ?, ?, ?, ?, 0, ?, 100, 0, ?, ?, 1, '02', '0')"),
+               {id, dateText(date), begin, end, serviceSum, serviceSum, serviceSum,
+                bank ? QStringLiteral("银联") : QStringLiteral("现金")});
+    }
+}
+
+void generate(Writer &w, const QDate &today)
+{
+    insertBaseData(w);
+    QRandomGenerator rng(20041212);
+    const int days = 35;
+    const QDate first = today.addDays(-days);
+    QList<MemberCard> members;
+    for (int i = 0; i < int(std::size(Members)); ++i)
+        members << sellCard(w, i, first.addDays(i * 2));
+    // Cards in stock, not yet sold.
+    for (int i = 0; i < 5; ++i)
+        w.exec(QStringLiteral("INSERT INTO ICcard (ICLicenseID, ICcardTypeID, ICOutDate, ICcardPrice, ICcardSailPrice,"
+                              " ICUseMoney, ICcent, ICAddstock, ISUSE, JMSID) VALUES (?, ?, ?, ?, ?, ?, ?, 1, 0, '01')"),
+               {QStringLiteral("%1").arg(2001 + i), QString::fromUtf8(CardTypes[i % 3].id), dateText(first),
+                CardTypes[i % 3].price, CardTypes[i % 3].price, CardTypes[i % 3].usable, CardTypes[i % 3].cent});
+
+    for (QDate day = first; day <= today; day = day.addDays(1)) {
+        const int bills = 4 + int(rng.bounded(6));
+        for (int b = 0; b < bills; ++b) {
+            const int minute = b * 55 + int(rng.bounded(30));
+            MemberCard *member = nullptr;
+            if (rng.bounded(2) == 0) {
+                MemberCard &m = members[rng.bounded(int(members.size()))];
+                if (m.since <= day)
+                    member = &m;
+            }
+            if (member && member->balance < 400)
+                topUp(w, *member, day, 1000, 100, 100);
+            bill(w, rng, day, minute, member);
+        }
+        if (day.dayOfWeek() == Qt::Saturday) {
+            MemberCard &m = members[rng.bounded(int(members.size()))];
+            if (m.since <= day)
+                topUp(w, m, day, 500, 50, 50);
+        }
+        w.exec(QStringLiteral("INSERT INTO logrecord (logtype, logoperator, logdate, logtime, logmemo) VALUES (?, ?, ?, ?, ?)"),
+               {QStringLiteral("登录"), QString::fromUtf8(CashierLogin), dateText(day), QStringLiteral("08:55:12"),
+                QStringLiteral("系统启动")});
+        w.exec(QStringLiteral("INSERT INTO logrecord (logtype, logoperator, logdate, logtime, logmemo) VALUES (?, ?, ?, ?, ?)"),
+               {QStringLiteral("退出"), QString::fromUtf8(CashierLogin), dateText(day), QStringLiteral("21:05:40"),
+                QStringLiteral("正常退出系统")});
+    }
+    // The member row is the account of record: balance and totals as the views add them up.
+    w.exec(QStringLiteral("UPDATE Member SET MemberRemainSuM = IFNULL((SELECT sum(XFJE) FROM vw_memberconall v"
+                          " WHERE v.cardid = Member.MemberCardID), 0),"
+                          " MemberServerConsumeMoney = IFNULL((SELECT sum(XFJE) FROM vw_mb_con_brow b"
+                          " WHERE b.mbcardid = Member.MemberCardID AND b.contype = '服务消费'), 0),"
+                          " MemberGoodsConsumeMoney = 0,"
+                          " MemberConsumeAllMoney = IFNULL((SELECT sum(XFJE) FROM vw_mb_con_brow b"
+                          " WHERE b.mbcardid = Member.MemberCardID), 0)"));
+}
+
+} // namespace
+
+bool insertDemoData(QSqlDatabase &db, const QDate &today, QString *error)
+{
+    if (!db.transaction()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    try {
+        Writer w(db);
+        generate(w, today);
+    } catch (const std::exception &e) {
+        *error = QString::fromStdString(e.what());
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        *error = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+} // namespace kirn::demo
