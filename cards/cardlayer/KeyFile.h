@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace kirn::cards {
+
+// The installation's two card security codes, as the key file holds them.
+struct CardKeys
+{
+    QString beforeformatpwd;   // code of a blank card as delivered
+    QString afterformatpwd;    // code of every card the system has issued
+
+    // The codes the card layer falls back on when the key file cannot be read.
+    static CardKeys defaults();
+};
+
+namespace keyfile {
+
+inline constexpr auto FileName = "ICPWD.db";
+
+QString path(const QString &homeFolder);
+
+// Reads the first row of table userpwd through a connection of its own, closed and removed
+// again before returning. Nothing when the file is missing or unreadable, has no row, or a
+// code is not six hexadecimal digits.
+std::optional<CardKeys> read(const QString &homeFolder);
+
+// Creates the key file with the default codes; refuses to overwrite an existing file.
+bool write(const QString &homeFolder, const CardKeys &keys, QString *error);
+
+} // namespace keyfile
+
+// Writes a new key file holding the default codes (2B2B2B and 7C5E19); used by `kirn --init`.
+bool writeDefaultKeyFile(const QString &homeFolder, QString *error);
+
+} // namespace kirn::cards
