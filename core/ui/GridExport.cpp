@@ -1,0 +1,245 @@
+#include "ui/GridExport.h"
+
+#include "app/AppContext.h"
+#include "ui/DataGrid.h"
+#include "ui/DisplayFormat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <xlsxwriter.h>
+
+namespace kirn {
+
+namespace {
+
+const QString FailureMessage = QStringLiteral("Excel转换失败！");
+
+// File name part of a title: no path separators or characters file systems refuse.
+QString fileNamePart(const QString &title)
+{
+    QString name = title.trimmed();
+    name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]")), QStringLiteral("_"));
+    return name.isEmpty() ? QStringLiteral("导出") : name;
+}
+
+QString uniqueExportPath(const QString &folder, const QString &baseName)
+{
+    QString path = QDir(folder).filePath(baseName + QStringLiteral(".xlsx"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = QDir(folder).filePath(QStringLiteral("%1_%2.xlsx").arg(baseName).arg(n));
+    return path;
+}
+
+// Owns an open workbook until it is saved or abandoned.
+class Workbook
+{
+public:
+    explicit Workbook(const QString &path)
+        : m_path(path), m_book(workbook_new(QFile::encodeName(path).constData()))
+    {
+    }
+    ~Workbook()
+    {
+        if (!m_book)
+            return;
+        // Abandoned: free it without leaving a file behind.
+        workbook_close(m_book);
+        QFile::remove(m_path);
+    }
+    Workbook(const Workbook &) = delete;
+    Workbook &operator=(const Workbook &) = delete;
+
+    lxw_workbook *get() const { return m_book; }
+    bool save()
+    {
+        const lxw_error result = workbook_close(m_book);
+        m_book = nullptr;
+        return result == LXW_NO_ERROR;
+    }
+
+private:
+    QString m_path;
+    lxw_workbook *m_book;
+};
+
+class SheetWriter
+{
+public:
+    SheetWriter(lxw_workbook *book, lxw_worksheet *sheet) : m_sheet(sheet)
+    {
+        m_money = workbook_add_format(book);
+        format_set_num_format(m_money, "\"\xC2\xA5\"#,##0.00;-\"\xC2\xA5\"#,##0.00"); // 货币
+        m_percent = workbook_add_format(book);
+        format_set_num_format_index(m_percent, 10); // 百分比, 0.00%
+    }
+
+    void text(int row, int column, const QString &value) const
+    {
+        if (!value.isEmpty())
+            worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), value.toUtf8().constData(), nullptr);
+    }
+
+    // One data cell; a value the sheet refuses leaves the cell empty.
+    void cell(int row, int column, ExportFieldClass kind, const QVariant &value) const
+    {
+        const std::optional<double> number = numericValue(value);
+        switch (kind) {
+        case ExportFieldClass::Plain:
+            if (number)
+                write(row, column, *number, nullptr);
+            else
+                text(row, column, format::display(QString(), value));
+            break;
+        case ExportFieldClass::Money:
+            if (number)
+                write(row, column, *number, m_money);
+            else
+                text(row, column, format::display(QString(), value));
+            break;
+        case ExportFieldClass::Percentage:
+            if (number) // the shortest decimal of value / 100, so 85 gives exactly 0.85
+                write(row, column, format::general(*number / 100.0).toDouble(), m_percent);
+            break;
+        case ExportFieldClass::Text:
+            text(row, column, format::display(QString(), value));
+            break;
+        }
+    }
+
+private:
+    // Numbers stay numbers; a text becomes one only when nothing is lost ("12.5", not "007").
+    static std::optional<double> numericValue(const QVariant &value)
+    {
+        const std::optional<double> number = format::toNumber(value);
+        if (!number || value.typeId() != QMetaType::QString)
+            return number;
+        const QString text = value.toString().trimmed();
+        return format::general(*number) == text ? number : std::nullopt;
+    }
+
+    void write(int row, int column, double value, lxw_format *style) const
+    {
+        worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), value, style);
+    }
+
+    lxw_worksheet *m_sheet;
+    lxw_format *m_money = nullptr;
+    lxw_format *m_percent = nullptr;
+};
+
+} // namespace
+
+ExportFieldClass exportFieldClass(const QString &fieldName)
+{
+    static const QStringList plain{
+        QStringLiteral("QCSL"), QStringLiteral("SL1"), QStringLiteral("SL2"), QStringLiteral("SL3"),
+        QStringLiteral("JHSL"), QStringLiteral("DBSL"), QStringLiteral("DLSL"), QStringLiteral("DCSL"),
+        QStringLiteral("DRSL"), QStringLiteral("PFSL"), QStringLiteral("LSSL"), QStringLiteral("TZSL"),
+        QStringLiteral("JTSL"), QStringLiteral("YRSL"), QStringLiteral("YCSL"), QStringLiteral("PTSL"),
+        QStringLiteral("LTSL"), QStringLiteral("XHSL"), QStringLiteral("XTSL"), QStringLiteral("DTSL"),
+        QStringLiteral("QMSL"), QStringLiteral("SL"), QStringLiteral("SL_S"), QStringLiteral("SL_B"),
+        QStringLiteral("SL_C"), QStringLiteral("ZK"),
+    };
+    static const QStringList money{
+        QStringLiteral("JE"), QStringLiteral("JE_S"), QStringLiteral("QCJE"), QStringLiteral("QMJE"),
+        QStringLiteral("JE1"), QStringLiteral("JE2"), QStringLiteral("JE3"), QStringLiteral("JE4"),
+        QStringLiteral("JE5"), QStringLiteral("JHJE"), QStringLiteral("DBJE"), QStringLiteral("DLJE"),
+        QStringLiteral("DCJE"), QStringLiteral("DRJE"), QStringLiteral("PFJE"), QStringLiteral("LSJE"),
+        QStringLiteral("TZJE"), QStringLiteral("DFDF"), QStringLiteral("WFZF"), QStringLiteral("WFDF"),
+        QStringLiteral("JE_J"), QStringLiteral("CJ"), QStringLiteral("CJ_S"), QStringLiteral("CKJ"),
+        QStringLiteral("DJ"), QStringLiteral("DJ_J"), QStringLiteral("DJ_S"),
+    };
+    static const QStringList percentage{
+        QStringLiteral("SLL"), QStringLiteral("MLL"), QStringLiteral("JEL"), QStringLiteral("ZKL"),
+    };
+    if (plain.contains(fieldName) || fieldName.startsWith(QLatin1String("MC")))
+        return ExportFieldClass::Plain;
+    if (money.contains(fieldName))
+        return ExportFieldClass::Money;
+    if (percentage.contains(fieldName))
+        return ExportFieldClass::Percentage;
+    return ExportFieldClass::Text;
+}
+
+std::optional<QString> exportSheetName(const QString &titleLine)
+{
+    QString name = titleLine;
+    name.replace(QRegularExpression(QStringLiteral("[\\[\\]:*?/\\\\]")), QStringLiteral("_"));
+    name = name.trimmed();
+    while (name.startsWith(QLatin1Char('\'')))
+        name.remove(0, 1);
+    while (name.endsWith(QLatin1Char('\'')))
+        name.chop(1);
+    name = name.left(31).trimmed();
+    if (name.isEmpty() || name.compare(QLatin1String("History"), Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    return name;
+}
+
+std::optional<QString> ExportGridToExcel(AppContext &context, const QStringList &titleLines, int titleLineCount,
+                                         DataGrid &grid)
+{
+    Prompter &prompter = context.prompter();
+    const int titles = std::clamp(titleLineCount, 0, int(titleLines.size()));
+
+    std::optional<QString> sheetName;
+    if (titles > 0) {
+        sheetName = exportSheetName(titleLines.first());
+        if (!sheetName) {
+            prompter.warn(FailureMessage);
+            return std::nullopt;
+        }
+    }
+
+    const QString folder = context.desktop().documentsFolder();
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        prompter.warn(FailureMessage);
+        return std::nullopt;
+    }
+    const QString stamp = context.clock().now().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    const QString path = uniqueExportPath(
+        folder, fileNamePart(titles > 0 ? titleLines.first() : QString()) + QLatin1Char('_') + stamp);
+
+    Workbook book(path);
+    lxw_worksheet *sheet = book.get()
+        ? workbook_add_worksheet(book.get(), sheetName ? sheetName->toUtf8().constData() : nullptr)
+        : nullptr;
+    if (!sheet) {
+        prompter.warn(FailureMessage);
+        return std::nullopt;
+    }
+    const SheetWriter writer(book.get(), sheet);
+
+    for (int i = 0; i < titles; ++i)
+        writer.text(i, 0, titleLines.at(i));
+
+    QList<int> columns;
+    for (int c = 0; c < grid.columnCount(); ++c)
+        if (!grid.isColumnHidden(c))
+            columns << c;
+    const int headerRow = titles;
+    for (int k = 0; k < columns.size(); ++k)
+        writer.text(headerRow, k, grid.column(columns.at(k)).title);
+
+    QList<ExportFieldClass> classes;
+    for (const int c : std::as_const(columns))
+        classes << exportFieldClass(grid.column(c).field);
+    const int rows = grid.rowCountOfResult(true);
+    for (int r = 0; r < rows; ++r)
+        for (int k = 0; k < columns.size(); ++k)
+            writer.cell(headerRow + 1 + r, k, classes.at(k), grid.value(r, columns.at(k)));
+
+    if (!book.save()) {
+        QFile::remove(path); // whatever part of it was written
+        prompter.warn(FailureMessage);
+        return std::nullopt;
+    }
+    if (!context.desktop().openFile(path))
+        prompter.warn(QStringLiteral("工作簿已保存到 %1，但无法打开。").arg(QDir::toNativeSeparators(path)));
+    return path;
+}
+
+} // namespace kirn
