@@ -1,0 +1,344 @@
+#include "TestEnvironment.h"
+#include "config/Configuration.h"
+#include "mainwindow/TFmMain.h"
+#include "mainwindow/WindowRegistry.h"
+#include "permissions/Permissions.h"
+
+#include <QAction>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QStatusTipEvent>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace kirn;
+using kirn::test::TestEnvironment;
+
+namespace {
+
+// A stand-in business window that counts how often it was built.
+int g_created = 0;
+QWidget *makeFakeWindow(AppContext &, QWidget *parent)
+{
+    ++g_created;
+    auto *w = new QLabel(QStringLiteral("窗口"), parent);
+    w->setWindowTitle(QStringLiteral("支付类型"));
+    return w;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    WindowRegistry registry;
+
+    std::unique_ptr<TFmMain> makeMain(TestEnvironment &env)
+    {
+        env.context().loggedInOperator().loginName = QStringLiteral("anna");
+        return std::make_unique<TFmMain>(env.context(), registry);
+    }
+
+    static bool clickSideBarItem(TFmMain &main, const QString &page, const QString &text)
+    {
+        auto *list = main.findChild<QListWidget *>(QStringLiteral("Outbar1_") + page);
+        if (!list)
+            return false;
+        const auto items = list->findItems(text, Qt::MatchExactly);
+        if (items.isEmpty())
+            return false;
+        emit list->itemClicked(items.first());
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        for (const char *name : {"TFm_paytype", "Tfmadd_money1", "Tfm_undisic", "Tfmhuanka", "Tfm_parameter",
+                                 "Tfm_powergroup", "Tfmjc_operator", "Tfmxt_data", "Tfmpos_tem"})
+            registry.add(QLatin1String(name), makeFakeWindow);
+    }
+
+    void frameLayout()
+    {
+        TestEnvironment env;
+        auto main = makeMain(env);
+        QCOMPARE(main->windowTitle(), QStringLiteral("Tavilo软件"));
+        QCOMPARE(main->entry("DD")->text(), QStringLiteral("  卡处理"));
+        QCOMPARE(main->entry("D3")->text(), QStringLiteral("充值处理"));
+        QCOMPARE(main->entry("D3")->statusTip(), QStringLiteral("冲值处理"));
+        QCOMPARE(main->entry("A4")->statusTip(), QStringLiteral("数据备份"));
+        QVERIFY(main->entry("B61")->statusTip().isEmpty());
+        QVERIFY(!main->entry("G10")->isVisible());
+        QVERIFY(!main->entry("C3")->isVisible());
+        for (const char *name : {"ToolButton3", "ToolButton5", "ToolButton4", "tlb_C1", "tlb_C2", "ToolButton2"})
+            QVERIFY2(main->findChild<QToolButton *>(QLatin1String(name)), name);
+        QCOMPARE(main->findChild<QToolButton *>("ToolButton2")->statusTip(), QStringLiteral("退出系统"));
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(main->findChild<QLabel *>(QStringLiteral("Stbar_panel%1").arg(i)));
+        QVERIFY(main->themingOn());
+        QCOMPARE(main->theme(), 3);
+    }
+
+    void openChildBringsOpenWindowForward()
+    {
+        TestEnvironment env;
+        auto main = makeMain(env);
+        g_created = 0;
+        main->entry("B20")->trigger();
+        QWidget *first = main->mdiArea()->subWindowList().value(0)->widget();
+        QCOMPARE(first->objectName(), QStringLiteral("TFm_paytype"));
+        main->openChild("Tfm_parameter");
+        QCOMPARE(main->mdiArea()->activeSubWindow()->widget()->objectName(), QStringLiteral("Tfm_parameter"));
+        main->mdiArea()->subWindowList().value(0)->showMinimized();
+        main->entry("B20")->trigger();
+        QCOMPARE(g_created, 2);
+        QCOMPARE(main->mdiArea()->subWindowList().size(), 2);
+        QCOMPARE(main->mdiArea()->activeSubWindow()->widget(), first);
+        QVERIFY(!main->mdiArea()->activeSubWindow()->isMinimized());
+        QVERIFY(!main->openChild("Tfm_nothing"));
+        QCOMPARE(main->mdiArea()->subWindowList().size(), 2);
+    }
+
+    void permissionsGovernMenusToolbarAndSideBar()
+    {
+        TestEnvironment env;
+        auto main = makeMain(env);
+        g_created = 0;
+        main->applyPermissions(OperatorPermissions::fromTexts(
+            {"0110", "0", "101", "1101", "", "", "11"}));
+        QVERIFY(!main->entry("A1")->isEnabled());
+        QVERIFY(main->entry("A2")->isEnabled());
+        QVERIFY(main->entry("A3")->isEnabled());
+        QVERIFY(!main->entry("A4")->isEnabled());
+        QVERIFY(!main->entry("BB")->isEnabled());
+        QVERIFY(!main->entry("C2")->isEnabled());
+        QVERIFY(!main->findChild<QToolButton *>("tlb_C2")->isEnabled());
+        QVERIFY(main->findChild<QToolButton *>("tlb_C1")->isEnabled());
+        QVERIFY(!main->entry("D3")->isEnabled());
+        QVERIFY(main->entry("D4")->isEnabled());
+        QVERIFY(main->entry("D5")->isEnabled());
+        QVERIFY(main->entry("G1")->isEnabled());
+        QVERIFY(main->entry("G2")->isEnabled());
+        for (const char *name : {"G4", "G15", "G16"})
+            QVERIFY2(main->entry(QLatin1String(name))->isEnabled(), name);
+
+        // The base-data page still opens its windows with the menu switched off.
+        QVERIFY(clickSideBarItem(*main, "基础档案", "支付类型"));
+        QCOMPARE(g_created, 1);
+        // A disabled entry does nothing from the side bar or its toolbar button.
+        QVERIFY(clickSideBarItem(*main, "会员卡处理", "卡充值"));
+        QVERIFY(clickSideBarItem(*main, "业务处理", "前台收银"));
+        main->findChild<QToolButton *>("tlb_C2")->click();
+        QCOMPARE(g_created, 1);
+        QVERIFY(clickSideBarItem(*main, "会员卡处理", "卡解挂"));
+        QVERIFY(clickSideBarItem(*main, "会员卡处理", "旧卡换新卡"));
+        QCOMPARE(g_created, 3);
+    }
+
+    void nothingGrantedDisablesEveryGovernedElement()
+    {
+        TestEnvironment env;
+        auto main = makeMain(env);
+        main->applyPermissions(OperatorPermissions::nothing());
+        for (const GovernedElement &e : governedElements())
+            QVERIFY2(!main->entry(QLatin1String(e.objectName))->isEnabled(), e.objectName);
+        QVERIFY(!main->findChild<QToolButton *>("tlb_C1")->isEnabled());
+        main->applyPermissions(OperatorPermissions::everything());
+        for (const GovernedElement &e : governedElements())
+            if (main->entry(QLatin1String(e.objectName))->isVisible()) // the hidden expense entry stays off
+                QVERIFY2(main->entry(QLatin1String(e.objectName))->isEnabled(), e.objectName);
+    }
+
+    void guardedExitWithoutUnpaidBills()
+    {
+        TestEnvironment env;
+        auto main = makeMain(env);
+        main->show();
+        main->openChild("TFm_paytype");
+        QSignalSpy exited(main.get(), &TFmMain::exitConfirmed);
+        main->findChild<QToolButton *>("ToolButton2")->click();
+        QCOMPARE(exited.count(), 1);
+        QVERIFY(env.prompter.messages.isEmpty());
+        QVERIFY(main->mdiArea()->subWindowList().isEmpty());
+        QVERIFY(!main->isVisible());
+        QCOMPARE(env.scalar("SELECT logtype || '|' || logoperator || '|' || logmemo FROM logrecord").toString(),
+                 QStringLiteral("退出|anna|正常退出系统"));
+    }
+
+    void guardedExitWithUnpaidBills()
+    {
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO Consume (ConsumeID, ConsumePayBoolean) VALUES ('ZD00000001', 0)"));
+        auto main = makeMain(env);
+        main->show();
+        QSignalSpy exited(main.get(), &TFmMain::exitConfirmed);
+
+        env.prompter.queue(PromptAnswer::Cancel);
+        QVERIFY(!main->close()); // a close request runs the same check
+        QCOMPARE(env.prompter.lastText(), QStringLiteral("尚有未结业务，您一定要退出吗？"));
+        QCOMPARE(env.prompter.messages.last().caption, QStringLiteral("程序退出提示"));
+        QVERIFY(main->isVisible());
+        QCOMPARE(exited.count(), 0);
+        QCOMPARE(env.scalar("SELECT count(*) FROM logrecord").toInt(), 0);
+
+        env.prompter.queue(PromptAnswer::Ok);
+        main->findChild<QToolButton *>("ToolButton2")->click();
+        QCOMPARE(exited.count(), 1);
+        QCOMPARE(env.scalar("SELECT logmemo FROM logrecord").toString(),
+                 QStringLiteral("非正常退出系统,关闭系统时有未结业务"));
+    }
+
+    void plainExitAsksAndLogsNothing()
+    {
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO Consume (ConsumeID, ConsumePayBoolean) VALUES ('ZD00000001', 0)"));
+        auto main = makeMain(env);
+        main->show();
+        QSignalSpy exited(main.get(), &TFmMain::exitConfirmed);
+        env.prompter.queue(PromptAnswer::Cancel);
+        main->entry("N15")->trigger();
+        QCOMPARE(exited.count(), 0);
+        QVERIFY(main->isVisible());
+        env.prompter.queue(PromptAnswer::Ok);
+        main->entry("N15")->trigger();
+        QCOMPARE(exited.count(), 1);
+        QCOMPARE(env.prompter.texts(), QStringList({"确定退出系统吗？", "确定退出系统吗？"}));
+        QCOMPARE(env.prompter.messages.last().caption, QStringLiteral("系统提示"));
+        QCOMPARE(env.scalar("SELECT count(*) FROM logrecord").toInt(), 0);
+    }
+
+    void hintsGoToPanelOne()
+    {
+        TestEnvironment env;
+        auto main = makeMain(env);
+        QStatusTipEvent tip(QStringLiteral("参数设定"));
+        QApplication::sendEvent(main.get(), &tip);
+        QCOMPARE(main->panelText(1), QStringLiteral("参数设定"));
+        QStatusTipEvent empty{QString()};
+        QApplication::sendEvent(main.get(), &empty);
+        QCOMPARE(main->panelText(1), QStringLiteral("参数设定"));
+        QVERIFY(main->panelText(0).isEmpty());
+    }
+
+    void activationShowsOperator()
+    {
+        TestEnvironment env;
+        auto main = makeMain(env);
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        QCOMPARE(main->panelText(2), QStringLiteral("登录员:anna"));
+    }
+
+    void counterReset()
+    {
+        TestEnvironment env;
+        auto main = makeMain(env);
+        QVERIFY(env.exec("UPDATE DJBH SET XFLSD = 41, FWXFD = 9"));
+        QVERIFY(env.exec("INSERT INTO Consume (ConsumeID, ConsumePayBoolean) VALUES ('ZD00000041', 1)"));
+        main->entry("B30")->trigger();
+        QCOMPARE(env.prompter.lastText(), QStringLiteral("已有交易记录，单据将不能被初始化"));
+        QCOMPARE(env.scalar("SELECT XFLSD FROM DJBH").toInt(), 41);
+        QVERIFY(env.exec("DELETE FROM Consume"));
+        main->entry("B30")->trigger();
+        QCOMPARE(env.prompter.lastText(), QStringLiteral("单据编号维护成功！"));
+        QCOMPARE(env.scalar("SELECT XFLSD + FWXFD FROM DJBH").toInt(), 0);
+        QVERIFY(env.exec("DELETE FROM DJBH"));
+        main->entry("B30")->trigger();
+        QCOMPARE(env.prompter.lastText(), QStringLiteral("单据编号维护失败！"));
+    }
+
+    void desktopPicture()
+    {
+        TestEnvironment env;
+        const QString bmp = env.home() + "/tile.bmp";
+        QImage image(7, 5, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(bmp, "BMP"));
+
+        env.context().configuration().pigfile = env.home() + "/missing.bmp";
+        auto main = makeMain(env);
+        const QSize builtIn = main->desktopPicture().size();
+        QVERIFY(builtIn != QSize(7, 5));
+
+        env.context().configuration().pigfile = bmp;
+        auto second = std::make_unique<TFmMain>(env.context(), registry);
+        QCOMPARE(second->desktopPicture().size(), QSize(7, 5));
+
+        // Changing the picture: a warning, the chooser, the ini key and the new picture.
+        QImage other(3, 3, QImage::Format_RGB32);
+        other.fill(Qt::blue);
+        const QString otherBmp = env.home() + "/other.bmp";
+        QVERIFY(other.save(otherBmp, "BMP"));
+        env.desktop.choices << otherBmp;
+        main->entry("N210")->trigger();
+        QCOMPARE(env.prompter.texts().first(),
+                 QStringLiteral("你要更换的图片必须为【BMP格式图片】\r\n否则系统将不能正确显示"));
+        QCOMPARE(main->desktopPicture().size(), QSize(3, 3));
+        QCOMPARE(config::readConfiguration(env.home()).pigfile, otherBmp);
+
+        // Cancelling the chooser changes nothing.
+        env.desktop.choices << QString();
+        main->entry("N210")->trigger();
+        QCOMPARE(main->desktopPicture().size(), QSize(3, 3));
+    }
+
+    void themes()
+    {
+        TestEnvironment env;
+        auto main = makeMain(env);
+        main->entry("N8")->trigger();
+        QCOMPARE(main->theme(), 1);
+        QVERIFY(main->themingOn());
+        QVERIFY(!main->styleSheet().isEmpty());
+        main->entry("N24")->trigger();
+        QVERIFY(!main->themingOn());
+        QVERIFY(main->styleSheet().isEmpty());
+        main->entry("N5")->trigger();
+        QCOMPARE(main->theme(), 0);
+        QVERIFY(!main->themingOn());
+        main->entry("N23")->trigger();
+        QCOMPARE(main->theme(), 4);
+        QVERIFY(main->themingOn());
+    }
+
+    void helpersAndHelpFile()
+    {
+        TestEnvironment env;
+        auto main = makeMain(env);
+        main->entry("N19")->trigger();
+        main->findChild<QToolButton *>("ToolButton5")->click();
+        QCOMPARE(env.desktop.calls, QStringList({"calculator", "editor"}));
+        main->entry("N14")->trigger();
+        QVERIFY(env.desktop.opened.isEmpty());
+        QCOMPARE(env.prompter.messages.size(), 1);
+        QFile help(env.home() + "/help.htm");
+        QVERIFY(help.open(QIODevice::WriteOnly));
+        help.close();
+        main->entry("N14")->trigger();
+        QCOMPARE(env.desktop.opened, QStringList{env.home() + "/help.htm"});
+    }
+
+    void machineAddressNeverEndsTheProgram()
+    {
+        TestEnvironment env;
+        auto main = makeMain(env);
+        main->show();
+        main->entry("IP1")->trigger();
+        QCOMPARE(env.prompter.messages.size(), 1);
+        const QString text = env.prompter.lastText();
+        QVERIFY2(text.startsWith("IP地址为：") || text == "IP地址为空！" || text == "没有成功返回IP地址",
+                 qPrintable(text));
+        QVERIFY(main->isVisible());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
