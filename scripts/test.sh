@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test through CTest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/build.sh
+build_dir="${KIRN_BUILD_DIR:-build}"
+cd "$build_dir"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2
