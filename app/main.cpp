@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QScreen>
 #include <QFile>
 #include <cstdio>
 
@@ -52,26 +53,49 @@ int initialiseHome(const QString &home, bool demo)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+void setUpOptions(QCommandLineParser &parser)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kirn"));
-    QApplication::setApplicationDisplayName(kirn::Prompter::applicationTitle());
-
-    QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("美发前台收银系统"));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("home"), QStringLiteral("Folder holding kirn.ini and the database."),
                       QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("init"), QStringLiteral("Create kirn.ini, the database and the key file, then exit.")});
     parser.addOption({QStringLiteral("demo"), QStringLiteral("With --init: fill the new database with a demo shop.")});
-    parser.process(app);
+}
 
+bool initialisationAsked(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--init") == 0 || qstrcmp(argv[i], "-init") == 0)
+            return true;
+    return false;
+}
+
+// Creating a home folder needs no display.
+int runInitialisation(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kirn"));
+    QCommandLineParser parser;
+    setUpOptions(parser);
+    parser.process(app);
+    return initialiseHome(homeFolder(parser), parser.isSet(QStringLiteral("demo")));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (initialisationAsked(argc, argv))
+        return runInitialisation(argc, argv);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kirn"));
+    QApplication::setApplicationDisplayName(kirn::Prompter::applicationTitle());
+    QCommandLineParser parser;
+    setUpOptions(parser);
+    parser.process(app);
     const QString home = homeFolder(parser);
-    if (parser.isSet(QStringLiteral("init")))
-        return initialiseHome(home, parser.isSet(QStringLiteral("demo")));
 
     kirn::fonts::installChineseFontSubstitutions();
     kirn::SystemClock clock;
@@ -94,6 +118,8 @@ int main(int argc, char *argv[])
 
     QObject::connect(mainWindow.get(), &kirn::TFmMain::exitConfirmed, &app, &QApplication::quit,
                      Qt::QueuedConnection);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        mainWindow->setGeometry(screen->availableGeometry());
     mainWindow->showMaximized();
     const int result = app.exec();
     mainWindow.reset();

@@ -255,10 +255,6 @@ void TFmMain::buildToolBar()
 void TFmMain::addSideBarPage(QToolBox *box, const QString &title,
                              const QList<QPair<QString, std::function<void()>>> &items)
 {
-    static const QStyle::StandardPixmap Icons[] = {
-        QStyle::SP_FileDialogContentsView, QStyle::SP_DirOpenIcon, QStyle::SP_DriveHDIcon,
-        QStyle::SP_FileDialogInfoView, QStyle::SP_DialogSaveButton, QStyle::SP_BrowserReload,
-    };
     auto *list = new QListWidget(box);
     list->setObjectName(QStringLiteral("Outbar1_") + title.trimmed());
     list->setViewMode(QListView::IconMode);
@@ -271,7 +267,7 @@ void TFmMain::addSideBarPage(QToolBox *box, const QString &title,
     int i = 0;
     QHash<QListWidgetItem *, std::function<void()>> actions;
     for (const auto &[text, action] : items) {
-        auto *item = new QListWidgetItem(style()->standardIcon(Icons[i++ % 6]), text, list);
+        auto *item = new QListWidgetItem(themes::badgeIcon(text, box->count() + i++), text, list);
         item->setTextAlignment(Qt::AlignHCenter);
         actions.insert(item, action);
     }
@@ -559,6 +555,17 @@ void TFmMain::closeEvent(QCloseEvent *event)
         return;
     }
     event->ignore();
+}
+
+void TFmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // The first showing counts as the first activation even where no window manager activates
+    // the window.
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        onActivated();
+    }
 }
 
 void TFmMain::changeEvent(QEvent *event)

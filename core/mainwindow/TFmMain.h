@@ -54,6 +54,7 @@ protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QAction *addEntry(QMenu *menu, const QString &name, const QString &caption, const QString &hint);
@@ -96,6 +97,7 @@ private:
     bool m_themingOn = true;
     bool m_exiting = false;
     bool m_activating = false;
+    bool m_shownOnce = false;
 };
 
 } // namespace kirn

@@ -45,6 +45,31 @@ QString styleSheet(int theme)
              QLatin1String(p.highlight), QLatin1String(p.highlightText), QLatin1String(p.border));
 }
 
+QIcon badgeIcon(const QString &text, int colourIndex)
+{
+    static const QColor Colours[] = {QColor(0xc0, 0x39, 0x2b), QColor(0x27, 0x7d, 0xa1), QColor(0x2e, 0x8b, 0x57),
+                                     QColor(0xd3, 0x84, 0x1b), QColor(0x8e, 0x44, 0xad), QColor(0x16, 0xa0, 0x85)};
+    const QColor colour = Colours[qAbs(colourIndex) % 6];
+    QPixmap pixmap(96, 96);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, 96);
+    g.setColorAt(0, colour.lighter(135));
+    g.setColorAt(1, colour.darker(110));
+    p.setBrush(g);
+    p.setPen(QPen(colour.darker(140), 2));
+    p.drawRoundedRect(QRectF(4, 4, 88, 88), 20, 20);
+    p.setPen(Qt::white);
+    QFont f(QStringLiteral("黑体"));
+    f.setPixelSize(50);
+    f.setBold(true);
+    p.setFont(f);
+    const QString glyph = text.trimmed().left(1);
+    p.drawText(QRectF(0, 0, 96, 92), Qt::AlignCenter, glyph);
+    return QIcon(pixmap);
+}
+
 QPixmap defaultDesktopPicture()
 {
     // A soft tile: a warm gradient with a faint comb-and-scissors motif of circles and lines.

@@ -20,6 +20,12 @@ public:
 
     // Registers (or replaces) a window class.
     void add(const QString &className, Factory factory);
+    // Registers a window class built as `Window(AppContext &, QWidget *parent)`.
+    template <typename Window>
+    void addWindow(const QString &className)
+    {
+        add(className, [](AppContext &context, QWidget *parent) -> QWidget * { return new Window(context, parent); });
+    }
     bool contains(const QString &className) const { return m_factories.contains(className); }
     // A new window of the class, or nullptr for a name never registered.
     QWidget *create(const QString &className, AppContext &context, QWidget *parent) const;
