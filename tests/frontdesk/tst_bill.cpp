@@ -321,7 +321,8 @@ private slots:
             done = bill->removeLine(0);
         QVERIFY(!done);
         QCOMPARE(env.prompter.messages.size(), 1);
-        QVERIFY2(env.prompter.lastText().startsWith(message), qPrintable(env.prompter.lastText()));
+        // The operator's message first, the database's reason below it.
+        QCOMPARE(env.prompter.lastText().section(QLatin1Char('\n'), 0, 0), message);
         QCOMPARE(storedMoney(env, bill->header().consumeId), 100.0);
         // Lines and totals still agree in memory; the next save brings the database along.
         QVERIFY(env.exec("DROP TRIGGER refuse"));
