@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QDataWidgetMapper;
+class QFormLayout;
+class QPushButton;
+class QSqlTableModel;
+
+namespace kirn {
+class AppContext;
+class DataGrid;
+}
+
+namespace kirn::admin {
+
+// The shop's system parameters: the one row of MyParameter, viewed or edited. A save makes the
+// running program take the new values at once.
+class Tfm_parameter final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Tfm_parameter(AppContext &context, QWidget *parent = nullptr);
+
+    bool isEditing() const { return m_editing; }
+    // What every activation does: open the row and show it, or start a new row when the table
+    // is empty. A row being edited stays in edit.
+    void activate();
+
+private:
+    QWidget *addBound(QFormLayout *form, const QString &label, QWidget *editor, const QString &field,
+                      const QString &trailer = {});
+    QWidget *addText(QFormLayout *form, const QString &label, const QString &objectName,
+                     const QString &field, int maxBytes);
+    void setEditing(bool editing);
+    void modify();
+    void save();
+
+    AppContext &m_context;
+    QSqlTableModel *m_model;
+    QDataWidgetMapper *m_mapper;
+    DataGrid *m_grid;
+    QPushButton *m_save;
+    QPushButton *m_modify;
+    QList<QWidget *> m_editors;
+    bool m_editing = false;
+};
+
+} // namespace kirn::admin

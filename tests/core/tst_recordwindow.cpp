@@ -1,0 +1,473 @@
+#include "RecordWindowDriver.h"
+#include "TestEnvironment.h"
+#include "ui/recordwindow/RecordWindow.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSqlTableModel>
+#include <QtTest>
+
+using namespace kirn;
+using kirn::test::RecordWindowDriver;
+using kirn::test::TestEnvironment;
+using Action = RecordWindow::Action;
+using Mode = RecordWindow::Mode;
+
+namespace {
+
+// A small record window over a table of its own: a 4-byte code, a 6-byte name and an amount
+// that Add presets. Names "bad" are refused by the database; codes used by FixtureUse cannot
+// be deleted.
+class FixtureWindow final : public RecordWindow
+{
+public:
+    explicit FixtureWindow(AppContext &context)
+        : RecordWindow(context, QStringLiteral("Fixture"), QStringLiteral("测试窗口"), nullptr)
+    {
+        setGridColumns({GridColumn(QStringLiteral("Code"), QStringLiteral("编号")),
+                        GridColumn(QStringLiteral("Name"), QStringLiteral("名称"))});
+        QLineEdit *code = addTextEdit(QStringLiteral("编号："), QStringLiteral("edtCode"), QStringLiteral("Code"), 4);
+        QLineEdit *name = addTextEdit(QStringLiteral("名称："), QStringLiteral("edtName"), QStringLiteral("Name"), 6);
+        setKeyAndNameEdits(code, name);
+        setFind(QStringLiteral("请输入代码:"), QStringLiteral("Code"));
+    }
+
+protected:
+    void fillNewRow() override { setFieldValue(QStringLiteral("Amount"), 7.5); }
+};
+
+struct Fixture
+{
+    explicit Fixture(const QStringList &codes = {})
+    {
+        env.exec("CREATE TABLE Fixture (Code TEXT NOT NULL PRIMARY KEY,"
+                 " Name TEXT CHECK (Name IS NULL OR Name <> 'bad'), Amount REAL)");
+        env.exec("CREATE TABLE FixtureUse (Id INTEGER PRIMARY KEY,"
+                 " Code TEXT REFERENCES Fixture (Code) ON DELETE RESTRICT)");
+        for (const QString &code : codes)
+            env.exec("INSERT INTO Fixture (Code, Name, Amount) VALUES (?, ?, 1)", {code, QStringLiteral("名") + code});
+        window = std::make_unique<FixtureWindow>(env.context());
+        driver = std::make_unique<RecordWindowDriver>(*window);
+    }
+    int storedRows() const { return env.scalar("SELECT count(*) FROM Fixture").toInt(); }
+    QStringList messages() const { return env.prompter.texts(); }
+
+    TestEnvironment env;
+    std::unique_ptr<FixtureWindow> window;
+    std::unique_ptr<RecordWindowDriver> driver;
+};
+
+} // namespace
+
+class TestRecordWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void actionsCarryTheirCaptionsAndKeys_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QKeySequence>("key");
+        QTest::newRow("save") << int(Action::Save) << "Actsave" << "保存F2" << QKeySequence(Qt::Key_F2);
+        QTest::newRow("undo") << int(Action::Undo) << "Actundo" << "取消F3" << QKeySequence(Qt::Key_F3);
+        QTest::newRow("add") << int(Action::Add) << "Actadd" << "新增F4" << QKeySequence(Qt::Key_F4);
+        QTest::newRow("modify") << int(Action::Modify) << "Actmodify" << "修改F5" << QKeySequence(Qt::Key_F5);
+        QTest::newRow("delete") << int(Action::Delete) << "Actdelete" << "删除F6" << QKeySequence(Qt::Key_F6);
+        QTest::newRow("find") << int(Action::Find) << "Actfind" << "查找F7" << QKeySequence(Qt::Key_F7);
+        QTest::newRow("print") << int(Action::Print) << "Actprint" << "打印F10" << QKeySequence(Qt::Key_F10);
+        QTest::newRow("close") << int(Action::Close) << "Actclose" << "关闭F12" << QKeySequence(Qt::Key_F12);
+    }
+    void actionsCarryTheirCaptionsAndKeys()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QKeySequence, key);
+        Fixture f;
+        QAction *a = f.window->action(Action(action));
+        QCOMPARE(a->objectName(), name);
+        QCOMPARE(a->text(), caption);
+        QCOMPARE(a->shortcut(), key);
+        QCOMPARE(f.window->findChild<QAction *>(name), a);
+    }
+
+    // Enabled actions after a sequence of steps, Save first: 1 enabled, 0 disabled.
+    void modesAndEnabling_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QList<int>>("steps");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("enabled");
+        QTest::addColumn<bool>("emptyFlag");
+        const QStringList two{"01", "02"};
+        QTest::newRow("empty table") << QStringList() << QList<int>() << 0 << "00100101" << true;
+        QTest::newRow("rows") << two << QList<int>() << 0 << "00111111" << false;
+        QTest::newRow("adding on empty") << QStringList() << QList<int>{int(Action::Add)} << 1 << "11111111" << true;
+        QTest::newRow("modifying") << two << QList<int>{int(Action::Modify)} << 2 << "11111111" << false;
+        QTest::newRow("cancel adding") << two << QList<int>{int(Action::Add), int(Action::Undo)} << 0 << "00111111" << false;
+        QTest::newRow("cancel adding on empty") << QStringList() << QList<int>{int(Action::Add), int(Action::Undo)}
+                                                << 0 << "00111111" << true;
+        QTest::newRow("last row deleted") << QStringList{"01"} << QList<int>{int(Action::Delete)} << 0 << "00111111" << true;
+    }
+    void modesAndEnabling()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QList<int>, steps);
+        QFETCH(int, mode);
+        QFETCH(QString, enabled);
+        QFETCH(bool, emptyFlag);
+        Fixture f(rows);
+        QVERIFY(f.driver->open());
+        for (int step : steps)
+            f.driver->run(Action(step));
+        QCOMPARE(int(f.window->mode()), mode);
+        QCOMPARE(f.driver->enabledActions(), enabled);
+        QCOMPARE(f.window->isTableEmpty(), emptyFlag);
+    }
+
+    void modesSwitchEditsGridAndFocus()
+    {
+        Fixture f({"01"});
+        QVERIFY(f.driver->open());
+        QLineEdit *code = f.driver->edit("edtCode");
+        QLineEdit *name = f.driver->edit("edtName");
+        QVERIFY(code->isReadOnly() && name->isReadOnly());
+        QVERIFY(f.window->grid()->isEnabled());
+
+        f.driver->run(Action::Add);
+        QVERIFY(!code->isReadOnly() && !name->isReadOnly());
+        QVERIFY(!f.window->grid()->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), code);
+        f.driver->run(Action::Undo);
+
+        f.driver->run(Action::Modify);
+        QVERIFY(code->isReadOnly());
+        QVERIFY(!name->isReadOnly());
+        QVERIFY(!f.window->grid()->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), name);
+        f.driver->run(Action::Undo);
+        QVERIFY(code->isReadOnly() && name->isReadOnly());
+        QVERIFY(f.window->grid()->isEnabled());
+    }
+
+    void functionKeysRunTheActions()
+    {
+        Fixture f({"01"});
+        QVERIFY(f.driver->open());
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QTest::keyClick(f.driver->edit("edtName"), Qt::Key_F4);
+        QCOMPARE(f.window->mode(), Mode::Adding);
+        QTest::keyClick(f.driver->edit("edtCode"), Qt::Key_F3);
+        QCOMPARE(f.window->mode(), Mode::Browse);
+    }
+
+    void addSavesTheRowWithItsDefaults()
+    {
+        Fixture f({"01"});
+        QVERIFY(f.driver->open());
+        f.driver->run(Action::Add);
+        f.driver->type("edtCode", "05");
+        f.driver->type("edtName", "新的");
+        f.driver->run(Action::Save);
+        QVERIFY(f.messages().isEmpty());
+        QCOMPARE(f.window->mode(), Mode::Browse);
+        QCOMPARE(f.env.scalar("SELECT Name FROM Fixture WHERE Code = '05'").toString(), QStringLiteral("新的"));
+        QCOMPARE(f.env.scalar("SELECT Amount FROM Fixture WHERE Code = '05'").toDouble(), 7.5);
+        QCOMPARE(f.driver->gridRows(), 2);
+        QCOMPARE(f.driver->text("edtCode"), QStringLiteral("05"));
+        QCOMPARE(f.window->grid()->currentIndex().row(), f.window->currentRow());
+    }
+
+    void saveRefusesBlankCodeOrName_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("empty code") << "" << "名字" << "代码不能为空!" << "edtCode";
+        QTest::newRow("blank code") << "   " << "名字" << "代码不能为空!" << "edtCode";
+        QTest::newRow("blank name") << "07" << "  " << "名称不能为空!" << "edtName";
+        QTest::newRow("both blank: code first") << " " << " " << "代码不能为空!" << "edtCode";
+    }
+    void saveRefusesBlankCodeOrName()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        Fixture f;
+        QVERIFY(f.driver->open());
+        f.driver->run(Action::Add);
+        f.driver->type("edtCode", code);
+        f.driver->type("edtName", name);
+        f.driver->run(Action::Save);
+        QCOMPARE(f.messages(), QStringList{message});
+        QCOMPARE(f.env.prompter.messages.first().kind, PromptKind::Warning);
+        QCOMPARE(f.window->mode(), Mode::Adding);
+        QCOMPARE(QApplication::focusWidget(), f.driver->edit(focus));
+        QCOMPARE(f.storedRows(), 0);
+    }
+
+    void duplicateCodeKeepsTheTypedRowForCorrection()
+    {
+        Fixture f({"01"});
+        QVERIFY(f.driver->open());
+        f.driver->run(Action::Add);
+        f.driver->type("edtCode", "01");
+        f.driver->type("edtName", "重复");
+        f.driver->run(Action::Save);
+        QCOMPARE(f.messages(), QStringList{"代码已经存在,\n\r请重新输入代码!"});
+        QCOMPARE(f.env.prompter.messages.first().kind, PromptKind::Error);
+        QCOMPARE(f.window->mode(), Mode::Adding);
+        QCOMPARE(f.driver->text("edtName"), QStringLiteral("重复"));
+        QCOMPARE(QApplication::focusWidget(), f.driver->edit("edtCode"));
+
+        f.driver->type("edtCode", "02");
+        f.driver->run(Action::Save);
+        QCOMPARE(f.window->mode(), Mode::Browse);
+        QCOMPARE(f.storedRows(), 2);
+        QCOMPARE(f.env.scalar("SELECT Name FROM Fixture WHERE Code = '02'").toString(), QStringLiteral("重复"));
+    }
+
+    void cancelAfterFailedSaveShowsOnlyStoredRows()
+    {
+        Fixture f({"01"});
+        QVERIFY(f.driver->open());
+        f.driver->run(Action::Add);
+        f.driver->type("edtCode", "01");
+        f.driver->type("edtName", "重复");
+        f.driver->run(Action::Save);
+        f.driver->run(Action::Undo);
+        QCOMPARE(f.window->mode(), Mode::Browse);
+        QCOMPARE(f.driver->gridRows(), 1);
+        QCOMPARE(f.driver->text("edtCode"), QStringLiteral("01"));
+        QCOMPARE(f.driver->text("edtName"), QStringLiteral("名01"));
+        QCOMPARE(f.storedRows(), 1);
+    }
+
+    void otherDatabaseErrorIsReported()
+    {
+        Fixture f({"01"});
+        QVERIFY(f.driver->open());
+        f.driver->run(Action::Modify);
+        f.driver->type("edtName", "bad");
+        f.driver->run(Action::Save);
+        QCOMPARE(f.messages(), QStringList{"数据保存出错,请重新确认!"});
+        QCOMPARE(f.window->mode(), Mode::Modifying);
+        QCOMPARE(f.env.scalar("SELECT Name FROM Fixture").toString(), QStringLiteral("名01"));
+    }
+
+    void modifyChangesTheRowButNotItsCode()
+    {
+        Fixture f({"01", "02"});
+        QVERIFY(f.driver->open());
+        f.window->grid()->selectRow(1);
+        QCOMPARE(f.driver->text("edtCode"), QStringLiteral("02"));
+        f.driver->run(Action::Modify);
+        QTest::keyClicks(f.driver->edit("edtCode"), "9");
+        QCOMPARE(f.driver->text("edtCode"), QStringLiteral("02"));
+        f.driver->type("edtName", "改名");
+        f.driver->run(Action::Save);
+        QCOMPARE(f.window->mode(), Mode::Browse);
+        QCOMPARE(f.env.scalar("SELECT Name FROM Fixture WHERE Code = '02'").toString(), QStringLiteral("改名"));
+        QCOMPARE(f.env.scalar("SELECT Name FROM Fixture WHERE Code = '01'").toString(), QStringLiteral("名01"));
+        QCOMPARE(f.driver->text("edtCode"), QStringLiteral("02"));
+    }
+
+    void cancelDiscardsChanges()
+    {
+        Fixture f({"01", "02"});
+        QVERIFY(f.driver->open());
+        f.window->grid()->selectRow(1);
+        f.driver->run(Action::Modify);
+        f.driver->type("edtName", "改名");
+        f.driver->run(Action::Undo);
+        QCOMPARE(f.window->mode(), Mode::Browse);
+        QCOMPARE(f.driver->text("edtName"), QStringLiteral("名02"));
+        QCOMPARE(f.env.scalar("SELECT Name FROM Fixture WHERE Code = '02'").toString(), QStringLiteral("名02"));
+    }
+
+    void remove_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("inUse");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<int>("rowsLeft");
+        const QString question = QStringLiteral("该代码是否真的要删除吗?");
+        QTest::newRow("yes") << true << false << QStringList{question} << 1;
+        QTest::newRow("no") << false << false << QStringList{question} << 2;
+        QTest::newRow("refused") << true << true << QStringList{question, "该代码不能被删除"} << 2;
+    }
+    void remove()
+    {
+        QFETCH(bool, yes);
+        QFETCH(bool, inUse);
+        QFETCH(QStringList, messages);
+        QFETCH(int, rowsLeft);
+        Fixture f({"01", "02"});
+        if (inUse)
+            QVERIFY(f.env.exec("INSERT INTO FixtureUse (Code) VALUES ('01')"));
+        QVERIFY(f.driver->open());
+        f.env.prompter.queue(yes ? PromptAnswer::Yes : PromptAnswer::No);
+        f.driver->run(Action::Delete);
+        QCOMPARE(f.messages(), messages);
+        QCOMPARE(f.env.prompter.messages.first().buttons, PromptButtons::YesNo);
+        QCOMPARE(f.storedRows(), rowsLeft);
+        QCOMPARE(f.driver->gridRows(), rowsLeft);
+        QCOMPARE(f.window->mode(), Mode::Browse);
+        QCOMPARE(f.driver->text("edtCode"), rowsLeft == 1 ? QStringLiteral("02") : QStringLiteral("01"));
+    }
+
+    void find_data()
+    {
+        QTest::addColumn<std::optional<QString>>("typed");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("found") << std::optional<QString>("03") << "03" << QStringList();
+        QTest::newRow("found after trimming") << std::optional<QString>(" 03 ") << "03" << QStringList();
+        QTest::newRow("not found") << std::optional<QString>("09") << "02" << QStringList{"该代码没有找到!"};
+        QTest::newRow("empty input") << std::optional<QString>("") << "02" << QStringList{"该代码没有找到!"};
+        QTest::newRow("cancel") << std::optional<QString>() << "02" << QStringList();
+    }
+    void find()
+    {
+        QFETCH(std::optional<QString>, typed);
+        QFETCH(QString, current);
+        QFETCH(QStringList, messages);
+        Fixture f({"01", "02", "03"});
+        QVERIFY(f.driver->open());
+        f.window->grid()->selectRow(1);
+        QCOMPARE(f.driver->find(typed), QStringLiteral("请输入代码:"));
+        QCOMPARE(f.messages(), messages);
+        QCOMPARE(f.driver->text("edtCode"), current);
+        QCOMPARE(f.window->grid()->currentIndex().row(), f.window->currentRow());
+        QCOMPARE(f.driver->gridRows(), 3);
+    }
+
+    void editingHoldsOffOtherRowActions_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::newRow("add") << int(Action::Add);
+        QTest::newRow("modify") << int(Action::Modify);
+        QTest::newRow("delete") << int(Action::Delete);
+        QTest::newRow("find") << int(Action::Find);
+    }
+    void editingHoldsOffOtherRowActions()
+    {
+        QFETCH(int, action);
+        Fixture f({"01"});
+        QVERIFY(f.driver->open());
+        f.driver->run(Action::Add);
+        f.driver->type("edtCode", "02");
+        f.driver->run(Action(action));
+        QCOMPARE(f.messages(), QStringList{"请先保存或取消正在编辑的记录!"});
+        QCOMPARE(f.window->mode(), Mode::Adding);
+        QCOMPARE(f.driver->text("edtCode"), QStringLiteral("02"));
+        QCOMPARE(f.storedRows(), 1);
+    }
+
+    void editsAreLimitedToTheColumnWidth_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("ascii code") << "edtCode" << "123456" << "1234";
+        QTest::newRow("chinese name") << "edtName" << "会员等级" << "会员等";
+        QTest::newRow("mixed name") << "edtName" << "a会员b" << "a会员b";
+        QTest::newRow("mixed name cut") << "edtName" << "ab会员" << "ab会员";
+        QTest::newRow("odd byte left") << "edtName" << "abc会员" << "abc会";
+    }
+    void editsAreLimitedToTheColumnWidth()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        Fixture f;
+        QVERIFY(f.driver->open());
+        f.driver->run(Action::Add);
+        f.driver->type(edit, typed);
+        QCOMPARE(f.driver->text(edit), kept);
+        f.driver->edit(edit)->selectAll();
+        f.driver->edit(edit)->insert(typed); // pasted
+        QCOMPARE(f.driver->text(edit), kept);
+    }
+
+    void enterMovesTheFocus()
+    {
+        Fixture f;
+        QVERIFY(f.driver->open());
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        f.driver->run(Action::Add);
+        QCOMPARE(QApplication::focusWidget(), f.driver->edit("edtCode"));
+        QTest::keyClick(f.driver->edit("edtCode"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), f.driver->edit("edtName"));
+        QCOMPARE(f.window->mode(), Mode::Adding);
+    }
+
+    void activationReopensTheTable()
+    {
+        Fixture f({"01"});
+        QVERIFY(f.driver->open());
+        QVERIFY(f.env.exec("INSERT INTO Fixture (Code, Name) VALUES ('02', 'x')"));
+        QCOMPARE(f.driver->gridRows(), 1);
+        f.window->activate();
+        QCOMPARE(f.driver->gridRows(), 2);
+        QCOMPARE(f.window->mode(), Mode::Browse);
+        QCOMPARE(f.driver->text("edtCode"), QStringLiteral("01"));
+    }
+
+    void activationKeepsARowBeingTyped()
+    {
+        Fixture f({"01"});
+        QVERIFY(f.driver->open());
+        f.driver->run(Action::Add);
+        f.driver->type("edtCode", "02");
+        f.driver->type("edtName", "typed");
+        f.window->activate();
+        QCOMPARE(f.window->mode(), Mode::Adding);
+        QCOMPARE(f.driver->text("edtName"), QStringLiteral("typed"));
+        f.driver->run(Action::Save);
+        QCOMPARE(f.storedRows(), 2);
+    }
+
+    void activatedSubWindowMovesToTheCorner()
+    {
+        TestEnvironment env;
+        env.exec("CREATE TABLE Fixture (Code TEXT NOT NULL PRIMARY KEY, Name TEXT, Amount REAL)");
+        QMdiArea area;
+        area.resize(900, 700);
+        auto *window = new FixtureWindow(env.context());
+        QMdiSubWindow *sub = area.addSubWindow(window);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        QMdiSubWindow *other = area.addSubWindow(new QWidget);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        window->show();
+        other->show();
+        sub->move(120, 80);
+        area.setActiveSubWindow(other);
+        QVERIFY(env.exec("INSERT INTO Fixture (Code, Name) VALUES ('01', 'x')"));
+        area.setActiveSubWindow(sub);
+        QCOMPARE(sub->pos(), QPoint(0, 0));
+        QCOMPARE(window->tableModel()->rowCount(), 1);
+
+        QPointer<QMdiSubWindow> guard(sub);
+        window->execute(Action::Close);
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    void printUsesTheCaptionAsPageHeader()
+    {
+        Fixture f({"01"});
+        QCOMPARE(f.window->printSettings().centreText, QStringList{"测试窗口"});
+    }
+};
+
+QTEST_MAIN(TestRecordWindow)
+#include "tst_recordwindow.moc"
