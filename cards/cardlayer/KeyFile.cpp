@@ -84,6 +84,9 @@ std::optional<CardKeys> read(const QString &homeFolder)
 
 bool write(const QString &homeFolder, const CardKeys &keys, QString *error)
 {
+    QString ignored;
+    if (!error)
+        error = &ignored;
     const QString file = path(homeFolder);
     if (QFileInfo::exists(file)) {
         *error = QStringLiteral("%1 already exists").arg(file);

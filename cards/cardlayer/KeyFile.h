@@ -26,7 +26,8 @@ QString path(const QString &homeFolder);
 // code is not six hexadecimal digits.
 std::optional<CardKeys> read(const QString &homeFolder);
 
-// Creates the key file with the default codes; refuses to overwrite an existing file.
+// Creates the key file with the given codes; refuses to overwrite an existing file. The
+// reason of a failure goes to `error` when given.
 bool write(const QString &homeFolder, const CardKeys &keys, QString *error);
 
 } // namespace keyfile

@@ -54,6 +54,7 @@ public:
     qint16 IC_Down(qint32 handle) override;
 
     SimulatedCardStore &store() { return m_store; }
+    const SimulatedCardStore &store() const { return m_store; }
     Faults &faults() { return m_faults; }
     // The card leaves the reader after this many more card operations (0: before the next one).
     void pullCardOutAfter(int operations) { m_pullOutAt = m_operations + operations; }
