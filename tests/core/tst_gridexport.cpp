@@ -1,0 +1,347 @@
+#include "GridFixture.h"
+#include "TestEnvironment.h"
+#include "ui/DataGrid.h"
+#include "ui/GridExport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+using namespace kirn;
+using kirn::test::TestEnvironment;
+
+Q_DECLARE_METATYPE(kirn::ExportFieldClass)
+
+namespace {
+
+// A workbook read back with unzip and an XML reader, independently of the writer.
+class Workbook
+{
+public:
+    struct Cell
+    {
+        QString type;   // "s" shared string, "n" number, "str"/"inlineStr" text
+        QString value;  // the string itself for strings
+        QString numberFormat;
+    };
+
+    explicit Workbook(const QString &file)
+    {
+        const QStringList strings = sharedStrings(member(file, "xl/sharedStrings.xml"));
+        const QList<QString> formats = cellFormats(member(file, "xl/styles.xml"));
+        QXmlStreamReader sheet(member(file, "xl/worksheets/sheet1.xml"));
+        Cell cell;
+        QString reference;
+        while (!sheet.atEnd()) {
+            sheet.readNext();
+            if (sheet.isStartElement() && sheet.name() == QLatin1String("c")) {
+                reference = sheet.attributes().value("r").toString();
+                cell = Cell{sheet.attributes().value("t").toString(), QString(), QString()};
+                if (cell.type.isEmpty())
+                    cell.type = QStringLiteral("n");
+                const int style = sheet.attributes().value("s").toInt();
+                cell.numberFormat = style < formats.size() ? formats.at(style) : QString();
+            } else if (sheet.isStartElement() && (sheet.name() == QLatin1String("v") || sheet.name() == QLatin1String("t"))) {
+                cell.value = sheet.readElementText();
+                if (cell.type == QLatin1String("s"))
+                    cell.value = strings.value(cell.value.toInt());
+            } else if (sheet.isEndElement() && sheet.name() == QLatin1String("c")) {
+                cells.insert(reference, cell);
+            }
+        }
+        QXmlStreamReader book(member(file, "xl/workbook.xml"));
+        while (!book.atEnd()) {
+            book.readNext();
+            if (book.isStartElement() && book.name() == QLatin1String("sheet"))
+                sheetNames << book.attributes().value("name").toString();
+        }
+    }
+
+    bool isText(const QString &ref) const
+    {
+        return cells.contains(ref) && cells[ref].type != QLatin1String("n");
+    }
+    bool isNumber(const QString &ref) const { return cells.contains(ref) && cells[ref].type == QLatin1String("n"); }
+    QString text(const QString &ref) const { return cells.value(ref).value; }
+    double number(const QString &ref) const { return cells.value(ref).value.toDouble(); }
+    QString numberFormat(const QString &ref) const { return cells.value(ref).numberFormat; }
+    int lastRow() const
+    {
+        int last = 0;
+        for (const QString &ref : cells.keys())
+            last = std::max(last, ref.mid(ref.indexOf(QRegularExpression("\\d"))).toInt());
+        return last;
+    }
+    QStringList columnsOfRow(int row) const
+    {
+        QStringList out;
+        for (const QString &ref : cells.keys())
+            if (ref.mid(ref.indexOf(QRegularExpression("\\d"))).toInt() == row)
+                out << ref.left(ref.indexOf(QRegularExpression("\\d")));
+        return out;
+    }
+
+    QMap<QString, Cell> cells;
+    QStringList sheetNames;
+
+private:
+    static QByteArray member(const QString &file, const char *name)
+    {
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QString::fromLatin1(name)});
+        unzip.waitForFinished(30000);
+        return unzip.readAllStandardOutput();
+    }
+
+    static QStringList sharedStrings(const QByteArray &xml)
+    {
+        QStringList out;
+        QXmlStreamReader reader(xml);
+        QString current;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            if (reader.isStartElement() && reader.name() == QLatin1String("si"))
+                current.clear();
+            else if (reader.isStartElement() && reader.name() == QLatin1String("t"))
+                current += reader.readElementText();
+            else if (reader.isEndElement() && reader.name() == QLatin1String("si"))
+                out << current;
+        }
+        return out;
+    }
+
+    // Number format of every cell style: the format code, or "builtin:<id>" for built-in ones.
+    static QList<QString> cellFormats(const QByteArray &xml)
+    {
+        QMap<int, QString> codes;
+        QList<QString> formats;
+        bool inCellXfs = false;
+        QXmlStreamReader reader(xml);
+        while (!reader.atEnd()) {
+            reader.readNext();
+            if (reader.isStartElement() && reader.name() == QLatin1String("numFmt"))
+                codes.insert(reader.attributes().value("numFmtId").toInt(), reader.attributes().value("formatCode").toString());
+            else if (reader.isStartElement() && reader.name() == QLatin1String("cellXfs"))
+                inCellXfs = true;
+            else if (reader.isEndElement() && reader.name() == QLatin1String("cellXfs"))
+                inCellXfs = false;
+            else if (inCellXfs && reader.isStartElement() && reader.name() == QLatin1String("xf")) {
+                const int id = reader.attributes().value("numFmtId").toInt();
+                formats << (codes.contains(id) ? codes.value(id) : QStringLiteral("builtin:%1").arg(id));
+            }
+        }
+        return formats;
+    }
+};
+
+const QStringList TwoTitles{QStringLiteral("营业额明细表"), QStringLiteral("查询日期 从：2026-12-01 到: 2026-12-12")};
+
+bool createExportRows(TestEnvironment &env)
+{
+    return env.exec("CREATE TABLE ExportRows (ID TEXT, MCNAME TEXT, JE REAL, ZKL REAL, SL INTEGER, memo TEXT, secret TEXT)")
+        && env.exec("INSERT INTO ExportRows VALUES ('001', '剪发', 38, 85, 2, '007', 'x'), "
+                    "('002', '烫发', 26.6, 100, 1, '', 'y')");
+}
+
+QList<GridColumn> exportColumns()
+{
+    return {
+        GridColumn("ID", "服务|编号"),
+        GridColumn("secret", "内部").hidden(),
+        GridColumn("MCNAME", "名称"),
+        GridColumn("JE", "金额").withFormat("￥#,##0.00"),
+        GridColumn("ZKL", "折扣率"),
+        GridColumn("SL", "数量"),
+        GridColumn("memo", "备注"),
+    };
+}
+
+bool isPercentFormat(const QString &format)
+{
+    return format.contains(QLatin1Char('%')) || format == QLatin1String("builtin:9") || format == QLatin1String("builtin:10");
+}
+
+} // namespace
+
+class TestGridExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fieldClasses_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<ExportFieldClass>("expected");
+        QTest::newRow("SL") << "SL" << ExportFieldClass::Plain;
+        QTest::newRow("QMSL") << "QMSL" << ExportFieldClass::Plain;
+        QTest::newRow("ZK") << "ZK" << ExportFieldClass::Plain;
+        QTest::newRow("MC prefix") << "MCNAME" << ExportFieldClass::Plain;
+        QTest::newRow("MC alone") << "MC" << ExportFieldClass::Plain;
+        QTest::newRow("JE") << "JE" << ExportFieldClass::Money;
+        QTest::newRow("DJ_S") << "DJ_S" << ExportFieldClass::Money;
+        QTest::newRow("CKJ") << "CKJ" << ExportFieldClass::Money;
+        QTest::newRow("ZKL") << "ZKL" << ExportFieldClass::Percentage;
+        QTest::newRow("JEL") << "JEL" << ExportFieldClass::Percentage;
+        QTest::newRow("lower case is text") << "je" << ExportFieldClass::Text;
+        QTest::newRow("mc lower is text") << "mcname" << ExportFieldClass::Text;
+        QTest::newRow("ZKL2 is text") << "ZKL2" << ExportFieldClass::Text;
+        QTest::newRow("other") << "conmoney" << ExportFieldClass::Text;
+    }
+    void fieldClasses()
+    {
+        QFETCH(QString, field);
+        QFETCH(ExportFieldClass, expected);
+        QCOMPARE(exportFieldClass(field), expected);
+    }
+
+    void sheetNames_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("expected"); // empty: no usable name
+        QTest::newRow("plain") << "营业额明细表" << "营业额明细表";
+        QTest::newRow("forbidden characters") << "a[b]:c*d?e/f\\g" << "a_b__c_d_e_f_g";
+        QTest::newRow("apostrophes at the ends") << "'报表'" << "报表";
+        QTest::newRow("too long") << QString(40, QChar(0x8868)) << QString(31, QChar(0x8868));
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("blank") << "   " << "";
+        QTest::newRow("only apostrophes") << "''" << "";
+        QTest::newRow("reserved") << "History" << "";
+    }
+    void sheetNames()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, expected);
+        const std::optional<QString> name = exportSheetName(title);
+        QCOMPARE(name.value_or(QString()), expected);
+    }
+
+    void exportWritesTitlesHeaderAndClassedCells()
+    {
+        TestEnvironment env;
+        QVERIFY(createExportRows(env));
+        DataGrid grid;
+        grid.setColumns(exportColumns());
+        QVERIFY(grid.showQuery(env.db(), "SELECT * FROM ExportRows ORDER BY ID"));
+
+        const std::optional<QString> saved = ExportGridToExcel(env.context(), TwoTitles, 2, grid);
+        QVERIFY(saved);
+        QVERIFY(env.prompter.messages.isEmpty());
+        QCOMPARE(QFileInfo(*saved).fileName(), QStringLiteral("营业额明细表_20261212_100000.xlsx"));
+        QCOMPARE(QFileInfo(*saved).absolutePath(), QDir(env.desktop.documentsFolder()).absolutePath());
+        QCOMPARE(env.desktop.opened, QStringList{*saved});
+
+        const Workbook book(*saved);
+        QCOMPARE(book.sheetNames, QStringList{QStringLiteral("营业额明细表")});
+        QCOMPARE(book.text("A1"), TwoTitles.at(0));
+        QCOMPARE(book.text("A2"), TwoTitles.at(1));
+        // Header on row 3; the hidden column leaves no gap.
+        QCOMPARE(book.columnsOfRow(3), (QStringList{"A", "B", "C", "D", "E", "F"}));
+        QCOMPARE(book.text("A3"), QStringLiteral("服务|编号"));
+        QCOMPARE(book.text("B3"), QStringLiteral("名称"));
+        QCOMPARE(book.text("F3"), QStringLiteral("备注"));
+        // Text class: kept as text, without an apostrophe.
+        QVERIFY(book.isText("A4"));
+        QCOMPARE(book.text("A4"), QStringLiteral("001"));
+        QVERIFY(book.isText("F4"));
+        QCOMPARE(book.text("F4"), QStringLiteral("007"));
+        // "MC…": plain.
+        QVERIFY(book.isText("B4"));
+        QCOMPARE(book.text("B4"), QStringLiteral("剪发"));
+        QCOMPARE(book.numberFormat("B4"), QStringLiteral("builtin:0"));
+        // Money with a currency format.
+        QVERIFY(book.isNumber("C5"));
+        QCOMPARE(book.number("C5"), 26.6);
+        QVERIFY2(book.numberFormat("C4").contains(QStringLiteral("¥"))
+                     && book.numberFormat("C4").contains(QStringLiteral("#,##0.00")),
+                 qPrintable(book.numberFormat("C4")));
+        // ZKL 85 -> 0.85 as a percentage.
+        QVERIFY(book.isNumber("D4"));
+        QCOMPARE(book.number("D4"), 0.85);
+        QVERIFY2(isPercentFormat(book.numberFormat("D4")), qPrintable(book.numberFormat("D4")));
+        QCOMPARE(book.number("D5"), 1.0);
+        // Plain numbers stay numbers without a style.
+        QVERIFY(book.isNumber("E4"));
+        QCOMPARE(book.number("E4"), 2.0);
+        QCOMPARE(book.numberFormat("E4"), QStringLiteral("builtin:0"));
+        // An empty text leaves the cell empty; nothing beyond the last record.
+        QVERIFY(!book.cells.contains("F5"));
+        QCOMPARE(book.lastRow(), 5);
+    }
+
+    void emptyResultGivesTitlesAndHeaderOnly()
+    {
+        TestEnvironment env;
+        QVERIFY(createExportRows(env));
+        DataGrid grid;
+        grid.setColumns(exportColumns());
+        QVERIFY(grid.showQuery(env.db(), "SELECT * FROM ExportRows WHERE ID = ?", {QStringLiteral("none")}));
+        const std::optional<QString> saved = ExportGridToExcel(env.context(), TwoTitles, 2, grid);
+        QVERIFY(saved);
+        const Workbook book(*saved);
+        QCOMPARE(book.lastRow(), 3);
+        QCOMPARE(book.text("E3"), QStringLiteral("数量"));
+    }
+
+    void titleCount_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<int>("headerRow");
+        QTest::newRow("none") << 0 << "Sheet1" << 1;
+        QTest::newRow("first only") << 1 << "营业额明细表" << 2;
+        QTest::newRow("more than given") << 5 << "营业额明细表" << 3;
+    }
+    void titleCount()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, sheet);
+        QFETCH(int, headerRow);
+        TestEnvironment env;
+        QVERIFY(createExportRows(env));
+        DataGrid grid;
+        grid.setColumns(exportColumns());
+        QVERIFY(grid.showQuery(env.db(), "SELECT * FROM ExportRows"));
+        const std::optional<QString> saved = ExportGridToExcel(env.context(), TwoTitles, count, grid);
+        QVERIFY(saved);
+        const Workbook book(*saved);
+        QCOMPARE(book.sheetNames, QStringList{sheet});
+        QCOMPARE(book.text(QStringLiteral("B%1").arg(headerRow)), QStringLiteral("名称"));
+        QCOMPARE(book.lastRow(), headerRow + 2);
+    }
+
+    void unusableSheetNameFails()
+    {
+        TestEnvironment env;
+        QVERIFY(createExportRows(env));
+        DataGrid grid;
+        grid.setColumns(exportColumns());
+        QVERIFY(grid.showQuery(env.db(), "SELECT * FROM ExportRows"));
+        QVERIFY(!ExportGridToExcel(env.context(), {QStringLiteral("  "), QStringLiteral("第二行")}, 2, grid));
+        QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("Excel转换失败！")});
+        QVERIFY(env.desktop.opened.isEmpty());
+        QVERIFY(QDir(env.desktop.documentsFolder()).entryList(QDir::Files).isEmpty());
+    }
+
+    void everyRowIsExportedAndRepeatedExportsKeepBothFiles()
+    {
+        TestEnvironment env;
+        QVERIFY(test::createGridRows(env, 600));
+        DataGrid grid;
+        grid.setColumns({GridColumn("name", "姓名"), GridColumn("money", "金额")});
+        QVERIFY(grid.showQuery(env.db(), "SELECT * FROM GridRows ORDER BY id"));
+        const std::optional<QString> first = ExportGridToExcel(env.context(), {QStringLiteral("a/b")}, 1, grid);
+        const std::optional<QString> second = ExportGridToExcel(env.context(), {QStringLiteral("a/b")}, 1, grid);
+        QVERIFY(first && second);
+        QVERIFY(*first != *second);
+        QCOMPARE(QFileInfo(*first).fileName(), QStringLiteral("a_b_20261212_100000.xlsx"));
+        const Workbook book(*second);
+        QCOMPARE(book.lastRow(), 602);
+        QCOMPARE(book.text("A602"), QStringLiteral("顾客600"));
+        QCOMPARE(book.sheetNames, QStringList{QStringLiteral("a_b")});
+    }
+};
+
+QTEST_MAIN(TestGridExport)
+#include "tst_gridexport.moc"
