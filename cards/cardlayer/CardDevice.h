@@ -18,6 +18,8 @@ public:
     static constexpr int LastSerialPort = 3;
     // Card type of IC_InitType for the SLE4442 memory card (hexadecimal 10).
     static constexpr int Sle4442Type = 16;
+    // IC_Status: the reader answers but holds no card.
+    static constexpr qint16 NoCardStatus = 1;
 
     virtual ~CardDevice() = default;
 

@@ -85,7 +85,7 @@ bool CardLayer::checkcard()
         tell(ReaderNotAnswering);
         return false;
     }
-    if (status == 1) {
+    if (status == CardDevice::NoCardStatus) {
         tell(NoCard);
         return false;
     }

@@ -19,7 +19,6 @@ public:
     // Result codes besides 0 (success) and IC_Status's 1 (no card).
     enum Result : qint16 {
         Ok = 0,
-        NoCardStatus = 1,
         NotAnswering = -1,
         NoCard = -2,
         WrongCardType = -3,
