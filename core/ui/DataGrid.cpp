@@ -48,7 +48,8 @@ struct DataGrid::State
     bool readOnly = true;
 
     bool footerDirty = true;
-    bool footerRefreshQueued = false;
+    bool refreshQueued = false;
+    bool fitPending = false;
     QStringList footerTexts;
 };
 
@@ -135,8 +136,8 @@ void DataGrid::applyColumnLayout()
     }
     m_footer->setVisible(footer);
     d->footerDirty = true;
+    scheduleRefresh();
     updateGeometries();
-    m_footer->update();
 }
 
 // --- data ----------------------------------------------------------------------------------
@@ -199,7 +200,7 @@ bool DataGrid::runOwnedQuery(const QString &sql, QString *error)
         attachModel(d->owned.get());
     d->ownedOpen = true;
     d->footerDirty = true;
-    m_footer->update();
+    scheduleRefresh();
     return true;
 }
 
@@ -311,17 +312,47 @@ void DataGrid::sourceChanged(bool reset)
     // Rows fetched from the grid's own query do not change its totals: those come from one
     // aggregate over the whole statement.
     const bool ownQuery = d->source && d->source == d->owned.get();
-    if (!reset && ownQuery)
+    if (reset)
+        d->fitPending = true;
+    else if (ownQuery)
         return;
     d->footerDirty = true;
-    if (!m_footer->isVisible() || d->footerRefreshQueued)
+    scheduleRefresh();
+}
+
+// Totals and column widths follow once the current burst of model changes is over.
+void DataGrid::scheduleRefresh()
+{
+    if (d->refreshQueued || (!footerVisible() && !d->fitPending))
         return;
-    d->footerRefreshQueued = true;
+    d->refreshQueued = true;
     QMetaObject::invokeMethod(this, [this] {
-        d->footerRefreshQueued = false;
-        ensureFooter();
-        m_footer->update();
+        d->refreshQueued = false;
+        if (footerVisible())
+            ensureFooter();
+        fitColumns();
     }, Qt::QueuedConnection);
+}
+
+// Columns without a fixed width grow to show their titles, the loaded values (on a new
+// result) and their footer; they never shrink below what the operator made them.
+void DataGrid::fitColumns()
+{
+    constexpr int MaximumFittedWidth = 320;
+    const bool contents = d->fitPending;
+    d->fitPending = false;
+    const QFontMetrics metrics(font());
+    for (int i = 0; i < columnCount(); ++i) {
+        if (column(i).width > 0 || isColumnHidden(i))
+            continue;
+        int wanted = columnWidth(i);
+        if (contents)
+            wanted = std::max(wanted, std::min(sizeHintForColumn(i), MaximumFittedWidth));
+        if (i < d->footerTexts.size())
+            wanted = std::max(wanted, metrics.horizontalAdvance(d->footerTexts.at(i)) + 12);
+        if (wanted != columnWidth(i))
+            setColumnWidth(i, wanted);
+    }
 }
 
 QString DataGrid::footerText(int column) const

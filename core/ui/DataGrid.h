@@ -195,6 +195,8 @@ private:
     bool runOwnedQuery(const QString &sql, QString *error);
     bool hasSortableColumn() const;
     void sourceChanged(bool reset);
+    void scheduleRefresh();
+    void fitColumns();
     void ensureFooter() const;
     void computeFooter();
     bool aggregateTotals(int *rows, QList<double> *sums) const;

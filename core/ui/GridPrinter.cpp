@@ -51,6 +51,7 @@ public:
         QPainter painter;
         if (!painter.begin(&m_device))
             return 0;
+        m_painter = &painter;
         measure();
         const QList<PageRows> pages = paginate();
         for (int p = 0; p < pages.size(); ++p) {
@@ -63,7 +64,15 @@ public:
     }
 
 private:
-    QFontMetricsF metrics(const QFont &font) const { return QFontMetricsF(font, &m_device); }
+    // Metrics as the painter on this device sees the font, so measured texts fit when drawn.
+    QFontMetricsF metrics(const QFont &font) const
+    {
+        const QFont before = m_painter->font();
+        m_painter->setFont(font);
+        const QFontMetricsF result(m_painter->fontMetrics());
+        m_painter->setFont(before);
+        return result;
+    }
 
     void measure()
     {
@@ -91,7 +100,8 @@ private:
                 width = std::max(width, body.horizontalAdvance(m_grid.displayText(row, logical)));
             if (m_grid.footerVisible())
                 width = std::max(width, body.horizontalAdvance(m_grid.footerText(logical)));
-            pc.width = width + 2 * m_padding;
+            // A little slack: a text exactly as wide as its cell would be elided.
+            pc.width = std::ceil(width) + 3 * m_padding;
             const QVariant align = m_grid.model()->index(0, logical).data(Qt::TextAlignmentRole);
             pc.alignment = align.isValid() ? Qt::Alignment(align.toInt()) & Qt::AlignHorizontal_Mask
                                            : Qt::AlignLeft;
@@ -243,6 +253,7 @@ private:
     DataGrid &m_grid;
     const GridPrintSettings &m_settings;
     QPagedPaintDevice &m_device;
+    QPainter *m_painter = nullptr;
     QFont m_headerFont;
     QFont m_bodyFont;
     QFont m_titleFont;

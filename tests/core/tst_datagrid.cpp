@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 #include "ui/DataGrid.h"
 #include "ui/DisplayFormat.h"
+#include "ui/GridFooter.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -171,6 +172,24 @@ private slots:
         QCOMPARE(grid.footerText(3), QString());
         if (ownQuery && rows == 600) // totals over every row, while rows still load lazily
             QVERIFY(grid.model()->rowCount() < 600);
+    }
+
+    void footerRowOnScreenShowsTotalsAndFits()
+    {
+        TestEnvironment env;
+        QVERIFY(test::createGridRows(env, 600));
+        DataGrid grid;
+        grid.setColumns(footerColumns());
+        QVERIFY(grid.showQuery(env.db(), AllRows)); // queried before the grid is shown
+        grid.resize(600, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        auto *footer = grid.findChild<GridFooter *>();
+        QVERIFY(footer && footer->isVisible());
+        QTRY_COMPARE(footer->texts().value(1), QStringLiteral("￥219,375.00"));
+        QCOMPARE(footer->texts().value(0), QStringLiteral("合计："));
+        QVERIFY(grid.columnWidth(1) > grid.fontMetrics().horizontalAdvance(QStringLiteral("￥219,375.00")));
+        QCOMPARE(footer->geometry().bottom(), grid.viewport()->geometry().bottom());
     }
 
     void footerFollowsEditsAndNewRows()
