@@ -179,8 +179,8 @@ void Tfm_parameter::setEditing(bool editing)
 
 void Tfm_parameter::activate()
 {
-    if (m_editing && m_model->isDirty())
-        return;
+    if (m_editing)
+        return; // the row being edited keeps what was typed
     m_model->select();
     if (m_model->rowCount() == 0) {
         m_model->insertRow(0);

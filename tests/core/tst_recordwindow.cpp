@@ -226,6 +226,7 @@ private slots:
         QCOMPARE(f.window->mode(), Mode::Adding);
         QCOMPARE(f.driver->text("edtName"), QStringLiteral("重复"));
         QCOMPARE(QApplication::focusWidget(), f.driver->edit("edtCode"));
+        QCOMPARE(f.driver->gridRows(), 1); // the unsaved row is not shown as if stored
 
         f.driver->type("edtCode", "02");
         f.driver->run(Action::Save);

@@ -13,12 +13,13 @@ namespace kirn::test {
 
 void typeKeys(QWidget *widget, const QString &text)
 {
-    for (const QChar ch : text) {
-        if (ch.unicode() < 0x80) {
-            QTest::keyClick(widget, char(ch.unicode()));
+    for (const char32_t ch : text.toUcs4()) {
+        if (ch < 0x80) {
+            QTest::keyClick(widget, char(ch));
         } else {
-            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            const QString one = QString::fromUcs4(&ch, 1);
+            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, one, Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, one, Qt::NoModifier);
         }
     }
 }
@@ -79,7 +80,11 @@ QString RecordWindowDriver::find(const std::optional<QString> &typed)
 
 int RecordWindowDriver::gridRows() const
 {
-    return m_window.grid()->model() ? m_window.grid()->model()->rowCount() : 0;
+    const QTableView *grid = m_window.grid();
+    int shown = 0;
+    for (int row = 0; grid->model() && row < grid->model()->rowCount(); ++row)
+        shown += grid->isRowHidden(row) ? 0 : 1;
+    return shown;
 }
 
 } // namespace kirn::test

@@ -32,7 +32,7 @@ public:
     // Runs Find answering the code-search dialog with `typed` (nothing: Cancel). Returns the
     // prompt the dialog showed.
     QString find(const std::optional<QString> &typed);
-    // Rows shown in the grid.
+    // Rows shown in the grid (a row being added is not shown until it is stored).
     int gridRows() const;
 
 private:

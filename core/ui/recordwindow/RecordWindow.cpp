@@ -250,8 +250,12 @@ void RecordWindow::setMode(Mode mode)
         m_keyEdit->setFocus(Qt::OtherFocusReason);
     else if (mode == Mode::Modifying && m_nameEdit)
         m_nameEdit->setFocus(Qt::OtherFocusReason);
-    else if (mode == Mode::Browse)
+    if (mode == Mode::Browse) {
+        if (m_hiddenRow >= 0)
+            m_grid->setRowHidden(m_hiddenRow, false);
+        m_hiddenRow = -1;
         m_tableEmpty = m_model->rowCount() == 0;
+    }
     updateActions();
 }
 
@@ -389,6 +393,9 @@ void RecordWindow::add()
     const int row = m_model->rowCount();
     if (!m_model->insertRow(row))
         return;
+    // The grid shows stored rows only; the new row lives in the edits until it is saved.
+    m_grid->setRowHidden(row, true);
+    m_hiddenRow = row;
     setCurrentRow(row);
     fillNewRow();
     m_mapper->revert(); // show the defaults

@@ -164,6 +164,7 @@ private:
     Mode m_mode = Mode::Browse;
     bool m_tableEmpty = true;
     int m_currentRow = -1;
+    int m_hiddenRow = -1; // grid row of a row being added
     QString m_keyBeforeEditing;
     bool m_settingRow = false;
     QMetaObject::Connection m_gridSelection;

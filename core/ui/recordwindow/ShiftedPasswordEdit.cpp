@@ -14,8 +14,8 @@ bool isPrintable(const QString &text)
 {
     if (text.isEmpty())
         return false;
-    for (const QChar ch : text)
-        if (!ch.isPrint())
+    for (const char32_t ch : text.toUcs4())
+        if (!QChar::isPrint(ch))
             return false;
     return true;
 }

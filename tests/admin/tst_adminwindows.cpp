@@ -1,0 +1,315 @@
+#include "RecordWindowDriver.h"
+#include "RecordWindowSmoke.h"
+#include "TestEnvironment.h"
+
+#include "AdminWindows.h"
+#include "TFm_paytype.h"
+#include "Tfmjc_operator.h"
+#include "Tfmjc_server.h"
+#include "Tfmsertype.h"
+#include "login/OperatorLogin.h"
+#include "mainwindow/WindowRegistry.h"
+#include "text/Gbk.h"
+#include "ui/recordwindow/FieldEditors.h"
+#include "ui/recordwindow/ShiftedPasswordEdit.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace kirn;
+using namespace kirn::admin;
+using kirn::test::RecordWindowDriver;
+using kirn::test::SmokeCase;
+using kirn::test::TestEnvironment;
+using Action = RecordWindow::Action;
+using Mode = RecordWindow::Mode;
+
+namespace {
+
+void chooseGroup(RecordWindow &window, const QString &group)
+{
+    auto *box = window.findChild<LookupComboBox *>(QStringLiteral("dbedtgroupid"));
+    box->setCurrentIndex(box->findData(group));
+}
+
+} // namespace
+
+class TestAdminWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void registeredUnderTheirClassNames()
+    {
+        TestEnvironment env;
+        WindowRegistry registry;
+        admin::registerWindows(registry);
+        const QStringList expected{"TFm_paytype", "Tfmsertype", "Tfmjc_server", "Tfmjc_operator", "Tfm_parameter"};
+        const QStringList captions{"支付类型", "服务类别设置", "基础档案－服务设置", "登录员设置", "系统参数设置"};
+        for (int i = 0; i < expected.size(); ++i) {
+            std::unique_ptr<QWidget> window(registry.create(expected[i], env.context(), nullptr));
+            QVERIFY2(window, qPrintable(expected[i]));
+            QCOMPARE(window->windowTitle(), captions[i]);
+            QCOMPARE(QString::fromLatin1(window->metaObject()->className()), QStringLiteral("kirn::admin::") + expected[i]);
+        }
+    }
+
+    void paymentTypeRoundTrip()
+    {
+        TestEnvironment env;
+        TFm_paytype window(env.context());
+        test::runRecordWindowSmoke(env, window, {"PayType", "PayTypeID", "09", {{"DBEdtID", "09"}, {"DBEdtName", "支付宝"}}});
+    }
+
+    void paymentTypeFindPromptAndPrintHeader()
+    {
+        TestEnvironment env;
+        TFm_paytype window(env.context());
+        RecordWindowDriver driver(window);
+        QVERIFY(driver.open());
+        QCOMPARE(driver.gridRows(), 3); // the reference rows
+        QCOMPARE(driver.find(QStringLiteral("02")), QStringLiteral("请输入员工类型代码:"));
+        QCOMPARE(driver.text("DBEdtName"), QStringLiteral("卡付"));
+        QCOMPARE(window.printSettings().centreText, QStringList{"基础档案------员工类型信息表"});
+    }
+
+    void paymentTypeDuplicateCode()
+    {
+        TestEnvironment env;
+        TFm_paytype window(env.context());
+        RecordWindowDriver driver(window);
+        QVERIFY(driver.open());
+        driver.run(Action::Add);
+        driver.type("DBEdtID", "01");
+        driver.type("DBEdtName", "重复");
+        driver.run(Action::Save);
+        QCOMPARE(env.prompter.texts(), QStringList{"代码已经存在,\n\r请重新输入代码!"});
+        QCOMPARE(window.mode(), Mode::Adding);
+        QCOMPARE(env.scalar("SELECT count(*) FROM PayType").toInt(), 3);
+    }
+
+    void serviceTypeRoundTrip()
+    {
+        TestEnvironment env;
+        Tfmsertype window(env.context());
+        test::runRecordWindowSmoke(env, window, {"ServerClass", "SerTypeID", "01", {{"dbedtid", "01"}, {"dbedtname", "剪发"}}});
+    }
+
+    void serviceTypeFailuresUseItsMessages_data()
+    {
+        QTest::addColumn<bool>("duplicate");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("repeated code: plain save error") << true << QStringList{"数据保存出错,请重新确认!"};
+        QTest::newRow("type still used") << false << QStringList{"该代码是否真的要删除吗?", "该代码不能被删除"};
+    }
+    void serviceTypeFailuresUseItsMessages()
+    {
+        QFETCH(bool, duplicate);
+        QFETCH(QStringList, messages);
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO ServerClass VALUES ('01', '剪发')"));
+        QVERIFY(env.exec("INSERT INTO Server (ServerID, ServerName, SerTypeID) VALUES ('0101', '男剪', '01')"));
+        Tfmsertype window(env.context());
+        RecordWindowDriver driver(window);
+        QVERIFY(driver.open());
+        if (duplicate) {
+            driver.run(Action::Add);
+            driver.type("dbedtid", "01");
+            driver.type("dbedtname", "again");
+            driver.run(Action::Save);
+            QCOMPARE(window.mode(), Mode::Adding);
+            QCOMPARE(driver.text("dbedtname"), QStringLiteral("again"));
+        } else {
+            driver.run(Action::Delete);
+            QCOMPARE(window.mode(), Mode::Browse);
+        }
+        QCOMPARE(env.prompter.texts(), messages);
+        QCOMPARE(env.scalar("SELECT SerTypeName FROM ServerClass WHERE SerTypeID = '01'").toString(), QStringLiteral("剪发"));
+        QCOMPARE(driver.gridRows(), 1);
+    }
+
+    void serviceRoundTrip()
+    {
+        TestEnvironment env;
+        Tfmjc_server window(env.context());
+        test::runRecordWindowSmoke(env, window, {"Server", "ServerID", "0101", {{"DBEdt_Sid", "0101"}, {"dbedt_Sname", "男士剪发"}}});
+    }
+
+    void newServiceStartsAtPriceZeroNotSpecial()
+    {
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO ServerClass VALUES ('01', '剪发'), ('02', '烫发')"));
+        Tfmjc_server window(env.context());
+        RecordWindowDriver driver(window);
+        QVERIFY(driver.open());
+        driver.run(Action::Add);
+        auto *price = window.findChild<QDoubleSpinBox *>("DBedt_Sprice");
+        auto *special = window.findChild<QCheckBox *>("DBCheckBox1");
+        auto *type = window.findChild<LookupComboBox *>("dbedtsertypeid");
+        QCOMPARE(price->value(), 0.0);
+        QVERIFY(!special->isChecked());
+        QCOMPARE(type->count(), 2);
+        QCOMPARE(type->itemText(1), QStringLiteral("烫发"));
+
+        driver.type("DBEdt_Sid", "0201");
+        type->setCurrentIndex(1);
+        driver.type("dbedt_Sname", "烫发A");
+        price->setValue(88.5);
+        special->setChecked(true);
+        driver.run(Action::Save);
+        QCOMPARE(env.prompter.texts(), QStringList());
+        QCOMPARE(env.scalar("SELECT SerTypeID FROM Server").toString(), QStringLiteral("02"));
+        QCOMPARE(env.scalar("SELECT ServerPrice FROM Server").toDouble(), 88.5);
+        QCOMPARE(env.scalar("SELECT tejia FROM Server").toInt(), 1);
+    }
+
+    void serviceChecksUseItsTexts_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("code") << " " << "x" << "服务编号不能为空!";
+        QTest::newRow("name") << "0101" << " " << "服务名称不能为空!";
+        QTest::newRow("duplicate") << "0001" << "x" << "代码已经存在,\n\r请重新输入代码!";
+    }
+    void serviceChecksUseItsTexts()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO Server (ServerID, ServerName) VALUES ('0001', '洗发')"));
+        Tfmjc_server window(env.context());
+        RecordWindowDriver driver(window);
+        QVERIFY(driver.open());
+        driver.run(Action::Add);
+        driver.type("DBEdt_Sid", code);
+        driver.type("dbedt_Sname", name);
+        driver.run(Action::Save);
+        QCOMPARE(env.prompter.texts(), QStringList{message});
+        QCOMPARE(window.mode(), Mode::Adding);
+        QCOMPARE(env.scalar("SELECT count(*) FROM Server").toInt(), 1);
+    }
+
+    void operatorRoundTrip()
+    {
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO PowerGroup (PowerGroupID, PowerGroupName) VALUES ('01', '收银')"));
+        Tfmjc_operator window(env.context());
+        SmokeCase smoke{"Operator", "OperatorID", "000001",
+                        {{"DBEdtid", "000001"}, {"DBEdtname", "小王"}, {"DBEdtpwd", "123456"}}};
+        smoke.beforeSave = [](RecordWindow &w) { chooseGroup(w, QStringLiteral("01")); };
+        test::runRecordWindowSmoke(env, window, smoke);
+    }
+
+    void operatorPasswordIsStoredShiftedAndLogsIn()
+    {
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO PowerGroup (PowerGroupID, PowerGroupName) VALUES ('01', '收银'), ('02', '经理')"));
+        Tfmjc_operator window(env.context());
+        RecordWindowDriver driver(window);
+        QVERIFY(driver.open());
+        driver.run(Action::Add);
+        driver.type("DBEdtid", "000007");
+        driver.type("DBEdtname", "小李");
+        driver.type("DBEdtpwd", "12ab");
+        QCOMPARE(driver.text("DBEdtpwd"), QStringLiteral(";<kl"));
+        test::typeKeys(driver.edit("DBEdtpwd"), QStringLiteral("码"));
+        chooseGroup(window, QStringLiteral("02"));
+        QCOMPARE(window.findChild<QLabel *>("DBText1")->text(), QStringLiteral("经理"));
+        driver.run(Action::Save);
+        QCOMPARE(env.prompter.texts(), QStringList());
+
+        const QString stored = env.scalar("SELECT OperatorPassword FROM Operator").toString();
+        QCOMPARE(stored, gbk::storedPasswordForm(QStringLiteral("12ab码")));
+        QCOMPARE(stored.left(4), QStringLiteral(";<kl"));
+        QCOMPARE(env.scalar("SELECT OperatorPowerGroupID FROM Operator").toString(), QStringLiteral("02"));
+
+        const OperatorLogin::Result result = OperatorLogin(env.db()).check(QStringLiteral("小李"), QStringLiteral("12ab码"));
+        QCOMPARE(result.outcome, OperatorLogin::Outcome::Accepted);
+        QCOMPARE(result.loggedIn.powerGroupId, QStringLiteral("02"));
+        QCOMPARE(OperatorLogin(env.db()).check(QStringLiteral("小李"), QStringLiteral("12ab")).outcome,
+                 OperatorLogin::Outcome::Refused);
+    }
+
+    void operatorPasswordRefusesCharactersWithoutGbkForm()
+    {
+        TestEnvironment env;
+        Tfmjc_operator window(env.context());
+        RecordWindowDriver driver(window);
+        QVERIFY(driver.open());
+        driver.run(Action::Add);
+        driver.type("DBEdtpwd", "1");
+        test::typeKeys(driver.edit("DBEdtpwd"), QStringLiteral("😀"));
+        QCOMPARE(env.prompter.texts().size(), 1);
+        QVERIFY(env.prompter.lastText().contains(QStringLiteral("密码")));
+        QCOMPARE(driver.text("DBEdtpwd"), QStringLiteral(";"));
+    }
+
+    void operatorPasswordLimitedToTenBytes()
+    {
+        TestEnvironment env;
+        Tfmjc_operator window(env.context());
+        RecordWindowDriver driver(window);
+        QVERIFY(driver.open());
+        driver.run(Action::Add);
+        driver.type("DBEdtpwd", "123456789012");
+        QCOMPARE(driver.text("DBEdtpwd"), gbk::storedPasswordForm(QStringLiteral("1234567890")));
+    }
+
+    void operatorChecks_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("no password") << "" << true << "密码不能为空!" << "DBEdtpwd";
+        QTest::newRow("no group") << "123456" << false << "权限组不能为空，请选择权限组!" << "dbedtgroupid";
+    }
+    void operatorChecks()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, group);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO PowerGroup (PowerGroupID, PowerGroupName) VALUES ('01', '收银')"));
+        Tfmjc_operator window(env.context());
+        RecordWindowDriver driver(window);
+        QVERIFY(driver.open());
+        driver.run(Action::Add);
+        driver.type("DBEdtid", "000001");
+        driver.type("DBEdtname", "小王");
+        driver.type("DBEdtpwd", password);
+        if (group)
+            chooseGroup(window, QStringLiteral("01"));
+        driver.run(Action::Save);
+        QCOMPARE(env.prompter.texts(), QStringList{message});
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        QCOMPARE(env.scalar("SELECT count(*) FROM Operator").toInt(), 0);
+    }
+
+    void operatorGroupBoxFollowsTheMode()
+    {
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO PowerGroup (PowerGroupID, PowerGroupName) VALUES ('01', '收银')"));
+        QVERIFY(env.exec("INSERT INTO Operator VALUES ('000001', '小王', 'x', '01')"));
+        Tfmjc_operator window(env.context());
+        RecordWindowDriver driver(window);
+        QVERIFY(driver.open());
+        auto *group = window.findChild<LookupComboBox *>("dbedtgroupid");
+        QVERIFY(!group->isEnabled());
+        QCOMPARE(window.findChild<QLabel *>("DBText1")->text(), QStringLiteral("收银"));
+        driver.run(Action::Modify);
+        QVERIFY(group->isEnabled());
+        QVERIFY(driver.edit("DBEdtid")->isReadOnly());
+        QVERIFY(!driver.edit("DBEdtpwd")->isReadOnly());
+        QCOMPARE(driver.edit("DBEdtpwd")->echoMode(), QLineEdit::Password);
+    }
+};
+
+QTEST_MAIN(TestAdminWindows)
+#include "tst_adminwindows.moc"

@@ -1,0 +1,156 @@
+#include "RecordWindowDriver.h"
+#include "RecordWindowSmoke.h"
+#include "TestEnvironment.h"
+
+#include "mainwindow/WindowRegistry.h"
+#include "permissions/CoreWindows.h"
+#include "permissions/Tfm_powergroup.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+using namespace kirn;
+using kirn::test::RecordWindowDriver;
+using kirn::test::TestEnvironment;
+using Action = RecordWindow::Action;
+
+namespace {
+
+QCheckBox *box(QWidget &window, const QString &name)
+{
+    auto *b = window.findChild<QCheckBox *>(name);
+    if (!b)
+        qFatal("no check box %s", qPrintable(name));
+    return b;
+}
+
+QPushButton *button(QWidget &window, const QString &name)
+{
+    auto *b = window.findChild<QPushButton *>(name);
+    if (!b)
+        qFatal("no button %s", qPrintable(name));
+    return b;
+}
+
+QString stored(const TestEnvironment &env, const QString &column)
+{
+    return env.scalar(QStringLiteral("SELECT %1 FROM PowerGroup WHERE PowerGroupID = '09'").arg(column)).toString();
+}
+
+} // namespace
+
+class TestPowerGroupWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void registeredAsCoreWindow()
+    {
+        TestEnvironment env;
+        WindowRegistry registry;
+        registerCoreWindows(registry);
+        std::unique_ptr<QWidget> window(registry.create(QStringLiteral("Tfm_powergroup"), env.context(), nullptr));
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("权限组设置"));
+    }
+
+    void roundTrip()
+    {
+        TestEnvironment env;
+        Tfm_powergroup window(env.context());
+        test::runRecordWindowSmoke(env, window, {"PowerGroup", "PowerGroupID", "09", {{"Dbedtid", "09"}, {"dbedtname", "收银员"}}});
+    }
+
+    void pagesAndInitialState()
+    {
+        TestEnvironment env;
+        Tfm_powergroup window(env.context());
+        QVERIFY(RecordWindowDriver(window).open());
+        auto *pages = window.findChild<QTabWidget *>("PageControl1");
+        QCOMPARE(pages->tabText(pages->currentIndex()), QStringLiteral("卡处理"));
+        QStringList shown;
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->isTabVisible(i))
+                shown << pages->tabText(i);
+        QCOMPARE(shown, (QStringList{"系统维护", "基础档案", "业务处理", "卡处理", "汇总分析"}));
+        QCOMPARE(box(window, "G16")->text(), QStringLiteral("日志表"));
+        QVERIFY(!box(window, "A1")->isEnabled());
+        QVERIFY(!button(window, "SelectAllCC")->isEnabled());
+        QVERIFY(!window.findChild<QPushButton *>("SelectAllBB"));
+    }
+
+    // "全选" on the business page checks the invisible expense box too, so unchecking the
+    // member box leaves "011".
+    void selectAllThenUncheckStoresTheTexts()
+    {
+        TestEnvironment env;
+        Tfm_powergroup window(env.context());
+        RecordWindowDriver driver(window);
+        QVERIFY(driver.open());
+        driver.run(Action::Add);
+        QVERIFY(box(window, "C1")->isEnabled());
+        driver.type("Dbedtid", "09");
+        driver.type("dbedtname", "前台");
+        QTest::mouseClick(button(window, "SelectAllCC"), Qt::LeftButton);
+        box(window, "C1")->setChecked(false);
+        QTest::mouseClick(button(window, "SelectAllGG"), Qt::LeftButton);
+        box(window, "G4")->setChecked(false);
+        box(window, "A2")->setChecked(true);
+        box(window, "D3")->setChecked(true);
+        driver.run(Action::Save);
+        QCOMPARE(env.prompter.texts(), QStringList());
+        QCOMPARE(stored(env, "PowerGroupAA"), QStringLiteral("0100"));
+        QCOMPARE(stored(env, "PowerGroupBB"), QStringLiteral("0"));
+        QCOMPARE(stored(env, "PowerGroupCC"), QStringLiteral("011"));
+        QCOMPARE(stored(env, "PowerGroupDD"), QStringLiteral("0010"));
+        QCOMPARE(stored(env, "PowerGroupEE"), QStringLiteral("0000000"));
+        QCOMPARE(stored(env, "PowerGroupFF"), QStringLiteral("0"));
+        QCOMPARE(stored(env, "PowerGroupGG"), QStringLiteral("11011"));
+    }
+
+    void clearAllClearsThePage()
+    {
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO PowerGroup (PowerGroupID, PowerGroupName, PowerGroupDD) VALUES ('09', 'x', '1111')"));
+        Tfm_powergroup window(env.context());
+        RecordWindowDriver driver(window);
+        QVERIFY(driver.open());
+        driver.run(Action::Modify);
+        QTest::mouseClick(button(window, "ClearAllDD"), Qt::LeftButton);
+        driver.run(Action::Save);
+        QCOMPARE(stored(env, "PowerGroupDD"), QStringLiteral("0000"));
+    }
+
+    void rowsSetTheBoxes_data()
+    {
+        QTest::addColumn<QString>("cc");
+        QTest::addColumn<QString>("gg");
+        QTest::addColumn<QStringList>("checked");
+        QTest::newRow("full") << "1101" << "11111" << QStringList{"C1", "C2", "C4", "G1", "G2", "G4", "G15", "G16"};
+        QTest::newRow("short texts") << "1" << "01" << QStringList{"C1", "G2"};
+        QTest::newRow("empty") << "" << "" << QStringList();
+        QTest::newRow("other characters") << "2x1" << "0" << QStringList{"C3"};
+    }
+    void rowsSetTheBoxes()
+    {
+        QFETCH(QString, cc);
+        QFETCH(QString, gg);
+        QFETCH(QStringList, checked);
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO PowerGroup (PowerGroupID, PowerGroupName, PowerGroupCC, PowerGroupGG)"
+                         " VALUES ('01', 'a', '1111', '11111'), ('02', 'b', ?, ?)", {cc, gg}));
+        Tfm_powergroup window(env.context());
+        QVERIFY(RecordWindowDriver(window).open());
+        window.grid()->selectRow(1);
+        QStringList actual;
+        for (const QString name : {"C1", "C2", "C3", "C4", "G1", "G2", "G4", "G15", "G16"})
+            if (box(window, name)->isChecked())
+                actual << name;
+        QCOMPARE(actual, checked);
+    }
+};
+
+QTEST_MAIN(TestPowerGroupWindow)
+#include "tst_powergroupwindow.moc"

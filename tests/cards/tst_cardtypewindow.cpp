@@ -1,0 +1,104 @@
+#include "RecordWindowDriver.h"
+#include "RecordWindowSmoke.h"
+#include "TestEnvironment.h"
+
+#include "mainwindow/WindowRegistry.h"
+#include "windows/CardsWindows.h"
+#include "windows/Tfmjc_cardtype.h"
+
+#include <QtTest>
+
+using namespace kirn;
+using kirn::cards::Tfmjc_cardtype;
+using kirn::test::RecordWindowDriver;
+using kirn::test::TestEnvironment;
+using Action = RecordWindow::Action;
+using Mode = RecordWindow::Mode;
+
+class TestCardTypeWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void registered()
+    {
+        TestEnvironment env;
+        WindowRegistry registry;
+        cards::registerWindows(registry);
+        std::unique_ptr<QWidget> window(registry.create(QStringLiteral("Tfmjc_cardtype"), env.context(), nullptr));
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("基础档案－卡类型设置"));
+    }
+
+    void roundTrip()
+    {
+        TestEnvironment env;
+        Tfmjc_cardtype window(env.context());
+        test::runRecordWindowSmoke(env, window, {"ICcardType", "ICcardTypeID", "01", {{"dbedtid", "01"}, {"DBEdtname", "金卡"}}});
+    }
+
+    void newTypeDiscountsFromOneHundred()
+    {
+        TestEnvironment env;
+        Tfmjc_cardtype window(env.context());
+        RecordWindowDriver driver(window);
+        QVERIFY(driver.open());
+        driver.run(Action::Add);
+        QCOMPARE(driver.text("dbedtnormal"), QStringLiteral("100"));
+        QCOMPARE(driver.text("DBEdtcent"), QString());
+        driver.type("dbedtid", "02");
+        driver.type("DBEdtname", "银卡");
+        driver.type("DBEdtcent", "50");
+        driver.run(Action::Save);
+        QCOMPARE(env.prompter.texts(), QStringList());
+        QCOMPARE(env.scalar("SELECT Normaldis FROM ICcardType").toDouble(), 100.0);
+        QCOMPARE(env.scalar("SELECT Cent FROM ICcardType").toInt(), 50);
+        QVERIFY(env.scalar("SELECT Goodsdis FROM ICcardType").isNull());
+    }
+
+    void modifiedDiscountIsStored()
+    {
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO ICcardType (ICcardTypeID, ICcardTypeName, Normaldis) VALUES ('01', '金卡', 100)"));
+        Tfmjc_cardtype window(env.context());
+        RecordWindowDriver driver(window);
+        QVERIFY(driver.open());
+        driver.run(Action::Modify);
+        driver.type("dbedtnormal", "85.5");
+        driver.run(Action::Save);
+        QCOMPARE(env.scalar("SELECT Normaldis FROM ICcardType").toDouble(), 85.5);
+        QCOMPARE(env.scalar("SELECT Normaldis FROM vw_cardtype").toDouble(), 85.5);
+    }
+
+    void existingCodeIsRefused()
+    {
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO ICcardType (ICcardTypeID, ICcardTypeName) VALUES ('01', '金卡')"));
+        Tfmjc_cardtype window(env.context());
+        RecordWindowDriver driver(window);
+        QVERIFY(driver.open());
+        driver.run(Action::Add);
+        driver.type("dbedtid", "01");
+        driver.type("DBEdtname", "重复");
+        driver.run(Action::Save);
+        QCOMPARE(env.prompter.texts(), QStringList{"代码已经存在,\n\r请重新输入代码!"});
+        QCOMPARE(window.mode(), Mode::Adding);
+        QCOMPARE(driver.gridRows(), 1);
+    }
+
+    void unknownCodeLeavesTheRowSelected()
+    {
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO ICcardType (ICcardTypeID, ICcardTypeName) VALUES ('01', '金卡'), ('02', '银卡')"));
+        Tfmjc_cardtype window(env.context());
+        RecordWindowDriver driver(window);
+        QVERIFY(driver.open());
+        window.grid()->selectRow(1);
+        QCOMPARE(driver.find(QStringLiteral("99")), QStringLiteral("请输入员工类型代码:"));
+        QCOMPARE(env.prompter.texts(), QStringList{"该代码没有找到!"});
+        QCOMPARE(driver.text("dbedtid"), QStringLiteral("02"));
+    }
+};
+
+QTEST_MAIN(TestCardTypeWindow)
+#include "tst_cardtypewindow.moc"
