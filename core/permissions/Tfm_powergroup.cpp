@@ -22,6 +22,7 @@ Tfm_powergroup::Tfm_powergroup(AppContext &context, QWidget *parent)
     : RecordWindow(context, QStringLiteral("PowerGroup"), QStringLiteral("权限组设置"), parent)
     , m_pages(new QTabWidget(this))
 {
+    resize(760, 400);
     setGridColumns({GridColumn(QStringLiteral("PowerGroupID"), QStringLiteral("编号")),
                     GridColumn(QStringLiteral("PowerGroupName"), QStringLiteral("名称"))});
     QLineEdit *code = addTextEdit(QStringLiteral("编号："), QStringLiteral("Dbedtid"), QStringLiteral("PowerGroupID"), 2);

@@ -463,10 +463,25 @@ private slots:
         QTRY_VERIFY(guard.isNull());
     }
 
-    void printUsesTheCaptionAsPageHeader()
+    void printPreviewsTheGridUnderTheCaption()
     {
         Fixture f({"01"});
+        QVERIFY(f.driver->open());
         QCOMPARE(f.window->printSettings().centreText, QStringList{"测试窗口"});
+        QString shown;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                shown = QString::fromLatin1(modal->metaObject()->className());
+                modal->close();
+                poll.stop();
+            }
+        });
+        poll.start();
+        f.driver->run(Action::Print);
+        QCOMPARE(shown, QStringLiteral("QPrintPreviewDialog"));
+        QCOMPARE(f.window->mode(), Mode::Browse);
     }
 };
 

@@ -26,6 +26,7 @@ ShiftedPasswordEdit::ShiftedPasswordEdit(QWidget *parent)
     : QLineEdit(parent)
 {
     setEchoMode(QLineEdit::Password);
+    setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // "*"
 }
 
 void ShiftedPasswordEdit::typeText(const QString &typed)
