@@ -7,7 +7,6 @@
 #include "ui/recordwindow/FieldEditors.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDataWidgetMapper>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -94,10 +93,14 @@ Tfm_parameter::Tfm_parameter(AppContext &context, QWidget *parent)
         edit->setObjectName(objectName);
         return edit;
     };
+    // A port the row does not name stays unset instead of turning into the first choice.
     auto ports = [](const QString &objectName) {
-        auto *box = new QComboBox;
+        auto *box = new LookupComboBox;
         box->setObjectName(objectName);
-        box->addItems({QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"), QStringLiteral("COM4")});
+        QList<QPair<QString, QString>> choices;
+        for (const QString port : {"COM1", "COM2", "COM3", "COM4"})
+            choices.append({port, port});
+        box->setChoices(choices);
         return box;
     };
     addBound(form, QStringLiteral("短信提示："), checkBox(QStringLiteral("DBCheckBox1"), QStringLiteral("是否提示")),

@@ -77,6 +77,9 @@ private slots:
         QCOMPARE(env.context().parameters().shopName, QStringLiteral("新店名"));
         QCOMPARE(env.context().parameters().sysCent, 10);
         QCOMPARE(env.context().parameters().printFootTitle, QStringLiteral("欢迎光临"));
+        // Settings the window does not offer are left as they were.
+        QVERIFY(env.scalar("SELECT SysICcomID FROM MyParameter").isNull());
+        QCOMPARE(env.scalar("SELECT SysTreatClueDate FROM MyParameter").toInt(), 0);
     }
 
     void emptyTableStartsANewRow()
