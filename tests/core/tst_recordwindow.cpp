@@ -1,8 +1,11 @@
 #include "RecordWindowDriver.h"
 #include "TestEnvironment.h"
 #include "ui/recordwindow/RecordWindow.h"
+#include "ui/recordwindow/TFmfind.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -66,6 +69,23 @@ class TestRecordWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void findDialogLayout()
+    {
+        TFmfind dialog;
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("代码查找"));
+        auto *label = dialog.findChild<QLabel *>("Label1");
+        QCOMPARE(label->text(), QStringLiteral("输入代码："));
+        dialog.setPrompt(QString());
+        QCOMPARE(label->text(), QStringLiteral("输入代码："));
+        dialog.setPrompt(QStringLiteral("请输入员工类型代码:"));
+        QCOMPARE(label->text(), QStringLiteral("请输入员工类型代码:"));
+        QVERIFY(dialog.findChild<QLineEdit *>("Edit1"));
+        QStringList buttons;
+        for (const QPushButton *b : dialog.findChildren<QPushButton *>())
+            buttons << b->text();
+        QCOMPARE(buttons, (QStringList{"确定", "取消"}));
+    }
+
     void actionsCarryTheirCaptionsAndKeys_data()
     {
         QTest::addColumn<int>("action");
