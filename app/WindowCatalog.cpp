@@ -1,12 +1,19 @@
 #include "WindowCatalog.h"
 
+#include "AdminWindows.h"
+#include "MembersWindows.h"
 #include "mainwindow/WindowRegistry.h"
+#include "permissions/CoreWindows.h"
+#include "windows/CardsWindows.h"
 
 namespace kirn {
 
 void registerAllWindows(WindowRegistry &registry)
 {
-    (void)registry;
+    registerCoreWindows(registry);
+    admin::registerWindows(registry);
+    members::registerWindows(registry);
+    cards::registerWindows(registry);
 }
 
 } // namespace kirn

@@ -12,7 +12,7 @@
 #include "db/DemoData.h"
 #include "mainwindow/TFmMain.h"
 #include "mainwindow/WindowRegistry.h"
-#include "app/Fonts.h"
+#include "ui/CjkFont.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -97,7 +97,7 @@ int main(int argc, char *argv[])
     parser.process(app);
     const QString home = homeFolder(parser);
 
-    kirn::fonts::installChineseFontSubstitutions();
+    kirn::installCjkSubstitutions();
     kirn::SystemClock clock;
     kirn::MessageBoxPrompter prompter;
     kirn::SystemDesktop desktop;

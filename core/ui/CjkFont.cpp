@@ -7,7 +7,7 @@ namespace kirn {
 
 namespace {
 
-bool isWindowsCjkFamily(const QString &family)
+const QStringList &windowsCjkFamilies()
 {
     static const QStringList names{
         QStringLiteral("宋体"), QStringLiteral("新宋体"), QStringLiteral("黑体"), QStringLiteral("楷体"),
@@ -16,7 +16,12 @@ bool isWindowsCjkFamily(const QString &family)
         QStringLiteral("SimHei"), QStringLiteral("KaiTi"), QStringLiteral("FangSong"),
         QStringLiteral("Microsoft YaHei"),
     };
-    return names.contains(family.trimmed(), Qt::CaseInsensitive);
+    return names;
+}
+
+bool isWindowsCjkFamily(const QString &family)
+{
+    return windowsCjkFamilies().contains(family.trimmed(), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -36,6 +41,15 @@ QString installedCjkFamily()
         if (QFontDatabase::writingSystems(family).contains(QFontDatabase::SimplifiedChinese))
             return family;
     return QString();
+}
+
+void installCjkSubstitutions()
+{
+    const QString cjk = installedCjkFamily();
+    if (cjk.isEmpty())
+        return;
+    for (const QString &family : windowsCjkFamilies())
+        QFont::insertSubstitution(family, cjk);
 }
 
 QFont cjkFont(const QString &family, qreal pointSize, bool bold)

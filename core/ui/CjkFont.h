@@ -14,4 +14,8 @@ QFont cjkFont(const QString &family, qreal pointSize, bool bold = false);
 // The installed family used for Chinese text, or empty when none is installed.
 QString installedCjkFamily();
 
+// Makes every font that asks for a Windows CJK family by name ("宋体", "黑体"...) use the
+// installed CJK family, for widgets and printouts that name their font directly.
+void installCjkSubstitutions();
+
 } // namespace kirn
