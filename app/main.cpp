@@ -11,6 +11,7 @@
 #include "db/Database.h"
 #include "db/DemoData.h"
 #include "mainwindow/TFmMain.h"
+#include "mainwindow/Themes.h"
 #include "mainwindow/WindowRegistry.h"
 #include "ui/CjkFont.h"
 
@@ -92,6 +93,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kirn"));
     QApplication::setApplicationDisplayName(kirn::Prompter::applicationTitle());
+    QApplication::setWindowIcon(kirn::themes::badgeIcon(QStringLiteral("美"), 0));
     QCommandLineParser parser;
     setUpOptions(parser);
     parser.process(app);

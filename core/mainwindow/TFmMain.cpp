@@ -258,11 +258,10 @@ void TFmMain::addSideBarPage(QToolBox *box, const QString &title,
     auto *list = new QListWidget(box);
     list->setObjectName(QStringLiteral("Outbar1_") + title.trimmed());
     list->setViewMode(QListView::IconMode);
-    list->setFlow(QListView::TopToBottom);
     list->setMovement(QListView::Static);
     list->setResizeMode(QListView::Adjust);
     list->setIconSize(QSize(48, 48));
-    list->setGridSize(QSize(120, 80));
+    list->setGridSize(QSize(116, 84));
     list->setWordWrap(true);
     int i = 0;
     QHash<QListWidgetItem *, std::function<void()>> actions;
@@ -286,7 +285,7 @@ void TFmMain::buildSideBar()
     dock->setTitleBarWidget(new QWidget(dock));
     m_sideBar = new QToolBox(dock);
     m_sideBar->setObjectName(QStringLiteral("Outbar1"));
-    m_sideBar->setMinimumWidth(140);
+    m_sideBar->setFixedWidth(124);
     auto entry = [this](const char *name) {
         const QString entryName = QLatin1String(name);
         return std::function<void()>([this, entryName] { trigger(entryName); });
