@@ -82,6 +82,28 @@ private slots:
             QVERIFY(!QFile::exists(file));
     }
 
+    void newerDatabaseIsRefusedAndUpgradeIsIdempotent()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("kirnhair.db");
+        QString error;
+        QVERIFY(db::create(file, &error));
+        // Opening a current database again changes nothing.
+        QVERIFY(db::open(file, "again", &error));
+        QCOMPARE(QSqlQuery("PRAGMA user_version", QSqlDatabase::database("again")).next(), true);
+        db::close("again");
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "raw");
+            raw.setDatabaseName(file);
+            QVERIFY(raw.open());
+            QVERIFY(QSqlQuery(raw).exec(QStringLiteral("PRAGMA user_version = %1").arg(schema::currentVersion() + 1)));
+            raw.close();
+        }
+        QSqlDatabase::removeDatabase("raw");
+        QVERIFY(!db::open(file, "newer", &error));
+        QVERIFY(error.contains("newer"));
+    }
+
     void secondConnectionIsRefused()
     {
         TestEnvironment env;
