@@ -9,6 +9,7 @@ packages=(
   libxlsxwriter-dev
   fonts-wqy-zenhei
   poppler-utils
+  libbenchmark-dev
   xdg-utils
 )
 

@@ -222,6 +222,13 @@ const char *const VersionOneViews[] = {
     " FROM Operator o LEFT JOIN PowerGroup g ON g.PowerGroupID = o.OperatorPowerGroupID",
 };
 
+// The paid flag has two values: an index on it misleads the planner away from the card-number
+// and date indexes. Only the few open bills are indexed, for the check at exit.
+const char *const VersionTwo[] = {
+    "DROP INDEX ix_consume_paid",
+    "CREATE INDEX ix_consume_unpaid ON Consume (ConsumePayBoolean) WHERE ConsumePayBoolean = 0",
+};
+
 #undef KIRN_BOOL
 #undef KIRN_REQUIRED_BOOL
 
@@ -252,6 +259,7 @@ const std::vector<UpgradeStep> &upgradeSteps()
 {
     static const std::vector<UpgradeStep> steps = {
         {1, collect({group(VersionOneTables), group(VersionOneIndexes), group(VersionOneViews)})},
+        {2, collect({group(VersionTwo)})},
     };
     return steps;
 }

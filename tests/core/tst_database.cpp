@@ -82,6 +82,40 @@ private slots:
             QVERIFY(!QFile::exists(file));
     }
 
+    void olderDatabaseIsUpgradedOnOpen()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("kirnhair.db");
+        QString error;
+        QVERIFY(db::create(file, &error));
+        {
+            // Put the file back into the shape of the first version.
+            QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "raw");
+            raw.setDatabaseName(file);
+            QVERIFY(raw.open());
+            QSqlQuery q(raw);
+            QVERIFY(q.exec("DROP INDEX ix_consume_unpaid"));
+            QVERIFY(q.exec("CREATE INDEX ix_consume_paid ON Consume (ConsumePayBoolean)"));
+            QVERIFY(q.exec("INSERT INTO Consume (ConsumeID) VALUES ('ZD00000001')"));
+            QVERIFY(q.exec("PRAGMA user_version = 1"));
+            raw.close();
+        }
+        QSqlDatabase::removeDatabase("raw");
+        QVERIFY2(db::open(file, "upgraded", &error), qPrintable(error));
+        {
+            QSqlDatabase upgraded = QSqlDatabase::database("upgraded");
+            QSqlQuery q(upgraded);
+            QVERIFY(q.exec("PRAGMA user_version") && q.next());
+            QCOMPARE(q.value(0).toInt(), schema::currentVersion());
+            QVERIFY(q.exec("SELECT group_concat(name) FROM sqlite_master WHERE name LIKE 'ix_consume_%'") && q.next());
+            QVERIFY(q.value(0).toString().contains("ix_consume_unpaid"));
+            QVERIFY(!q.value(0).toString().contains("ix_consume_paid"));
+            QVERIFY(q.exec("SELECT count(*) FROM Consume") && q.next());
+            QCOMPARE(q.value(0).toInt(), 1);
+        }
+        db::close("upgraded");
+    }
+
     void newerDatabaseIsRefusedAndUpgradeIsIdempotent()
     {
         QTemporaryDir dir;

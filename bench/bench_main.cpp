@@ -1,0 +1,127 @@
+// Speed of the lookups the front desk and the reports make, on a shop with a year of business.
+
+#include "ShopGenerator.h"
+
+#include "db/Database.h"
+#include "services/SharedServices.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+const char *const Connection = "kirnbench";
+
+// One large shop shared by every benchmark of the run.
+class Shop
+{
+public:
+    static Shop &instance()
+    {
+        static Shop shop;
+        return shop;
+    }
+    QSqlDatabase db() const { return QSqlDatabase::database(QLatin1String(Connection)); }
+    int members() const { return m_size.members; }
+
+private:
+    Shop()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("kirnhair.db"));
+        QString error;
+        if (!kirn::db::create(file, &error) || !kirn::db::open(file, QLatin1String(Connection), &error)) {
+            std::fprintf(stderr, "bench: %s\n", qPrintable(error));
+            std::exit(1);
+        }
+        QSqlDatabase connection = db();
+        if (!kirn::bench::generateShop(connection, m_size, QDate(2026, 12, 12), &error)) {
+            std::fprintf(stderr, "bench: %s\n", qPrintable(error));
+            std::exit(1);
+        }
+    }
+    QTemporaryDir m_dir;
+    kirn::bench::ShopSize m_size;
+};
+
+double scalar(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(Shop::instance().db());
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    q.exec();
+    return q.next() ? q.value(0).toDouble() : 0;
+}
+
+void BM_NextDocNumber(benchmark::State &state)
+{
+    const QSqlDatabase db = Shop::instance().db();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kirn::services::nextDocNumber(db, kirn::DocCounter::FWXFD));
+}
+BENCHMARK(BM_NextDocNumber);
+
+// The balance of record of one card, as the front desk recomputes it at every member lookup.
+void BM_CardBalanceFromMovements(benchmark::State &state)
+{
+    int i = 0;
+    for (auto _ : state) {
+        const QString card = QStringLiteral("%1").arg(100000 + (i++ * 37) % Shop::instance().members());
+        benchmark::DoNotOptimize(scalar(QStringLiteral("SELECT sum(xfje) FROM vw_memberconall WHERE cardid = ?"), {card}));
+    }
+}
+BENCHMARK(BM_CardBalanceFromMovements);
+
+void BM_CardConsumptionTotals(benchmark::State &state)
+{
+    int i = 0;
+    for (auto _ : state) {
+        const QString card = QStringLiteral("%1").arg(100000 + (i++ * 37) % Shop::instance().members());
+        benchmark::DoNotOptimize(scalar(QStringLiteral("SELECT sum(iif(contype = '服务消费', xfje, 0)) FROM vw_mb_con_brow"
+                                                       " WHERE mbcardid = ?"), {card}));
+    }
+}
+BENCHMARK(BM_CardConsumptionTotals);
+
+// A month of turnover split by payment type, as the turnover report sums it.
+void BM_MonthTurnoverByPayType(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scalar(QStringLiteral("SELECT sum(iif(paytype = '现金', conmoney, 0)) FROM vw_yye_conall"
+                                                       " WHERE condate BETWEEN ? AND ?"),
+                                        {QStringLiteral("2026-11-01"), QStringLiteral("2026-11-30")}));
+}
+BENCHMARK(BM_MonthTurnoverByPayType);
+
+void BM_BirthdaysInMarch(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scalar(QStringLiteral("SELECT count(*) FROM Member WHERE substr(MemberBrithday, -5)"
+                                                       " BETWEEN ? AND ?"),
+                                        {QStringLiteral("03-01"), QStringLiteral("03-31")}));
+}
+BENCHMARK(BM_BirthdaysInMarch);
+
+void BM_UnpaidBillCheckAtExit(benchmark::State &state)
+{
+    const QSqlDatabase db = Shop::instance().db();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kirn::services::hasUnpaidBills(db));
+}
+BENCHMARK(BM_UnpaidBillCheckAtExit);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Shop::instance();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
