@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
   libxlsxwriter-dev
   fonts-wqy-zenhei
-  poppler-utils
+  poppler-utils unzip
   libbenchmark-dev
   xdg-utils
 )
