@@ -279,9 +279,10 @@ void generate(Writer &w, const QDate &today)
         w.exec(QStringLiteral("INSERT INTO logrecord (logtype, logoperator, logdate, logtime, logmemo) VALUES (?, ?, ?, ?, ?)"),
                {QStringLiteral("登录"), QString::fromUtf8(CashierLogin), dateText(day), QStringLiteral("08:55:12"),
                 QStringLiteral("系统启动")});
-        w.exec(QStringLiteral("INSERT INTO logrecord (logtype, logoperator, logdate, logtime, logmemo) VALUES (?, ?, ?, ?, ?)"),
-               {QStringLiteral("退出"), QString::fromUtf8(CashierLogin), dateText(day), QStringLiteral("21:05:40"),
-                QStringLiteral("正常退出系统")});
+        if (day < today) // today's work is still going on
+            w.exec(QStringLiteral("INSERT INTO logrecord (logtype, logoperator, logdate, logtime, logmemo) VALUES (?, ?, ?, ?, ?)"),
+                   {QStringLiteral("退出"), QString::fromUtf8(CashierLogin), dateText(day), QStringLiteral("21:05:40"),
+                    QStringLiteral("正常退出系统")});
     }
     // The member row is the account of record: balance and totals as the views add them up.
     w.exec(QStringLiteral("UPDATE Member SET MemberRemainSuM = IFNULL((SELECT sum(XFJE) FROM vw_memberconall v"

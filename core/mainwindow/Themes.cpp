@@ -35,6 +35,7 @@ QString styleSheet(int theme)
                "QMenuBar, QToolBar, QStatusBar { background: %2; color: %3; }"
                "QMenuBar::item:selected, QMenu::item:selected { background: %4; color: %5; }"
                "QMenu { background: %2; color: %3; border: 1px solid %6; }"
+               "QMenuBar::item:disabled, QMenu::item:disabled, QToolButton:disabled { color: %6; }"
                "QToolBox::tab { background: %2; color: %3; border: 1px solid %6; border-radius: 3px;"
                " font-weight: bold; }"
                "QToolBox::tab:selected { background: %4; color: %5; }"
