@@ -50,11 +50,7 @@ private:
 double scalar(const QString &sql, const QVariantList &values)
 {
     QSqlQuery q(Shop::instance().db());
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    q.exec();
-    return q.next() ? q.value(0).toDouble() : 0;
+    return kirn::db::execBound(q, sql, values) && q.next() ? q.value(0).toDouble() : 0;
 }
 
 void BM_NextDocNumber(benchmark::State &state)

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
@@ -23,6 +24,9 @@ bool create(const QString &file, QString *error);
 
 // Closes and removes a connection.
 void close(const QString &connectionName);
+
+// Prepares `sql` on the query, binds `values` in order and runs it.
+bool execBound(QSqlQuery &query, const QString &sql, const QVariantList &values = {});
 
 // Whether an error is a repeated key (primary key or unique constraint), told apart by the
 // driver's native error code.

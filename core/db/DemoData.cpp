@@ -1,5 +1,6 @@
 #include "db/DemoData.h"
 
+#include "db/Database.h"
 #include "services/SharedServices.h"
 #include "text/Gbk.h"
 
@@ -74,10 +75,7 @@ public:
     void exec(const QString &sql, const QVariantList &values = {})
     {
         QSqlQuery q(m_db);
-        q.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        if (!q.exec())
+        if (!db::execBound(q, sql, values))
             throw std::runtime_error((q.lastError().text() + QStringLiteral(" in: ") + sql).toStdString());
     }
 

@@ -1,5 +1,7 @@
 #include "db/Schema.h"
 
+#include "db/Database.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -334,21 +336,16 @@ bool insertReferenceRows(QSqlDatabase &db, QString *error)
         return false;
     }
     QSqlQuery q(db);
-    auto run = [&](const QString &sql, const QVariantList &values = {}) {
-        q.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        return q.exec();
-    };
-    bool ok = run(QStringLiteral("INSERT INTO PayType (PayTypeID, PayTypeName) "
-                                 "SELECT ?, ? WHERE NOT EXISTS (SELECT 1 FROM PayType WHERE PayTypeName = ?)"),
-                  {QStringLiteral("01"), QStringLiteral("现金"), QStringLiteral("现金")})
-        && run(QStringLiteral("INSERT INTO PayType (PayTypeID, PayTypeName) "
-                              "SELECT ?, ? WHERE NOT EXISTS (SELECT 1 FROM PayType WHERE PayTypeName = ?)"),
-               {QStringLiteral("02"), QStringLiteral("卡付"), QStringLiteral("卡付")})
-        && run(QStringLiteral("INSERT INTO PayType (PayTypeID, PayTypeName) "
-                              "SELECT ?, ? WHERE NOT EXISTS (SELECT 1 FROM PayType WHERE PayTypeName = ?)"),
-               {QStringLiteral("03"), QStringLiteral("银联"), QStringLiteral("银联")})
+    auto run = [&](const QString &sql, const QVariantList &values = {}) { return db::execBound(q, sql, values); };
+    // The payment types the front desk and the reports compare by name.
+    const std::pair<const char *, QString> payTypes[] = {
+        {"01", QStringLiteral("现金")}, {"02", QStringLiteral("卡付")}, {"03", QStringLiteral("银联")}};
+    bool ok = true;
+    for (const auto &[id, name] : payTypes)
+        ok = ok && run(QStringLiteral("INSERT INTO PayType (PayTypeID, PayTypeName) SELECT ?, ?"
+                                      " WHERE NOT EXISTS (SELECT 1 FROM PayType WHERE PayTypeName = ?)"),
+                       {QLatin1String(id), name, name});
+    ok = ok
         && run(QStringLiteral("INSERT INTO MyParameter (PointID, SysShopName, SysShopAddress, SysShopTel,"
                               " SysPrintTile, SysPrintFootTtile, SysCent) "
                               "SELECT ?, ?, ?, ?, ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM MyParameter)"),

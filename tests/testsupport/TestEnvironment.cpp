@@ -46,10 +46,7 @@ QString TestEnvironment::databaseFile() const
 bool TestEnvironment::exec(const QString &sql, const QVariantList &values) const
 {
     QSqlQuery q(db());
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
+    if (!db::execBound(q, sql, values)) {
         qWarning() << "exec failed:" << q.lastError().text() << sql;
         return false;
     }
@@ -59,10 +56,7 @@ bool TestEnvironment::exec(const QString &sql, const QVariantList &values) const
 QVariant TestEnvironment::scalar(const QString &sql, const QVariantList &values) const
 {
     QSqlQuery q(db());
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next())
+    if (!db::execBound(q, sql, values) || !q.next())
         return QVariant();
     return q.value(0);
 }
