@@ -31,6 +31,9 @@ public:
     virtual qint16 IC_InitType(qint32 handle, int cardType) = 0;
     // Presents the programmable security code (six hexadecimal digits); 0 when accepted.
     virtual qint16 IC_CheckPass_4442hex(qint32 handle, const QString &psc) = 0;
+    // Tries left on the security code's error counter (0 to 3; 0: the card is locked for good);
+    // negative when the counter cannot be read. Reading it uses up no try.
+    virtual qint16 IC_ReadCount_4442(qint32 handle) = 0;
     // Gives the card a new security code (six hexadecimal digits); 0 when changed.
     virtual qint16 IC_ChangePass_4442hex(qint32 handle, const QString &psc) = 0;
     // Reads `length` bytes of main memory from `address` into `buffer`.

@@ -16,6 +16,7 @@ public:
     qint16 IC_Status(qint32) override { return NotAnswering; }
     qint16 IC_InitType(qint32, int) override { return NotAnswering; }
     qint16 IC_CheckPass_4442hex(qint32, const QString &) override { return NotAnswering; }
+    qint16 IC_ReadCount_4442(qint32) override { return NotAnswering; }
     qint16 IC_ChangePass_4442hex(qint32, const QString &) override { return NotAnswering; }
     qint16 IC_Read(qint32, int, int, QByteArray *) override { return NotAnswering; }
     qint16 IC_Write(qint32, int, const QByteArray &) override { return NotAnswering; }

@@ -110,6 +110,16 @@ qint16 SimulatedReader::IC_CheckPass_4442hex(qint32 handle, const QString &psc)
     return m_access.verified ? Ok : PscRefused;
 }
 
+qint16 SimulatedReader::IC_ReadCount_4442(qint32 handle)
+{
+    m_calls << QStringLiteral("IC_ReadCount_4442");
+    qint16 result = Ok;
+    auto card = cardFor(handle, &result);
+    if (!card)
+        return result;
+    return qint16(card->triesLeft());
+}
+
 qint16 SimulatedReader::IC_ChangePass_4442hex(qint32 handle, const QString &psc)
 {
     m_calls << QStringLiteral("IC_ChangePass_4442hex %1").arg(psc);

@@ -45,6 +45,7 @@ public:
     qint16 IC_Status(qint32 handle) override;
     qint16 IC_InitType(qint32 handle, int cardType) override;
     qint16 IC_CheckPass_4442hex(qint32 handle, const QString &psc) override;
+    qint16 IC_ReadCount_4442(qint32 handle) override;
     qint16 IC_ChangePass_4442hex(qint32 handle, const QString &psc) override;
     qint16 IC_Read(qint32 handle, int address, int length, QByteArray *buffer) override;
     qint16 IC_Write(qint32 handle, int address, const QByteArray &bytes) override;

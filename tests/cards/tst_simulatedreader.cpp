@@ -80,10 +80,14 @@ void TestSimulatedReader::wrongCodeCostsATryRightCodeRestores()
 {
     Bench b;
     QCOMPARE(b.card().errorCounter(), quint8(7));
+    QCOMPARE(b.reader.IC_ReadCount_4442(b.handle), qint16(3));
     QVERIFY(b.reader.IC_CheckPass_4442hex(b.handle, QStringLiteral("000000")) != 0);
     QCOMPARE(b.card().triesLeft(), 2);
     QVERIFY(b.reader.IC_CheckPass_4442hex(b.handle, QStringLiteral("000001")) != 0);
     QCOMPARE(b.card().triesLeft(), 1);
+    // Reading the counter tells the tries left and costs none.
+    QCOMPARE(b.reader.IC_ReadCount_4442(b.handle), qint16(1));
+    QCOMPARE(b.reader.IC_ReadCount_4442(b.handle), qint16(1));
     QCOMPARE(b.reader.IC_CheckPass_4442hex(b.handle, QStringLiteral("2b2b2b")), qint16(0));
     QCOMPARE(b.card().errorCounter(), quint8(7));
     // A malformed code is refused by the library before it reaches the card.
@@ -98,6 +102,7 @@ void TestSimulatedReader::lockedCardStaysReadOnly()
     for (int i = 0; i < 3; ++i)
         QVERIFY(b.reader.IC_CheckPass_4442hex(b.handle, QStringLiteral("FFFFFF")) != 0);
     QVERIFY(b.card().locked());
+    QCOMPARE(b.reader.IC_ReadCount_4442(b.handle), qint16(0));
     QVERIFY(b.reader.IC_CheckPass_4442hex(b.handle, Code) != 0);
     QVERIFY(b.reader.IC_Write(b.handle, 32, QByteArray("123")) != 0);
     QVERIFY(b.reader.IC_ChangePass_4442hex(b.handle, Code) != 0);
