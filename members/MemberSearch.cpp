@@ -1,0 +1,57 @@
+#include "MemberSearch.h"
+
+#include "ui/DataGrid.h"
+#include "ui/DisplayFormat.h"
+
+namespace kirn::members {
+namespace {
+
+double numberOr(const GridRow &row, const QString &field, double fallback)
+{
+    return format::toNumber(row.value(field)).value_or(fallback);
+}
+
+} // namespace
+
+QString containsPattern(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('\\') || ch == QLatin1Char('%') || ch == QLatin1Char('_'))
+            escaped += QLatin1Char('\\');
+        escaped += ch;
+    }
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+BoundStatement allMembers()
+{
+    return {QStringLiteral("SELECT * FROM Member"), {}};
+}
+
+BoundStatement membersContaining(MemberSearchField field, const QString &text)
+{
+    const QString column = field == MemberSearchField::CardNumber ? QStringLiteral("MemberCardID")
+                                                                   : QStringLiteral("MemberName");
+    return {QStringLiteral("SELECT * FROM Member WHERE %1 LIKE ? ESCAPE '\\'").arg(column),
+            {containsPattern(text)}};
+}
+
+PickedMember pickedMemberOf(const GridRow &row)
+{
+    PickedMember m;
+    m.memberId = row.value(QStringLiteral("MemberID")).toString();
+    m.cardNumber = row.value(QStringLiteral("MemberCardID")).toString();
+    m.name = row.value(QStringLiteral("MemberName")).toString();
+    m.balance = numberOr(row, QStringLiteral("MemberRemainSuM"), 0);
+    m.points = int(numberOr(row, QStringLiteral("MemberCent"), 0));
+    m.serviceDiscount = numberOr(row, QStringLiteral("MemberDiscount"), 100);
+    m.goodsDiscount = numberOr(row, QStringLiteral("MemberconGoodsdis"), 100);
+    m.nursingDiscount = numberOr(row, QStringLiteral("MemberconNursedis"), 100);
+    m.treatmentDiscount = numberOr(row, QStringLiteral("MemberconTreatdis"), 100);
+    m.totalConsumption = numberOr(row, QStringLiteral("MemberConsumeAllMoney"), 0);
+    return m;
+}
+
+} // namespace kirn::members

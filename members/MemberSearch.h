@@ -1,0 +1,37 @@
+#pragma once
+
+#include "PickedMember.h"
+
+#include <QString>
+#include <QVariantList>
+
+namespace kirn {
+class GridRow;
+}
+
+namespace kirn::members {
+
+// The column the member picker's filter looks in.
+enum class MemberSearchField { CardNumber, Name };
+
+// A statement with its bound values, in the order of its placeholders.
+struct BoundStatement
+{
+    QString sql;
+    QVariantList values;
+};
+
+// A LIKE pattern (used with ESCAPE '\') that finds `text` anywhere in a value: "%" and "_"
+// typed by the operator, and the escape character itself, match literally.
+QString containsPattern(const QString &text);
+
+// Every member.
+BoundStatement allMembers();
+// The members whose card number or name contains `text`.
+BoundStatement membersContaining(MemberSearchField field, const QString &text);
+
+// The picked member of a row of a member query (a query selecting every column of Member). An
+// empty discount counts as full price.
+PickedMember pickedMemberOf(const GridRow &row);
+
+} // namespace kirn::members
