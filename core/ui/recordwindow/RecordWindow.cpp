@@ -19,6 +19,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlTableModel>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -31,6 +33,17 @@ const QString DeleteQuestion = QStringLiteral("该代码是否真的要删除吗
 const QString DeleteRefusedMessage = QStringLiteral("该代码不能被删除");
 const QString NotFoundMessage = QStringLiteral("该代码没有找到!");
 const QString FinishEditingMessage = QStringLiteral("请先保存或取消正在编辑的记录!");
+
+// Shows the pages that hold a control (tab pages up to the window) and gives it the focus.
+void focusControl(QWidget *control, const QWidget *window)
+{
+    for (QWidget *w = control; w && w != window; w = w->parentWidget()) {
+        auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget());
+        if (auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr)
+            tabs->setCurrentWidget(w);
+    }
+    control->setFocus(Qt::OtherFocusReason);
+}
 
 } // namespace
 
@@ -167,14 +180,20 @@ void RecordWindow::addEditor(const QString &label, QWidget *editor, const QStrin
     bind(editor, field);
 }
 
-void RecordWindow::bind(QWidget *editor, const QString &field)
+void RecordWindow::bindEditor(QWidget *editor, const QString &field, bool enterMovesFocus)
+{
+    bind(editor, field, enterMovesFocus);
+}
+
+void RecordWindow::bind(QWidget *editor, const QString &field, bool enterMovesFocus)
 {
     const int column = m_model->fieldIndex(field);
     if (column >= 0)
         m_mapper->addMapping(editor, column);
     m_boundEditors.append(editor);
     editor->setProperty("kirnField", field);
-    EnterMovesFocus::install(this, editor);
+    if (enterMovesFocus)
+        EnterMovesFocus::install(this, editor);
     setEditorWritable(editor, false);
 }
 
@@ -193,14 +212,19 @@ void RecordWindow::addModeControl(QWidget *control)
 void RecordWindow::setKeyAndNameEdits(QWidget *keyEdit, QWidget *nameEdit, const QString &keyMessage,
                                       const QString &nameMessage)
 {
+    setKeyEdit(keyEdit, keyMessage, nameEdit);
+    requireText(nameEdit->property("kirnField").toString(), nameMessage, nameEdit);
+}
+
+void RecordWindow::setKeyEdit(QWidget *keyEdit, const QString &keyMessage, QWidget *modifyFocus)
+{
     m_keyEdit = keyEdit;
-    m_nameEdit = nameEdit;
+    m_nameEdit = modifyFocus;
     m_keyField = keyEdit->property("kirnField").toString();
     if (m_findField.isEmpty())
         m_findField = m_keyField;
     m_model->setSort(m_model->fieldIndex(m_keyField), Qt::AscendingOrder);
     requireText(m_keyField, keyMessage, keyEdit);
-    requireText(nameEdit->property("kirnField").toString(), nameMessage, nameEdit);
 }
 
 void RecordWindow::requireText(const QString &field, const QString &message, QWidget *focus)
@@ -232,7 +256,7 @@ void RecordWindow::refuse(const QString &message, QWidget *focus)
 {
     m_context.prompter().warn(message);
     if (focus)
-        focus->setFocus(Qt::OtherFocusReason);
+        focusControl(focus, this);
 }
 
 // --- modes and enabling ------------------------------------------------------------------
@@ -247,9 +271,9 @@ void RecordWindow::setMode(Mode mode)
         control->setEnabled(editing);
     m_grid->setEnabled(!editing);
     if (mode == Mode::Adding && m_keyEdit)
-        m_keyEdit->setFocus(Qt::OtherFocusReason);
+        focusControl(m_keyEdit, this);
     else if (mode == Mode::Modifying && m_nameEdit)
-        m_nameEdit->setFocus(Qt::OtherFocusReason);
+        focusControl(m_nameEdit, this);
     if (mode == Mode::Browse) {
         if (m_hiddenRow >= 0)
             m_grid->setRowHidden(m_hiddenRow, false);
@@ -426,15 +450,35 @@ void RecordWindow::save()
     prepareRow();
 
     const QString key = keyOfRow(m_currentRow);
+    // The row and the writes that go with it are stored together or not at all.
+    QSqlDatabase db = m_model->database();
+    const bool transaction = db.transaction();
+    QString alongsideError;
+    if (!writeAlongsideRow(&alongsideError)) {
+        if (transaction)
+            db.rollback();
+        m_context.prompter().error(SaveFailedMessage);
+        return;
+    }
     if (!m_model->submitAll()) {
+        if (transaction)
+            db.rollback();
         const QSqlError error = m_model->lastError();
         if (m_keyViolationsToldApart && db::isKeyViolation(error)) {
             m_context.prompter().error(KeyExistsMessage);
             if (m_keyEdit)
-                m_keyEdit->setFocus(Qt::OtherFocusReason);
+                focusControl(m_keyEdit, this);
         } else {
             m_context.prompter().error(SaveFailedMessage);
         }
+        return;
+    }
+    if (transaction && !db.commit()) {
+        db.rollback();
+        m_context.prompter().error(SaveFailedMessage);
+        reopenTable();
+        setCurrentRow(rowOfKey(m_keyBeforeEditing));
+        setMode(Mode::Browse);
         return;
     }
     fetchAllRows();
@@ -459,6 +503,8 @@ void RecordWindow::remove()
     if (refuseWhileEditing() || m_currentRow < 0)
         return;
     if (!m_context.prompter().confirm(QStringLiteral("系统提示"), DeleteQuestion, PromptButtons::YesNo))
+        return;
+    if (!mayDelete())
         return;
     const int row = m_currentRow;
     const bool removed = m_model->removeRow(row) && m_model->submitAll();

@@ -70,6 +70,9 @@ protected:
     // Any editor bound to `field` through its user property; `trailer` (a unit or a name label)
     // is placed to its right.
     void addEditor(const QString &label, QWidget *editor, const QString &field, QWidget *trailer = nullptr);
+    // Binds an editor the window lays out itself (on a page of its own, for instance). Enter in
+    // it moves the focus on unless `enterMovesFocus` is false (a memo takes its own lines).
+    void bindEditor(QWidget *editor, const QString &field, bool enterMovesFocus = true);
     // A row of the edit panel that is not bound (a note, a page control).
     void addPanelWidget(QWidget *widget);
     // Controls that are usable only while adding or modifying.
@@ -78,6 +81,9 @@ protected:
     void setKeyAndNameEdits(QWidget *keyEdit, QWidget *nameEdit,
                             const QString &keyMessage = QStringLiteral("代码不能为空!"),
                             const QString &nameMessage = QStringLiteral("名称不能为空!"));
+    // The key edit (required, checked first) and the edit that takes the focus when modifying,
+    // for windows that order the rest of their checks themselves.
+    void setKeyEdit(QWidget *keyEdit, const QString &keyMessage, QWidget *modifyFocus);
     // Save refuses a row whose `field`, trimmed, is empty.
     void requireText(const QString &field, const QString &message, QWidget *focus);
     void setFind(const QString &prompt, const QString &field);
@@ -86,6 +92,8 @@ protected:
     // Page header of the grid printout (the window's caption unless set) and its margins.
     void setPrintHeader(const QStringList &lines) { m_print.centreText = lines; }
     void setPrintMarginsMm(double margins) { m_print.marginsMm = QMarginsF(margins, margins, margins, margins); }
+    // Lines printed once above the grid.
+    void setPrintLinesBeforeGrid(const QStringList &lines) { m_print.linesBeforeGrid = lines; }
     // Message when the table cannot be opened.
     void setOpenFailureMessage(const QString &message) { m_openFailureMessage = message; }
 
@@ -102,6 +110,12 @@ protected:
     virtual bool checkRow() { return true; }
     // Last changes to the row before it is posted.
     virtual void prepareRow() {}
+    // Writes that belong with the row, run in the save's transaction just before the row is
+    // posted: the save commits only when they and the row succeed. False (with the reason)
+    // rolls everything back and keeps the typed row.
+    virtual bool writeAlongsideRow(QString *error) { return true; }
+    // Asked after the operator confirmed a delete; false (after telling why) keeps the row.
+    virtual bool mayDelete() { return true; }
     // The current row changed (-1: there is none).
     virtual void showRow(int row) {}
     // Lists the edit panel offers (drop-downs), reloaded on every activation.
@@ -112,7 +126,7 @@ protected:
 private:
     QAction *createAction(Action action, const QString &objectName, const QString &caption,
                           Qt::Key key);
-    void bind(QWidget *editor, const QString &field);
+    void bind(QWidget *editor, const QString &field, bool enterMovesFocus = true);
     void followGridSelection();
     void setMode(Mode mode);
     void updateActions();

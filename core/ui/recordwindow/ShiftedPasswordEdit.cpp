@@ -37,7 +37,10 @@ void ShiftedPasswordEdit::typeText(const QString &typed)
         emit unencodable();
         return;
     }
-    insert(gbk::storedPasswordForm(typed));
+    QString stored;
+    for (const QChar ch : typed)
+        stored += m_unshifted.contains(ch) ? QString(ch) : gbk::storedPasswordForm(QString(ch));
+    insert(stored);
 }
 
 void ShiftedPasswordEdit::keyPressEvent(QKeyEvent *event)

@@ -16,6 +16,8 @@ public:
 
     // Inserts typed characters in their stored form at the cursor.
     void typeText(const QString &typed);
+    // Characters that enter as they are typed, not raised (member passwords keep ".").
+    void setUnshiftedCharacters(const QString &characters) { m_unshifted = characters; }
 
 signals:
     void unencodable();
@@ -23,6 +25,9 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
+
+private:
+    QString m_unshifted;
 };
 
 } // namespace kirn
