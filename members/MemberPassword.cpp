@@ -12,10 +12,7 @@ const QString Unshifted = QStringLiteral(".");
 
 QString storedForm(const QString &typed)
 {
-    QString stored;
-    for (const QChar ch : typed)
-        stored += Unshifted.contains(ch) ? QString(ch) : gbk::storedPasswordForm(QString(ch));
-    return stored;
+    return gbk::storedPasswordForm(typed, Unshifted);
 }
 
 QString initialTyped()

@@ -98,16 +98,21 @@ QString truncateToBytes(const QString &text, int maxBytes)
     return text.left(i);
 }
 
-QString storedPasswordForm(const QString &typed)
+QString storedPasswordForm(const QString &typed, const QString &unshifted)
 {
-    QByteArray bytes;
+    QString stored;
     for (const QChar ch : typed) {
+        if (unshifted.contains(ch)) {
+            stored += ch;
+            continue;
+        }
         const auto one = encode(QString(ch));
-        bytes += one ? *one : QByteArray("?");
+        QByteArray bytes = one ? *one : QByteArray("?");
+        for (char &b : bytes)
+            b = char((uchar(b) + 10) % 256);
+        stored += QString::fromLatin1(bytes);
     }
-    for (char &b : bytes)
-        b = char((uchar(b) + 10) % 256);
-    return QString::fromLatin1(bytes);
+    return stored;
 }
 
 } // namespace kirn::gbk

@@ -22,7 +22,7 @@ QString truncateToBytes(const QString &text, int maxBytes);
 
 // Stored form of a password: every GBK byte of the typed text raised by 10 (modulo 256), kept as
 // the Latin-1 text of those bytes so it round-trips through the database unchanged. A character
-// without a GBK form counts as "?".
-QString storedPasswordForm(const QString &typed);
+// without a GBK form counts as "?". Characters listed in `unshifted` are kept as typed.
+QString storedPasswordForm(const QString &typed, const QString &unshifted = {});
 
 } // namespace kirn::gbk

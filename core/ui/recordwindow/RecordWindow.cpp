@@ -177,15 +177,10 @@ void RecordWindow::addEditor(const QString &label, QWidget *editor, const QStrin
     } else {
         m_form->addRow(label, editor);
     }
-    bind(editor, field);
+    bindEditor(editor, field);
 }
 
 void RecordWindow::bindEditor(QWidget *editor, const QString &field, bool enterMovesFocus)
-{
-    bind(editor, field, enterMovesFocus);
-}
-
-void RecordWindow::bind(QWidget *editor, const QString &field, bool enterMovesFocus)
 {
     const int column = m_model->fieldIndex(field);
     if (column >= 0)

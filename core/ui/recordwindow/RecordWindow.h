@@ -126,7 +126,6 @@ protected:
 private:
     QAction *createAction(Action action, const QString &objectName, const QString &caption,
                           Qt::Key key);
-    void bind(QWidget *editor, const QString &field, bool enterMovesFocus = true);
     void followGridSelection();
     void setMode(Mode mode);
     void updateActions();

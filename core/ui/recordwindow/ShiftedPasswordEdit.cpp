@@ -37,10 +37,7 @@ void ShiftedPasswordEdit::typeText(const QString &typed)
         emit unencodable();
         return;
     }
-    QString stored;
-    for (const QChar ch : typed)
-        stored += m_unshifted.contains(ch) ? QString(ch) : gbk::storedPasswordForm(QString(ch));
-    insert(stored);
+    insert(gbk::storedPasswordForm(typed, m_unshifted));
 }
 
 void ShiftedPasswordEdit::keyPressEvent(QKeyEvent *event)
