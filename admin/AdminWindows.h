@@ -6,8 +6,8 @@ class WindowRegistry;
 
 namespace kirn::admin {
 
-// Registers the administration windows: payment types, service types, services, operators and
-// the system parameters.
+// Registers the administration windows: payment types, service types, services, operators, the
+// system parameters and data maintenance.
 void registerWindows(WindowRegistry &registry);
 
 } // namespace kirn::admin

@@ -10,6 +10,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class QWidget;
+
 namespace kirn {
 
 // Who is working: set once by the login.
@@ -30,6 +32,19 @@ public:
     virtual bool openPort() = 0;
     // (Re)loads the card security codes from the key file.
     virtual void loadKeys() = 0;
+};
+
+// What a child window may ask of the main window that holds every child window. The main window
+// provides the implementation.
+class WorkspaceHooks
+{
+public:
+    virtual ~WorkspaceHooks() = default;
+    // Closes every child window except `keep`; false when one of them stayed open.
+    virtual bool closeOtherWindows(QWidget *keep) = 0;
+    // The database under every window was replaced and its connection opened anew: loads again
+    // what the program keeps from it.
+    virtual void databaseReplaced() = 0;
 };
 
 // The process-wide values of the program, created in main and handed to every window.
@@ -59,6 +74,9 @@ public:
     CardLayerHooks *cardLayer() const { return m_cardLayer; }
     void setCardLayer(CardLayerHooks *cardLayer) { m_cardLayer = cardLayer; }
 
+    WorkspaceHooks *workspace() const { return m_workspace; }
+    void setWorkspace(WorkspaceHooks *workspace) { m_workspace = workspace; }
+
     // Shared services bound to this connection, operator and clock.
     void reloadParameters();
     QString nextDocNumber(DocCounter counter) const;
@@ -77,6 +95,7 @@ private:
     SystemParameters m_parameters;
     LoggedInOperator m_operator;
     CardLayerHooks *m_cardLayer = nullptr;
+    WorkspaceHooks *m_workspace = nullptr;
 };
 
 } // namespace kirn

@@ -65,6 +65,14 @@ TFmMain::TFmMain(AppContext &context, const WindowRegistry &registry, QWidget *p
     setWindowTitle(m_context.configuration().formcaption);
     setTheme(3, true);
     m_sideBar->setCurrentIndex(0);
+    if (!m_context.workspace())
+        m_context.setWorkspace(this);
+}
+
+TFmMain::~TFmMain()
+{
+    if (m_context.workspace() == this)
+        m_context.setWorkspace(nullptr);
 }
 
 QAction *TFmMain::addEntry(QMenu *menu, const QString &name, const QString &caption, const QString &hint)
@@ -498,6 +506,23 @@ void TFmMain::onActivated()
         m_context.cardLayer()->loadKeys();
     m_panels[OperatorPanel]->setText(QStringLiteral("登录员:") + m_context.loggedInOperator().loginName);
     m_activating = false;
+}
+
+bool TFmMain::closeOtherWindows(QWidget *keep)
+{
+    for (QMdiSubWindow *sub : m_mdi->subWindowList()) {
+        if (sub->widget() == keep)
+            continue;
+        if (!sub->close())
+            return false;
+        delete sub;
+    }
+    return true;
+}
+
+void TFmMain::databaseReplaced()
+{
+    m_context.reloadParameters();
 }
 
 void TFmMain::closeAllChildren()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/AppContext.h"
+
 #include <QHash>
 #include <QMainWindow>
 #include <QPixmap>
@@ -14,18 +16,18 @@ class QToolButton;
 
 namespace kirn {
 
-class AppContext;
 class OperatorPermissions;
 class WindowRegistry;
 
 // The program's frame: menus, toolbar, side bar and status bar around the area that holds every
 // business window; it also decides how the program is left.
-class TFmMain : public QMainWindow
+class TFmMain : public QMainWindow, public WorkspaceHooks
 {
     Q_OBJECT
 
 public:
     TFmMain(AppContext &context, const WindowRegistry &registry, QWidget *parent = nullptr);
+    ~TFmMain() override;
 
     // Brings the open window of this class forward, or opens a new one when the class is
     // registered; unknown names do nothing. Returns the window, if any.
@@ -33,6 +35,12 @@ public:
 
     // Switches the governed menu entries and toolbar buttons by the operator's rights.
     void applyPermissions(const OperatorPermissions &permissions);
+
+    // Closes every child window but `keep`, each through its own closing, and frees them at
+    // once so that none of them still holds the database; false when one refused to close.
+    bool closeOtherWindows(QWidget *keep) override;
+    // After the database was replaced: the system parameters are loaded from the new one.
+    void databaseReplaced() override;
 
     // Leaves after checking for unpaid bills; false when the operator chose to stay.
     bool guardedExit();

@@ -30,6 +30,7 @@ private slots:
         QTest::newRow("参数设定") << "A1" << "系统管理" << "参数设定" << "Tfm_parameter" << "系统参数设置";
         QTest::newRow("权限组设置") << "A2" << "系统管理" << " 权限组定义" << "Tfm_powergroup" << "权限组设置";
         QTest::newRow("操作员设置") << "A3" << "系统管理" << "操作员定义" << "Tfmjc_operator" << "登录员设置";
+        QTest::newRow("数据维护") << "A4" << "系统管理" << "数据维护" << "Tfmxt_data" << "数据维护";
         QTest::newRow("支付类型") << "B20" << "基础档案" << "支付类型" << "TFm_paytype" << "支付类型";
         QTest::newRow("会员等级") << "B4" << "基础档案" << "会员等级" << "Tfmjc_garden" << "基础档案-会员等级";
         QTest::newRow("服务类别") << "B61" << "基础档案" << "服务大类" << "Tfmsertype" << "服务类别设置";

@@ -1,0 +1,140 @@
+#include "DataMaintenance.h"
+
+#include "app/AppContext.h"
+#include "db/Database.h"
+#include "services/SharedServices.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace kirn::admin {
+namespace {
+
+// The business tables, in the order they are emptied. Services go before their types, which
+// the database refuses to delete while services still name them.
+const char *const ClearingStatements[] = {
+    "DELETE FROM Consume",
+    "DELETE FROM ServerConsume",
+    "DELETE FROM Server",
+    "DELETE FROM ServerClass",
+    "DELETE FROM Card_AddReduce",
+    "DELETE FROM CardSailer",
+    "DELETE FROM ICcard",
+    "DELETE FROM ICcardType",
+    "DELETE FROM logrecord",
+    "DELETE FROM Member",
+    "DELETE FROM MemberGarden",
+};
+
+bool isSeparator(QChar c)
+{
+    return c == QLatin1Char('/') || c == QLatin1Char('\\');
+}
+
+} // namespace
+
+DataMaintenance::DataMaintenance(AppContext &context, std::unique_ptr<db::DatabaseArchive> archive)
+    : m_context(context)
+    , m_archive(archive ? std::move(archive) : db::archiveFor(context.connectionName()))
+{
+}
+
+DataMaintenance::~DataMaintenance() = default;
+
+QString DataMaintenance::backupFile(const QString &folderText, const QDate &day)
+{
+    QString folder = folderText;
+    while (!folder.isEmpty() && isSeparator(folder.back()))
+        folder.chop(1);
+    return folder + QLatin1Char('/') + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".bak");
+}
+
+bool DataMaintenance::backup(const QString &folderText, const db::DatabaseArchive::Progress &progress,
+                             QString *file, QString *error)
+{
+    *file = backupFile(folderText, m_context.clock().today());
+    if (!m_archive) {
+        *error = QStringLiteral("no backup for this database engine");
+        return false;
+    }
+    return m_archive->backup(m_context.connectionName(), *file, progress, error);
+}
+
+QString DataMaintenance::restoreTarget() const
+{
+    return m_context.homeFile(restoreFileName());
+}
+
+bool DataMaintenance::restore(const QString &chosenFile, QString *error)
+{
+    if (!m_archive) {
+        *error = QStringLiteral("no restore for this database engine");
+        return false;
+    }
+    return m_archive->check(chosenFile, error) && db::copyFileReplacing(chosenFile, restoreTarget(), error);
+}
+
+bool DataMaintenance::hasUnpaidBills() const
+{
+    return services::hasUnpaidBills(m_context.database());
+}
+
+QString DataMaintenance::freeSafetyCopyName() const
+{
+    const QString stem = QStringLiteral("before-restore-")
+        + m_context.clock().now().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    QString name = m_context.homeFile(stem + QStringLiteral(".bak"));
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = m_context.homeFile(stem + QStringLiteral("-%1.bak").arg(n));
+    return name;
+}
+
+bool DataMaintenance::takeRestoredIntoUse(const db::DatabaseArchive::Progress &progress, QString *safetyCopy,
+                                          QString *error)
+{
+    safetyCopy->clear();
+    if (!m_archive) {
+        *error = QStringLiteral("no restore for this database engine");
+        return false;
+    }
+    const QString safety = freeSafetyCopyName();
+    if (!m_archive->backup(m_context.connectionName(), safety, progress, error))
+        return false;
+    *safetyCopy = safety;
+    return m_archive->replace(m_context.connectionName(), restoreTarget(), error);
+}
+
+bool DataMaintenance::clearBusinessData(QString *error)
+{
+    QSqlDatabase db = m_context.database();
+    if (!db.transaction()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    QSqlQuery q(db);
+    bool ok = true;
+    for (const char *sql : ClearingStatements) {
+        if (!db::execBound(q, QLatin1String(sql))) {
+            ok = false;
+            break;
+        }
+    }
+    // Bill numbers start again at ZD00000001; the other numbers go on.
+    ok = ok && db::execBound(q, QStringLiteral("UPDATE DJBH SET XFLSD = ?"), {0});
+    if (!ok) {
+        *error = q.lastError().text();
+        q.finish();
+        db.rollback();
+        return false;
+    }
+    q.finish();
+    if (!db.commit()) {
+        *error = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+} // namespace kirn::admin
