@@ -9,6 +9,7 @@ packages=(
   libxlsxwriter-dev
   fonts-wqy-zenhei
   poppler-utils unzip
+  libcups2-dev cups cups-client printer-driver-cups-pdf
   libbenchmark-dev
   xdg-utils
 )

@@ -4,6 +4,7 @@
 #include "app/Desktop.h"
 #include "app/Prompter.h"
 #include "config/Configuration.h"
+#include "printing/DefaultPrinterOutput.h"
 #include "services/SharedServices.h"
 #include "services/SystemParameters.h"
 
@@ -77,6 +78,11 @@ public:
     WorkspaceHooks *workspace() const { return m_workspace; }
     void setWorkspace(WorkspaceHooks *workspace) { m_workspace = workspace; }
 
+    // Where receipts are printed: the system's default printer unless another output is set
+    // (nullptr sets the default printer back).
+    printing::PageOutput &pageOutput() const { return m_pageOutput ? *m_pageOutput : m_defaultPrinter; }
+    void setPageOutput(printing::PageOutput *output) { m_pageOutput = output; }
+
     // Shared services bound to this connection, operator and clock.
     void reloadParameters();
     QString nextDocNumber(DocCounter counter) const;
@@ -96,6 +102,8 @@ private:
     LoggedInOperator m_operator;
     CardLayerHooks *m_cardLayer = nullptr;
     WorkspaceHooks *m_workspace = nullptr;
+    mutable printing::DefaultPrinterOutput m_defaultPrinter;
+    printing::PageOutput *m_pageOutput = nullptr;
 };
 
 } // namespace kirn

@@ -20,6 +20,7 @@ TestEnvironment::TestEnvironment(bool withDatabase)
 {
     const QString connection = QStringLiteral("kirntest%1").arg(++g_connectionSerial);
     m_context = std::make_unique<AppContext>(m_home.path(), prompter, clock, desktop, connection);
+    m_context->setPageOutput(&pageOutput);
     QFile ini(config::iniPath(m_home.path()));
     if (ini.open(QIODevice::WriteOnly))
         ini.write(*gbk::encode(config::defaultIniText()));

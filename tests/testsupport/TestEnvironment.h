@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CapturingPageOutput.h"
 #include "RecordingDesktop.h"
 #include "ScriptedPrompter.h"
 #include "app/AppContext.h"
@@ -12,8 +13,8 @@
 namespace kirn::test {
 
 // A fresh home folder with kirn.ini and a new database, a fixed clock (2026-12-12 10:00:00),
-// the scripted prompter and the recording desktop, wired into an application context whose
-// connection is open. Each instance uses its own connection name.
+// the scripted prompter, the recording desktop and the capturing page output, wired into an
+// application context whose connection is open. Each instance uses its own connection name.
 class TestEnvironment
 {
 public:
@@ -29,9 +30,13 @@ public:
     bool exec(const QString &sql, const QVariantList &values = {}) const;
     // First column of the first row of a query, or an invalid value.
     QVariant scalar(const QString &sql, const QVariantList &values = {}) const;
+    // Receipts go to the system's default printer instead of the capture (tests that print
+    // through a CupsTestServer).
+    void printToDefaultPrinter() { m_context->setPageOutput(nullptr); }
 
     ScriptedPrompter prompter;
     RecordingDesktop desktop;
+    CapturingPageOutput pageOutput;
     FixedClock clock;
 
 private:

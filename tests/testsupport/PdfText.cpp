@@ -1,0 +1,70 @@
+#include "PdfText.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace kirn::test {
+
+QString pdfText(const QString &file)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                                QStringLiteral("-layout"), file, QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QList<PdfWord> pdfWords(const QString &file)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                                file, QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    const QString html = QString::fromUtf8(process.readAllStandardOutput());
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    QList<PdfWord> words;
+    auto it = word.globalMatch(html);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        words.append({m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
+    }
+    return words;
+}
+
+std::optional<PdfWord> pdfWord(const QList<PdfWord> &words, const QString &text)
+{
+    for (const PdfWord &word : words)
+        if (word.text == text)
+            return word;
+    return std::nullopt;
+}
+
+QString squeezed(QString text)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s"));
+    return text.remove(blanks);
+}
+
+bool containsInOrder(const QString &text, const QStringList &expected, QString *why)
+{
+    const QString flat = squeezed(text);
+    qsizetype from = 0;
+    for (const QString &item : expected) {
+        const QString needle = squeezed(item);
+        if (needle.isEmpty())
+            continue;
+        const qsizetype at = flat.indexOf(needle, from);
+        if (at < 0) {
+            if (why)
+                *why = flat.contains(needle) ? QStringLiteral("out of order: ") + item : QStringLiteral("missing: ") + item;
+            return false;
+        }
+        from = at + needle.size();
+    }
+    return true;
+}
+
+} // namespace kirn::test
