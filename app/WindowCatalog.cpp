@@ -2,6 +2,7 @@
 
 #include "AdminWindows.h"
 #include "MembersWindows.h"
+#include "ReportsWindows.h"
 #include "mainwindow/WindowRegistry.h"
 #include "permissions/CoreWindows.h"
 #include "windows/CardsWindows.h"
@@ -14,6 +15,7 @@ void registerAllWindows(WindowRegistry &registry)
     admin::registerWindows(registry);
     members::registerWindows(registry);
     cards::registerWindows(registry);
+    reports::registerWindows(registry);
 }
 
 } // namespace kirn

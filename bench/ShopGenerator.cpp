@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <tuple>
+
 namespace kirn::bench {
 namespace {
 
@@ -50,7 +52,7 @@ bool generateShop(QSqlDatabase &db, const ShopSize &size, const QDate &lastDay, 
 
     const QDate firstDay = lastDay.addDays(-size.days + 1);
     qint64 zd = 0, sk = 0, cz = 0, fw = 0;
-    QSqlQuery card(db), sale(db), member(db), topUp(db), bill(db), line(db);
+    QSqlQuery card(db), sale(db), member(db), topUp(db), bill(db), line(db), log(db);
     card.prepare(QStringLiteral("INSERT INTO ICcard (ICLicenseID, ICcardTypeID, ICOutDate, ICcardPrice, ICcardSailPrice,"
                                 " ICUseMoney, ICAddstock, ISUSE) VALUES (?, '01', ?, 1000, 1000, 1000, 1, 1)"));
     sale.prepare(QStringLiteral("INSERT INTO CardSailer (SailCardID, ConsumeID, CardID, MemberName, Sailcarddate, paytype)"
@@ -88,8 +90,21 @@ bool generateShop(QSqlDatabase &db, const ShopSize &size, const QDate &lastDay, 
     line.prepare(QStringLiteral("INSERT INTO ServerConsume (ServerconsumeID, ConsumeID, ServerID, SerTypeID, ServerName,"
                                 " ServerconDATE, ServerPrice, ServerNumber, discount, ServerSailPrcie, Servermoney)"
                                 " VALUES (?, ?, ?, ?, ?, ?, ?, 1, 100, ?, ?)"));
+    log.prepare(QStringLiteral("INSERT INTO logrecord (logtype, logoperator, logdate, logtime, logmemo) VALUES (?, '店长', ?, ?, ?)"));
     for (QDate day = firstDay; day <= lastDay; day = day.addDays(1)) {
         const QString today = date(day);
+        // The day's login and exit in the operation log.
+        for (const auto &[type, time, memo] : {std::tuple{"登录", "08:55:00", "登录系统"}, std::tuple{"退出", "21:05:00", "正常退出系统"}}) {
+            log.addBindValue(QString::fromUtf8(type));
+            log.addBindValue(today);
+            log.addBindValue(QString::fromUtf8(time));
+            log.addBindValue(QString::fromUtf8(memo));
+            if (!log.exec()) {
+                *error = log.lastError().text();
+                db.rollback();
+                return false;
+            }
+        }
         if (day.dayOfWeek() == Qt::Saturday) {
             for (int t = 0; t < size.members / 50; ++t) {
                 topUp.addBindValue(number("CZ", ++cz));
@@ -142,6 +157,10 @@ bool generateShop(QSqlDatabase &db, const ShopSize &size, const QDate &lastDay, 
             }
         }
     }
+    // Each member's last visit, as checkout keeps it.
+    if (!q.exec(QStringLiteral("UPDATE Member SET MemberLasterTime = (SELECT max(ConsumeDate) FROM Consume"
+                               " WHERE Consume.CardID = Member.MemberCardID)")))
+        return fail();
     q.prepare(QStringLiteral("UPDATE DJBH SET XFLSD = ?, KXSDH = ?, CZDBH = ?, FWXFD = ?"));
     q.addBindValue(zd);
     q.addBindValue(sk);

@@ -1,61 +1,31 @@
-// Speed of the lookups the front desk and the reports make, on a shop with a year of business.
+// Speed of the lookups the front desk and the reports make, on a shop with a year of business
+// (KIRN_BENCH_DAYS sets another length).
 
-#include "ShopGenerator.h"
+#include "BenchShop.h"
+#include "ReportBenchmarks.h"
 
 #include "db/Database.h"
 #include "services/SharedServices.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QVariant>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
 namespace {
 
-const char *const Connection = "kirnbench";
-
-// One large shop shared by every benchmark of the run.
-class Shop
-{
-public:
-    static Shop &instance()
-    {
-        static Shop shop;
-        return shop;
-    }
-    QSqlDatabase db() const { return QSqlDatabase::database(QLatin1String(Connection)); }
-    int members() const { return m_size.members; }
-
-private:
-    Shop()
-    {
-        const QString file = m_dir.filePath(QStringLiteral("kirnhair.db"));
-        QString error;
-        if (!kirn::db::create(file, &error) || !kirn::db::open(file, QLatin1String(Connection), &error)) {
-            std::fprintf(stderr, "bench: %s\n", qPrintable(error));
-            std::exit(1);
-        }
-        QSqlDatabase connection = db();
-        if (!kirn::bench::generateShop(connection, m_size, QDate(2026, 12, 12), &error)) {
-            std::fprintf(stderr, "bench: %s\n", qPrintable(error));
-            std::exit(1);
-        }
-    }
-    QTemporaryDir m_dir;
-    kirn::bench::ShopSize m_size;
-};
+using kirn::bench::BenchShop;
 
 double scalar(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q(Shop::instance().db());
+    QSqlQuery q(BenchShop::instance().db());
     return kirn::db::execBound(q, sql, values) && q.next() ? q.value(0).toDouble() : 0;
 }
 
 void BM_NextDocNumber(benchmark::State &state)
 {
-    const QSqlDatabase db = Shop::instance().db();
+    const QSqlDatabase db = BenchShop::instance().db();
     for (auto _ : state)
         benchmark::DoNotOptimize(kirn::services::nextDocNumber(db, kirn::DocCounter::FWXFD));
 }
@@ -66,7 +36,7 @@ void BM_CardBalanceFromMovements(benchmark::State &state)
 {
     int i = 0;
     for (auto _ : state) {
-        const QString card = QStringLiteral("%1").arg(100000 + (i++ * 37) % Shop::instance().members());
+        const QString card = QStringLiteral("%1").arg(100000 + (i++ * 37) % BenchShop::instance().size().members);
         benchmark::DoNotOptimize(scalar(QStringLiteral("SELECT sum(xfje) FROM vw_memberconall WHERE cardid = ?"), {card}));
     }
 }
@@ -76,7 +46,7 @@ void BM_CardConsumptionTotals(benchmark::State &state)
 {
     int i = 0;
     for (auto _ : state) {
-        const QString card = QStringLiteral("%1").arg(100000 + (i++ * 37) % Shop::instance().members());
+        const QString card = QStringLiteral("%1").arg(100000 + (i++ * 37) % BenchShop::instance().size().members);
         benchmark::DoNotOptimize(scalar(QStringLiteral("SELECT sum(iif(contype = '服务消费', xfje, 0)) FROM vw_mb_con_brow"
                                                        " WHERE mbcardid = ?"), {card}));
     }
@@ -104,7 +74,7 @@ BENCHMARK(BM_BirthdaysInMarch);
 
 void BM_UnpaidBillCheckAtExit(benchmark::State &state)
 {
-    const QSqlDatabase db = Shop::instance().db();
+    const QSqlDatabase db = BenchShop::instance().db();
     for (auto _ : state)
         benchmark::DoNotOptimize(kirn::services::hasUnpaidBills(db));
 }
@@ -116,8 +86,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    Shop::instance();
-    benchmark::RunSpecifiedBenchmarks();
+    BenchShop::instance();
+    kirn::bench::registerReportBenchmarks();
+    kirn::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

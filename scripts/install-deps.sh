@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev libgl-dev
+  qt6-charts-dev libqt6opengl6-dev
   libxlsxwriter-dev
   fonts-wqy-zenhei
   poppler-utils unzip

@@ -1,0 +1,165 @@
+#include "queries/BusinessStatistics.h"
+
+#include "db/Database.h"
+#include "ui/DisplayFormat.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+namespace kirn::reports {
+namespace {
+
+constexpr int PaidFlag = 1;
+
+double number(const QSqlQuery &q, int column)
+{
+    return format::toNumber(q.value(column)).value_or(0.0);
+}
+
+// Runs a one-row statement; false with the driver's text on failure. A statement yielding no
+// row leaves `q` before its end, which the callers read as zeros.
+bool runRow(QSqlQuery &q, const ReportQuery &statement, bool *hasRow, QString *error)
+{
+    if (!db::execBound(q, statement.sql, statement.values)) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    *hasRow = q.next();
+    return true;
+}
+
+QString periodText(const QDate &date, ChartPeriod period)
+{
+    return date.toString(period == ChartPeriod::Day ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM"));
+}
+
+} // namespace
+
+ReportQuery paidBillFiguresQuery(const DateRange &range)
+{
+    return {QStringLiteral("SELECT sum(ConsumeMoney),"
+                           " sum(iif(PayTypeName = ?, ConsumeCash, 0)),"
+                           " sum(iif(PayTypeName = ?, ConsumeMoney, 0)),"
+                           " sum(iif(PayTypeName = ?, ConsumeMoney, 0)),"
+                           " sum(ConsumeGoodsMoney), sum(ConsumeServerMoney), sum(ConsumeTicket),"
+                           " sum(iif(PayTypeName <> ?, ConsumeMoney, 0))"
+                           " FROM Consume WHERE ConsumeDate BETWEEN ? AND ? AND ConsumePayBoolean = ?"),
+            {cashPayment(), cardPayment(), bankCardPayment(), cardPayment(), range.from, range.to, PaidFlag}};
+}
+
+ReportQuery topUpFiguresQuery(const DateRange &range)
+{
+    return {QStringLiteral("SELECT sum(Card_AddReduceMoney), sum(iif(paytype = ?, Card_AddReduceMoney, 0)),"
+                           " sum(iif(paytype = ?, Card_AddReduceMoney, 0))"
+                           " FROM Card_AddReduce WHERE Card_AddReduceDate BETWEEN ? AND ?"),
+            {cashPayment(), bankCardPayment(), range.from, range.to}};
+}
+
+ReportQuery cardSaleFiguresQuery(const DateRange &range)
+{
+    return {QStringLiteral("SELECT sum(sailcardmoney), sum(iif(paytype = ?, sailcardmoney, 0)),"
+                           " sum(iif(paytype = ?, sailcardmoney, 0))"
+                           " FROM vw_sailcardmoney WHERE sailcarddate BETWEEN ? AND ?"),
+            {cashPayment(), bankCardPayment(), range.from, range.to}};
+}
+
+ReportQuery cardBalanceQuery()
+{
+    return {QStringLiteral("SELECT sum(MemberRemainSuM) FROM Member"), {}};
+}
+
+ReportQuery turnoverPerPeriodQuery(const DateRange &range, ChartPeriod period)
+{
+    const int length = period == ChartPeriod::Day ? 10 : 7;
+    return {QStringLiteral("SELECT substr(day, 1, ?) AS period, sum(money) AS turnover FROM ("
+                           " SELECT ConsumeDate AS day, ConsumeMoney AS money FROM Consume"
+                           "  WHERE ConsumeDate BETWEEN ? AND ? AND ConsumePayBoolean = ? AND PayTypeName <> ?"
+                           " UNION ALL SELECT Card_AddReduceDate, Card_AddReduceMoney FROM Card_AddReduce"
+                           "  WHERE Card_AddReduceDate BETWEEN ? AND ?"
+                           " UNION ALL SELECT sailcarddate, sailcardmoney FROM vw_sailcardmoney"
+                           "  WHERE sailcarddate BETWEEN ? AND ?)"
+                           " GROUP BY period ORDER BY period"),
+            {length, range.from, range.to, PaidFlag, cardPayment(), range.from, range.to, range.from, range.to}};
+}
+
+std::optional<BusinessFigures> BusinessStatistics::compute(const DateRange &range, QString *error) const
+{
+    BusinessFigures f;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    bool row = false;
+
+    if (!runRow(q, paidBillFiguresQuery(range), &row, error))
+        return std::nullopt;
+    if (row) {
+        f.cash = number(q, 1);
+        f.cardPayments = number(q, 2);
+        f.bankCard = number(q, 3);
+        f.goods = number(q, 4);
+        f.services = number(q, 5);
+        f.coupons = number(q, 6);
+        f.turnover = number(q, 7);
+    }
+
+    if (!runRow(q, topUpFiguresQuery(range), &row, error))
+        return std::nullopt;
+    if (row) {
+        f.topUps = number(q, 0);
+        f.cash += number(q, 1);
+        f.bankCard += number(q, 2);
+    }
+
+    if (!runRow(q, cardSaleFiguresQuery(range), &row, error))
+        return std::nullopt;
+    if (row) {
+        f.cardSales = number(q, 0);
+        f.cash += number(q, 1);
+        f.bankCard += number(q, 2);
+    }
+    f.turnover += f.cardSales + f.topUps;
+
+    if (!runRow(q, cardBalanceQuery(), &row, error))
+        return std::nullopt;
+    if (row)
+        f.cardBalances = number(q, 0);
+    return f;
+}
+
+ChartPeriod BusinessStatistics::periodFor(const DateRange &range)
+{
+    const QDate from = QDate::fromString(range.from, QStringLiteral("yyyy-MM-dd"));
+    const QDate to = QDate::fromString(range.to, QStringLiteral("yyyy-MM-dd"));
+    return from.daysTo(to) < DaysShownSingly ? ChartPeriod::Day : ChartPeriod::Month;
+}
+
+std::optional<QList<PeriodTurnover>> BusinessStatistics::turnoverPerPeriod(const DateRange &range, QString *error) const
+{
+    const ChartPeriod period = periodFor(range);
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    const ReportQuery statement = turnoverPerPeriodQuery(range, period);
+    if (!db::execBound(q, statement.sql, statement.values)) {
+        if (error)
+            *error = q.lastError().text();
+        return std::nullopt;
+    }
+    QHash<QString, double> taken;
+    while (q.next())
+        taken.insert(q.value(0).toString(), number(q, 1));
+
+    QList<PeriodTurnover> periods;
+    const QDate from = QDate::fromString(range.from, QStringLiteral("yyyy-MM-dd"));
+    const QDate to = QDate::fromString(range.to, QStringLiteral("yyyy-MM-dd"));
+    if (!from.isValid() || !to.isValid() || from > to)
+        return periods;
+    QDate at = period == ChartPeriod::Day ? from : QDate(from.year(), from.month(), 1);
+    while (at <= to) {
+        const QString text = periodText(at, period);
+        periods.append({text, taken.value(text, 0.0)});
+        at = period == ChartPeriod::Day ? at.addDays(1) : at.addMonths(1);
+    }
+    return periods;
+}
+
+} // namespace kirn::reports

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "queries/ReportQuery.h"
+
+#include <QList>
+#include <QSqlDatabase>
+
+#include <optional>
+
+namespace kirn::reports {
+
+// The figures of the business statistics of a date range, in yuan.
+struct BusinessFigures
+{
+    double turnover = 0;      // paid bills not paid by card + top-ups + card sales (总营业额)
+    double cash = 0;          // cash on cash bills + cash top-ups + cash card sales
+    double cardPayments = 0;  // paid bills paid from member cards (刷卡消费)
+    double bankCard = 0;      // bank-card bills + bank-card top-ups + bank-card card sales
+    double coupons = 0;       // coupons on paid bills
+    double services = 0;      // services part of paid bills
+    double goods = 0;         // goods part of paid bills
+    double topUps = 0;        // money paid in at top-ups
+    double cardSales = 0;     // money taken for sold cards
+    double cardBalances = 0;  // balance held on every member card, whatever the range
+    double expenditure = 0;   // no source of expenditure figures exists yet
+
+    double profit() const { return turnover - expenditure; }
+};
+
+// Turnover of one period of the chart: a day ("YYYY-MM-DD") or a month ("YYYY-MM").
+struct PeriodTurnover
+{
+    QString period;
+    double turnover = 0;
+    bool operator==(const PeriodTurnover &) const = default;
+};
+
+enum class ChartPeriod { Day, Month };
+
+// The statements of the statistics, each over the range with bound values.
+// Paid bills, columns: all, cash on cash bills, card-paid, bank-card, goods, services, coupons,
+// not paid by card.
+ReportQuery paidBillFiguresQuery(const DateRange &range);
+// Top-ups, columns: all, cash, bank card.
+ReportQuery topUpFiguresQuery(const DateRange &range);
+// Card sales, columns: all, cash, bank card.
+ReportQuery cardSaleFiguresQuery(const DateRange &range);
+// The balance held on every member card.
+ReportQuery cardBalanceQuery();
+// period, turnover: the turnover of the statistics summed per day or month, in order; periods
+// without business are left out.
+ReportQuery turnoverPerPeriodQuery(const DateRange &range, ChartPeriod period);
+
+// Computes the statistics of a range. Sums over no rows count as 0.
+class BusinessStatistics
+{
+public:
+    explicit BusinessStatistics(QSqlDatabase db) : m_db(std::move(db)) {}
+
+    // Nothing when a statement fails; its error is in `error`.
+    std::optional<BusinessFigures> compute(const DateRange &range, QString *error = nullptr) const;
+
+    // The chart's periods from the first to the last of the range, every one present (0 where
+    // nothing was taken): days for ranges up to `DaysShownSingly` days, months beyond.
+    static constexpr int DaysShownSingly = 62;
+    static ChartPeriod periodFor(const DateRange &range);
+    std::optional<QList<PeriodTurnover>> turnoverPerPeriod(const DateRange &range, QString *error = nullptr) const;
+
+private:
+    QSqlDatabase m_db;
+};
+
+} // namespace kirn::reports

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "queries/ReportQuery.h"
+
+namespace kirn::reports {
+
+// The cards sold in the range with type, prices and buyer (vw_sailcardbrow).
+ReportQuery cardSales(const DateRange &range);
+// The operation log entries of the range, in the order the database returns them.
+ReportQuery logEntries(const DateRange &range);
+
+} // namespace kirn::reports

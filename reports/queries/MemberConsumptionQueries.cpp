@@ -1,0 +1,48 @@
+#include "queries/MemberConsumptionQueries.h"
+
+#include "db/Database.h"
+#include "ui/DisplayFormat.h"
+
+namespace kirn::reports {
+
+ReportQuery memberBills(const QString &cardNumber)
+{
+    return {QStringLiteral("SELECT ConsumeDate AS consumedate, ConsumeBeginTime AS consumebegintime,"
+                           " ConsumeEndTime AS consumeendtime, ConsumeMoney AS consumemoney,"
+                           " ConsumeGoodsMoney AS consumegoodsmoney, ConsumeServerMoney AS consumeservermoney"
+                           " FROM Consume WHERE CardID = ?"),
+            {cardNumber}};
+}
+
+ReportQuery cardMovements(const QString &cardNumber)
+{
+    return {QStringLiteral("SELECT * FROM vw_memberconall WHERE cardid = ?"), {cardNumber}};
+}
+
+ReportQuery membersLastSeenIn(const DateRange &range)
+{
+    // Ends in a blank: the sort clauses of this grid are appended without one.
+    return {QStringLiteral("SELECT MemberName AS membername, MemberConsumeCount AS memberconsumecount,"
+                           " MemberGardenID AS membergardenid, MemberLasterTime AS memberlastertime,"
+                           " MemberCardID AS membercardid, MemberConsumeAllMoney AS memberconsumeallmoney,"
+                           " MemberRemainSuM AS memberremainsum, MemberServerConsumeMoney AS memberserverconsumemoney,"
+                           " MemberGoodsConsumeMoney AS membergoodsconsumemoney"
+                           " FROM Member WHERE MemberLasterTime BETWEEN ? AND ? "),
+            {range.from, range.to}};
+}
+
+std::optional<CardHolder> cardHolder(const QSqlDatabase &db, const QString &cardNumber, QString *error)
+{
+    QSqlQuery q(db);
+    if (!db::execBound(q, QStringLiteral("SELECT MemberName, MemberRemainSuM FROM Member WHERE MemberCardID = ?"),
+                       {cardNumber})) {
+        if (error)
+            *error = q.lastError().text();
+        return std::nullopt;
+    }
+    if (!q.next())
+        return std::nullopt;
+    return CardHolder{q.value(0).toString(), format::toNumber(q.value(1)).value_or(0.0)};
+}
+
+} // namespace kirn::reports

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "queries/ReportQuery.h"
+
+namespace kirn::reports {
+
+// Which turnover lines a list report shows: without the bills paid from member cards (that
+// money was taken when the card was sold or topped up), or every business line.
+enum class TurnoverScope { WithoutCardPayments, AllBusiness };
+
+// The turnover lines of the range (vw_yye_conall), every column of the view.
+ReportQuery turnoverLines(TurnoverScope scope, const DateRange &range);
+// condate, conmoneysum: the line amounts summed per day, in date order.
+ReportQuery turnoverByDay(TurnoverScope scope, const DateRange &range);
+// paytype, conmoneysum: the line amounts summed per payment type.
+ReportQuery turnoverByPayType(TurnoverScope scope, const DateRange &range);
+
+} // namespace kirn::reports

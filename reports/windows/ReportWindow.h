@@ -1,0 +1,68 @@
+#pragma once
+
+#include "queries/ReportQuery.h"
+#include "ui/DataGrid.h"
+#include "ui/GridPrinter.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QDateEdit;
+class QGroupBox;
+class QPushButton;
+
+namespace kirn {
+class AppContext;
+}
+
+namespace kirn::reports {
+
+// What every report window shares: the application context, a call on every activation, date
+// edits in the database's form, grids that show the busy cursor while their statement runs and
+// report its failure, the grid print preview and the card reader's "读卡".
+class ReportWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ~ReportWindow() override;
+
+    // Closes the window (and the sub-window around it); closing frees it.
+    void closeWindow();
+
+protected:
+    ReportWindow(AppContext &context, const QString &caption, QWidget *parent);
+
+    AppContext &context() const { return m_context; }
+
+    // Called when the window is first shown and every time it becomes the active window again.
+    virtual void onActivated() {}
+
+    QDateEdit *createDateEdit(const QString &objectName);
+    QPushButton *createButton(const QString &caption, const QString &objectName);
+    // A read-only report grid that reports empty sorts through the prompter.
+    DataGrid *createGrid(const QString &objectName, const QList<GridColumn> &columns);
+    // Today, from the application's clock.
+    QDate today() const;
+
+    // Runs a statement into the grid under the busy cursor. A failure is reported to the
+    // operator with the driver's text and leaves the grid without a result.
+    bool runQuery(DataGrid &grid, const ReportQuery &query);
+    // The print preview of the grid with the given page header and lines.
+    void previewGrid(DataGrid &grid, const GridPrintSettings &settings);
+
+    // Whether the card reader is in use (the card layer is switched on and present).
+    bool cardReaderInUse() const;
+    // "读卡": the number of the card in the reader, released again; nothing when the reader is
+    // not in use or no card could be read (the card layer has told the operator why).
+    std::optional<QString> readCardNumber();
+
+private:
+    AppContext &m_context;
+};
+
+// The "YYYY-MM-DD" range two date edits show.
+DateRange rangeOf(const QDateEdit &from, const QDateEdit &to);
+
+} // namespace kirn::reports

@@ -1,0 +1,145 @@
+#include "windows/SaleAndLogWindows.h"
+
+#include "app/AppContext.h"
+#include "queries/CardSaleAndLogQueries.h"
+
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kirn::reports {
+namespace {
+
+QList<GridColumn> saleColumns()
+{
+    return {
+        GridColumn(QStringLiteral("Sailcarddate"), QStringLiteral("销售日期")),
+        GridColumn(QStringLiteral("CardID"), QStringLiteral("销售卡号")),
+        GridColumn(QStringLiteral("ICcardTypeName"), QStringLiteral("卡类型")),
+        GridColumn(QStringLiteral("ICcardPrice"), QStringLiteral("卡标价")).withFormat(QStringLiteral("￥#,###.##")),
+        GridColumn(QStringLiteral("ICcardSailPrice"), QStringLiteral("卡售价"))
+            .withFormat(QStringLiteral("￥#,##0.00"))
+            .withFooterSum(),
+        GridColumn(QStringLiteral("MemberName"), QStringLiteral("购买卡会员姓名")),
+    };
+}
+
+QList<GridColumn> logColumns()
+{
+    return {
+        GridColumn(QStringLiteral("logid"), QStringLiteral("日志编号")),
+        GridColumn(QStringLiteral("logtype"), QStringLiteral("日志类型")),
+        GridColumn(QStringLiteral("logdate"), QStringLiteral("日期")),
+        GridColumn(QStringLiteral("logtime"), QStringLiteral("时间")),
+        GridColumn(QStringLiteral("logoperator"), QStringLiteral("操作员")),
+        GridColumn(QStringLiteral("logmemo"), QStringLiteral("记录内容")).withWidth(320),
+    };
+}
+
+} // namespace
+
+DateListWindow::DateListWindow(AppContext &context, const QString &caption, const QString &panelTitle,
+                               const QString &printTitle, const QList<GridColumn> &columns, QWidget *parent)
+    : ReportWindow(context, caption, parent)
+    , m_printTitle(printTitle)
+    , m_from(createDateEdit(QStringLiteral("dateb")))
+    , m_to(createDateEdit(QStringLiteral("datee")))
+    , m_grid(createGrid(QStringLiteral("DBGridEh1"), columns))
+{
+    QPushButton *run = createButton(QStringLiteral("查询"), QStringLiteral("bntquery"));
+    QPushButton *print = createButton(QStringLiteral("打印"), QStringLiteral("bntprint"));
+    QPushButton *close = createButton(QStringLiteral("关闭"), QStringLiteral("bntclose"));
+
+    auto *group = new QGroupBox(QStringLiteral("查询条件："), this);
+    auto *row = new QHBoxLayout(group);
+    row->addWidget(new QLabel(QStringLiteral("销售时间从："), group));
+    row->addWidget(m_from);
+    row->addWidget(new QLabel(QStringLiteral("到："), group));
+    row->addWidget(m_to);
+    row->addSpacing(12);
+    for (QPushButton *b : {run, print, close})
+        row->addWidget(b);
+    row->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    if (!panelTitle.isEmpty()) {
+        auto *panel = new QLabel(panelTitle, this);
+        panel->setObjectName(QStringLiteral("lbtitle"));
+        panel->setAlignment(Qt::AlignCenter);
+        layout->addWidget(panel);
+    }
+    layout->addWidget(group);
+    layout->addWidget(m_grid, 1);
+    resize(760, 460);
+
+    connect(run, &QPushButton::clicked, this, &DateListWindow::query);
+    connect(print, &QPushButton::clicked, this, &DateListWindow::print);
+    connect(close, &QPushButton::clicked, this, &ReportWindow::closeWindow);
+}
+
+void DateListWindow::onActivated()
+{
+    m_from->setDate(today());
+    m_to->setDate(today());
+}
+
+void DateListWindow::query()
+{
+    if (m_to->date() < m_from->date()) {
+        context().prompter().inform(QStringLiteral("查询开始日期不能大于结束日期"));
+        return;
+    }
+    const DateRange range = rangeOf(*m_from, *m_to);
+    m_queried = range;
+    runQuery(*m_grid, statement(range));
+}
+
+GridPrintSettings DateListWindow::printSettings() const
+{
+    GridPrintSettings settings;
+    settings.clear();
+    settings.headerFontSize = 12;
+    settings.centreText = {m_printTitle};
+    const DateRange range = m_queried.value_or(DateRange{});
+    settings.linesBeforeGrid = {QStringLiteral("查询日期从:") + range.from + QStringLiteral("到：") + range.to};
+    return settings;
+}
+
+void DateListWindow::print()
+{
+    if (!m_queried || !m_grid->hasResult()) {
+        context().prompter().inform(QStringLiteral("尚未进行查询"));
+        return;
+    }
+    if (m_grid->rowCountOfResult(false) == 0) {
+        context().prompter().inform(QStringLiteral("没有查询数据"));
+        return;
+    }
+    previewGrid(*m_grid, printSettings());
+}
+
+Tfmbw_sailcard::Tfmbw_sailcard(AppContext &context, QWidget *parent)
+    : DateListWindow(context, QStringLiteral("卡销售查询"), QStringLiteral("卡销售查询表"), QStringLiteral("卡销售表"),
+                     saleColumns(), parent)
+{
+}
+
+ReportQuery Tfmbw_sailcard::statement(const DateRange &range) const
+{
+    return cardSales(range);
+}
+
+Tfmbwlog::Tfmbwlog(AppContext &context, QWidget *parent)
+    : DateListWindow(context, QStringLiteral("日志查询"), QString(), QStringLiteral("日志表"), logColumns(), parent)
+{
+}
+
+ReportQuery Tfmbwlog::statement(const DateRange &range) const
+{
+    return logEntries(range);
+}
+
+} // namespace kirn::reports

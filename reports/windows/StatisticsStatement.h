@@ -1,0 +1,41 @@
+#pragma once
+
+#include "queries/BusinessStatistics.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+class QPagedPaintDevice;
+
+namespace kirn::reports {
+
+// The one-page statement of the business statistics: shop and range, the income figures, the
+// card balances and the profit, and the range's turnover as a bar chart.
+class StatisticsStatement
+{
+public:
+    StatisticsStatement(QString shopName, DateRange range, BusinessFigures figures,
+                        QList<PeriodTurnover> periods, ChartPeriod period, QDateTime printedAt);
+
+    // Caption and formatted figure of each printed income line, then the totals.
+    QList<QPair<QString, QString>> incomeLines() const;
+    QList<QPair<QString, QString>> totalLines() const;
+
+    // Paints the page on a printer or PDF writer; false when it cannot be painted on.
+    bool render(QPagedPaintDevice &device) const;
+
+private:
+    QString m_shopName;
+    DateRange m_range;
+    BusinessFigures m_figures;
+    QList<PeriodTurnover> m_periods;
+    ChartPeriod m_period;
+    QDateTime m_printedAt;
+};
+
+// A figure of the statistics as the window and the statement show it ("#,##0.00").
+QString figureText(double value);
+
+} // namespace kirn::reports

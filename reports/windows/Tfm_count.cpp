@@ -1,0 +1,200 @@
+#include "windows/Tfm_count.h"
+
+#include "app/AppContext.h"
+#include "windows/BusyCursor.h"
+#include "windows/StatisticsStatement.h"
+#include "windows/TurnoverChart.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kirn::reports {
+namespace {
+
+const QString ReversedDates = QStringLiteral("统计开始日期不能大于结束日期");
+const QString ComputeFirst = QStringLiteral("请先统计后，再打印");
+
+struct Figure
+{
+    const char *caption;
+    const char *objectName;
+};
+
+const Figure IncomeFigures[] = {
+    {"总营业额金额：", "all"},      {"现金消费金额：", "cash"},   {"刷卡消费金额：", "member"},
+    {"银联消费金额：", "yinlian"},  {"消费券消费额：", "ticket"}, {"服务消费金额：", "server"},
+    {"产品消费金额：", "goods"},    {"卡充值现金额：", "cardin"}, {"卡销售现金额：", "sailcard"},
+};
+
+const char *const ExpenditureCaptions[] = {
+    "产品进货金额：", "员工工资金额：", "税 费  规 费：", "工 具  费 用：",
+    "消耗品  金额：", "水电费  金额：", "其他费用金额：",
+};
+
+const Figure TotalFigures[] = {
+    {"支 出合 计：", "outall"}, {"会员卡余额：", "cardremain"}, {" 利     润：", "benefit"},
+};
+
+} // namespace
+
+Tfm_count::Tfm_count(AppContext &context, QWidget *parent)
+    : ReportWindow(context, QStringLiteral("营业统计分析"), parent)
+    , m_from(createDateEdit(QStringLiteral("dateb")))
+    , m_to(createDateEdit(QStringLiteral("datee")))
+    , m_chart(new TurnoverChart(this))
+{
+    auto *title = new QLabel(QStringLiteral("营业额统计分析"), this);
+    title->setObjectName(QStringLiteral("lbtitle"));
+    title->setAlignment(Qt::AlignCenter);
+    QFont titleFont = title->font();
+    titleFont.setPointSize(titleFont.pointSize() + 6);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+
+    QPushButton *run = createButton(QStringLiteral("统计"), QStringLiteral("bntcount"));
+    QPushButton *print = createButton(QStringLiteral("打印"), QStringLiteral("bntprint"));
+    QPushButton *close = createButton(QStringLiteral("关闭"), QStringLiteral("bntclose"));
+    auto *dates = new QHBoxLayout;
+    dates->addWidget(new QLabel(QStringLiteral("统计时间 从："), this));
+    dates->addWidget(m_from);
+    dates->addWidget(new QLabel(QStringLiteral("到："), this));
+    dates->addWidget(m_to);
+    dates->addSpacing(12);
+    for (QPushButton *b : {run, print, close})
+        dates->addWidget(b);
+    dates->addStretch();
+    auto *note = new QLabel(QStringLiteral("注：为保证统计数据打印准确，请先统计后，再打印"), this);
+    note->setObjectName(QStringLiteral("lbnote"));
+    note->setStyleSheet(QStringLiteral("color: red"));
+
+    auto *group = new QGroupBox(QStringLiteral("收支情况"), this);
+    auto *grid = new QGridLayout(group);
+    const QString headings[] = {QStringLiteral("收入"), QStringLiteral("支出"), QStringLiteral("合计")};
+    for (int c = 0; c < 3; ++c) {
+        auto *heading = new QLabel(headings[c], group);
+        heading->setAlignment(Qt::AlignCenter);
+        grid->addWidget(heading, 0, 2 * c, 1, 2);
+    }
+    int row = 1;
+    for (const Figure &f : IncomeFigures) {
+        grid->addWidget(new QLabel(QString::fromUtf8(f.caption), group), row, 0);
+        grid->addWidget(figureLabel(QString::fromUtf8(f.objectName)), row++, 1);
+    }
+    row = 1;
+    for (const char *caption : ExpenditureCaptions) {
+        grid->addWidget(new QLabel(QString::fromUtf8(caption), group), row, 2);
+        grid->addWidget(new QLabel(group), row++, 3);
+    }
+    row = 1;
+    for (const Figure &f : TotalFigures) {
+        grid->addWidget(new QLabel(QString::fromUtf8(f.caption), group), row, 4);
+        grid->addWidget(figureLabel(QString::fromUtf8(f.objectName)), row++, 5);
+    }
+    for (int c : {1, 3, 5})
+        grid->setColumnStretch(c, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(title);
+    layout->addLayout(dates);
+    layout->addWidget(note);
+    layout->addWidget(group);
+    layout->addWidget(m_chart, 1);
+    resize(760, 620);
+
+    connect(run, &QPushButton::clicked, this, &Tfm_count::compute);
+    connect(print, &QPushButton::clicked, this, &Tfm_count::print);
+    connect(close, &QPushButton::clicked, this, &ReportWindow::closeWindow);
+}
+
+Tfm_count::~Tfm_count() = default;
+
+QLabel *Tfm_count::figureLabel(const QString &objectName)
+{
+    auto *label = new QLabel(this);
+    label->setObjectName(objectName);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setMinimumWidth(100);
+    m_values.insert(objectName, label);
+    return label;
+}
+
+void Tfm_count::onActivated()
+{
+    m_from->setDate(today());
+    m_to->setDate(today());
+    m_expenditure = 0;
+}
+
+void Tfm_count::compute()
+{
+    if (m_to->date() < m_from->date()) {
+        context().prompter().inform(ReversedDates);
+        return;
+    }
+    const DateRange range = rangeOf(*m_from, *m_to);
+    const BusinessStatistics statistics(context().database());
+    QString error;
+    std::optional<BusinessFigures> figures;
+    std::optional<QList<PeriodTurnover>> periods;
+    {
+        BusyCursor busy;
+        figures = statistics.compute(range, &error);
+        if (figures)
+            periods = statistics.turnoverPerPeriod(range, &error);
+    }
+    if (!figures || !periods) {
+        context().prompter().error(error);
+        return;
+    }
+    figures->expenditure = m_expenditure;
+    m_figures = figures;
+    m_range = range;
+    m_chart->setPeriods(*periods, BusinessStatistics::periodFor(range));
+    showFigures();
+}
+
+void Tfm_count::showFigures()
+{
+    const BusinessFigures &f = *m_figures;
+    const std::pair<const char *, double> shown[] = {
+        {"all", f.turnover},      {"cash", f.cash},       {"member", f.cardPayments}, {"yinlian", f.bankCard},
+        {"ticket", f.coupons},    {"server", f.services}, {"goods", f.goods},         {"cardin", f.topUps},
+        {"sailcard", f.cardSales}, {"cardremain", f.cardBalances}, {"benefit", f.profit()},
+    };
+    for (const auto &[name, value] : shown)
+        m_values.value(QString::fromUtf8(name))->setText(figureText(value));
+    m_values.value(QStringLiteral("benefit"))->setStyleSheet(f.profit() < 0 ? QStringLiteral("color: red") : QString());
+}
+
+bool Tfm_count::renderStatement(QPagedPaintDevice &device) const
+{
+    if (!m_figures)
+        return false;
+    const StatisticsStatement statement(context().parameters().shopName, m_range, *m_figures, m_chart->periods(),
+                                        m_chart->period(), context().clock().now());
+    return statement.render(device);
+}
+
+void Tfm_count::print()
+{
+    if (!m_figures) {
+        context().prompter().inform(ComputeFirst);
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    QPrintPreviewDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("打印预览"));
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *target) { renderStatement(*target); });
+    dialog.exec();
+}
+
+} // namespace kirn::reports

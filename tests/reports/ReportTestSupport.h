@@ -1,0 +1,211 @@
+#pragma once
+
+// A small shop with known business for the report tests, and readers for what the reports hand
+// out: the print preview (printed to a PDF and read back with pdftotext) and exported workbooks
+// (read back with unzip and an XML reader).
+
+#include "TestEnvironment.h"
+
+#include <QApplication>
+#include <QMap>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QXmlStreamReader>
+
+#include <functional>
+
+namespace kirn::test {
+
+// The fixture shop, 2026-12-01 to 2026-12-11 (one bill on 2026-11-30 lies before it):
+//
+// bill  date        customer  paid by  card  service lines            goods  coupon  cash
+// ZD01  2026-12-01  散客      现金      -     男士精剪 38               0      0       38
+// ZD02  2026-12-03  散客      银联      -     冷烫 168, 男士精剪 38     0      0       206
+// ZD03  2026-12-03  王丽      卡付      C001  数码烫 88                 0      0       0
+// ZD04  2026-12-05  散客      现金      -     女士精剪 58               12     20      50
+// ZD05  2026-12-05  散客      (open)    -     男士精剪 38               0      0       0
+// ZD06  2026-12-10  李娜      卡付      C002  女士精剪 46.4             0      0       0
+// ZD07  2026-11-30  散客      现金      -     刘海修剪 100              0      0       100
+// ZD08  2026-12-11  王丽      (reopened, open) C001  洗吹造型 30        0      0       0
+//
+// Card sales: C001 (金卡, list 600, sold 500) 2026-12-01 现金 to 王丽; C002 (银卡, list 300,
+// sold 300) 2026-12-05 银联 to 李娜. Top-ups: C001 200 + reward 20 on 2026-12-03 现金;
+// C002 100 on 2026-12-10 银联. Balances: C001 500 + 220 - 88 = 632; C002 300 + 100 - 46.4 = 353.6.
+// Further members: 张伟 (no card business, never visited), 刘洋 (last visit 2026-11-20, balance 0).
+// Log: one entry on 2026-12-01, two on 2026-12-05, one on 2026-12-12.
+inline bool createFixtureShop(TestEnvironment &env)
+{
+    struct Statement
+    {
+        const char *sql;
+        QVariantList values;
+    };
+    const QList<Statement> statements = {
+        {"INSERT INTO ServerClass (SerTypeID, SerTypeName) VALUES ('01', '剪发'), ('02', '烫发'), ('05', '造型')", {}},
+        {"INSERT INTO ICcardType (ICcardTypeID, ICcardTypeName, Normaldis, Cent) VALUES ('01', '金卡', 80, 100),"
+         " ('02', '银卡', 90, 50)", {}},
+        {"INSERT INTO ICcard (ICLicenseID, ICcardTypeID, ICOutDate, ICcardPrice, ICcardSailPrice, ICUseMoney,"
+         " ICAddstock, ISUSE) VALUES ('C001', '01', '2026-12-01', 600, 500, 500, 1, 1),"
+         " ('C002', '02', '2026-12-05', 300, 300, 300, 1, 1)", {}},
+        {"INSERT INTO CardSailer (SailCardID, ConsumeID, CardID, MemberName, Sailcarddate, paytype) VALUES"
+         " ('SK00000001', 'ZD00000901', 'C001', '王丽', '2026-12-01', '现金'),"
+         " ('SK00000002', 'ZD00000902', 'C002', '李娜', '2026-12-05', '银联')", {}},
+        {"INSERT INTO Card_AddReduce (Card_AddReduceID, ICID, Consumeid, Card_AddReduceDate, Card_AddReduceMoney,"
+         " RewardMoney, paytype) VALUES ('CZ00000001', 'C001', 'ZD00000903', '2026-12-03', 200, 20, '现金'),"
+         " ('CZ00000002', 'C002', 'ZD00000904', '2026-12-10', 100, 0, '银联')", {}},
+        {"INSERT INTO Member (MemberID, MemberName, MemberCardID, MemberGardenID, MemberUseState, MemberRemainSuM,"
+         " MemberLasterTime, MemberConsumeCount, MemberConsumeAllMoney, MemberServerConsumeMoney,"
+         " MemberGoodsConsumeMoney) VALUES"
+         " ('C001', '王丽', 'C001', '02', 1, 632, '2026-12-03', 1, 88, 88, 0),"
+         " ('C002', '李娜', 'C002', '01', 1, 353.6, '2026-12-10', 1, 46.4, 46.4, 0),"
+         " ('C003', '张伟', 'C003', '01', 1, 0, NULL, 0, 0, 0, 0),"
+         " ('C004', '刘洋', 'C004', '01', 1, 0, '2026-11-20', 3, 150, 150, 0)", {}},
+        {"INSERT INTO Consume (ConsumeID, CardID, ConsumeName, ConsumeDate, ConsumeBeginTime, ConsumeEndTime,"
+         " ConsumeMoney, ConsumeGoodsMoney, ConsumeServerMoney, ConsumeTicket, ConsumeCash, PayTypeName,"
+         " ConsumePayBoolean) VALUES"
+         " ('ZD00000001', NULL, '散客', '2026-12-01', '09:10:00', '09:40:00', 38, 0, 38, 0, 38, '现金', 1),"
+         " ('ZD00000002', NULL, '散客', '2026-12-03', '10:00:00', '11:30:00', 206, 0, 206, 0, 206, '银联', 1),"
+         " ('ZD00000003', 'C001', '王丽', '2026-12-03', '14:00:00', '15:00:00', 88, 0, 88, 0, 0, '卡付', 1),"
+         " ('ZD00000004', NULL, '散客', '2026-12-05', '09:00:00', '09:45:00', 70, 12, 58, 20, 50, '现金', 1),"
+         " ('ZD00000005', NULL, '散客', '2026-12-05', '16:00:00', NULL, 38, 0, 38, 0, 0, NULL, 0),"
+         " ('ZD00000006', 'C002', '李娜', '2026-12-10', '11:00:00', '11:40:00', 46.4, 0, 46.4, 0, 0, '卡付', 1),"
+         " ('ZD00000007', NULL, '散客', '2026-11-30', '12:00:00', '12:20:00', 100, 0, 100, 0, 100, '现金', 1),"
+         " ('ZD00000008', 'C001', '王丽', '2026-12-11', '13:00:00', NULL, 30, 0, 30, 0, 0, '卡付', 0)", {}},
+        {"INSERT INTO ServerConsume (ServerconsumeID, ConsumeID, ServerID, SerTypeID, ServerName, ServerconDATE,"
+         " ServerPrice, ServerNumber, discount, ServerSailPrcie, Servermoney) VALUES"
+         " ('FW00000001', 'ZD00000001', '0101', '01', '男士精剪', '2026-12-01', 38, 1, 100, 38, 38),"
+         " ('FW00000002', 'ZD00000002', '0202', '02', '冷烫', '2026-12-03', 168, 1, 100, 168, 168),"
+         " ('FW00000003', 'ZD00000002', '0101', '01', '男士精剪', '2026-12-03', 38, 1, 100, 38, 38),"
+         " ('FW00000004', 'ZD00000003', '0201', '02', '数码烫', '2026-12-03', 110, 1, 80, 88, 88),"
+         " ('FW00000005', 'ZD00000004', '0102', '01', '女士精剪', '2026-12-05', 58, 1, 100, 58, 58),"
+         " ('FW00000006', 'ZD00000005', '0101', '01', '男士精剪', '2026-12-05', 38, 1, 100, 38, 38),"
+         " ('FW00000007', 'ZD00000006', '0102', '01', '女士精剪', '2026-12-10', 58, 1, 80, 46.4, 46.4),"
+         " ('FW00000008', 'ZD00000007', '0104', '01', '刘海修剪', '2026-11-30', 100, 1, 100, 100, 100),"
+         " ('FW00000009', 'ZD00000008', '0501', '05', '洗吹造型', '2026-12-11', 30, 1, 100, 30, 30)", {}},
+        {"INSERT INTO logrecord (logtype, logoperator, logdate, logtime, logmemo) VALUES"
+         " ('登录', '店长', '2026-12-01', '08:59:00', '登录系统'),"
+         " ('卡挂失', '店长', '2026-12-05', '10:00:00', '卡号C002挂失'),"
+         " ('退出', '小美', '2026-12-05', '20:00:00', '正常退出系统'),"
+         " ('登录', '小美', '2026-12-12', '09:00:00', '登录系统')", {}},
+    };
+    for (const Statement &s : statements)
+        if (!env.exec(QString::fromUtf8(s.sql), s.values))
+            return false;
+    return true;
+}
+
+// Text of a PDF as pdftotext reads it; empty when it cannot be read.
+inline QString pdfText(const QString &file)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// pdftotext places blanks between Chinese characters and digits as it likes: compare without.
+inline QString squeezed(QString text)
+{
+    return text.remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+// Runs `open`, which is expected to show the print preview modally; prints the preview to
+// `pdfFile` from inside the dialog and closes it. Returns the class of the modal window that
+// appeared (empty when none did).
+inline QString printPreviewToPdf(const std::function<void()> &open, const QString &pdfFile)
+{
+    QString shown;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        poll.stop();
+        shown = QString::fromLatin1(modal->metaObject()->className());
+        if (auto *dialog = qobject_cast<QPrintPreviewDialog *>(modal)) {
+            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog->printer()->setOutputFileName(pdfFile);
+            if (auto *preview = dialog->findChild<QPrintPreviewWidget *>())
+                preview->print();
+        }
+        modal->close();
+    });
+    poll.start();
+    open();
+    return shown;
+}
+
+// The first worksheet of a workbook as cell reference -> text (numbers as written, a leading
+// apostrophe of text cells dropped), read with unzip and an XML reader.
+class WorkbookCells
+{
+public:
+    explicit WorkbookCells(const QString &file)
+    {
+        QStringList strings;
+        QXmlStreamReader shared(member(file, "xl/sharedStrings.xml"));
+        QString current;
+        while (!shared.atEnd()) {
+            shared.readNext();
+            if (shared.isStartElement() && shared.name() == QLatin1String("si"))
+                current.clear();
+            else if (shared.isStartElement() && shared.name() == QLatin1String("t"))
+                current += shared.readElementText();
+            else if (shared.isEndElement() && shared.name() == QLatin1String("si"))
+                strings << current;
+        }
+        QXmlStreamReader sheet(member(file, "xl/worksheets/sheet1.xml"));
+        QString reference;
+        QString type;
+        while (!sheet.atEnd()) {
+            sheet.readNext();
+            if (sheet.isStartElement() && sheet.name() == QLatin1String("c")) {
+                reference = sheet.attributes().value("r").toString();
+                type = sheet.attributes().value("t").toString();
+            } else if (sheet.isStartElement() && (sheet.name() == QLatin1String("v") || sheet.name() == QLatin1String("t"))) {
+                QString value = sheet.readElementText();
+                if (type == QLatin1String("s"))
+                    value = strings.value(value.toInt());
+                if (value.startsWith(QLatin1Char('\'')))
+                    value.remove(0, 1);
+                cells.insert(reference, value);
+            }
+        }
+        QXmlStreamReader book(member(file, "xl/workbook.xml"));
+        while (!book.atEnd()) {
+            book.readNext();
+            if (book.isStartElement() && book.name() == QLatin1String("sheet"))
+                sheetNames << book.attributes().value("name").toString();
+        }
+    }
+
+    QString text(const QString &reference) const { return cells.value(reference); }
+    // Number of the last row holding a cell.
+    int lastRow() const
+    {
+        int last = 0;
+        for (const QString &ref : cells.keys())
+            last = std::max(last, ref.mid(ref.indexOf(QRegularExpression(QStringLiteral("\\d")))).toInt());
+        return last;
+    }
+
+    QMap<QString, QString> cells;
+    QStringList sheetNames;
+
+private:
+    static QByteArray member(const QString &file, const char *name)
+    {
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QString::fromLatin1(name)});
+        unzip.waitForFinished(30000);
+        return unzip.readAllStandardOutput();
+    }
+};
+
+} // namespace kirn::test

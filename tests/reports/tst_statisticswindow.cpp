@@ -1,0 +1,188 @@
+#include "ReportTestSupport.h"
+#include "windows/TurnoverChart.h"
+#include "windows/Tfm_count.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kirn;
+using namespace kirn::reports;
+using kirn::test::TestEnvironment;
+
+namespace {
+
+QString shown(const QWidget &window, const char *label)
+{
+    auto *l = window.findChild<QLabel *>(QLatin1String(label));
+    return l ? l->text() : QStringLiteral("<missing %1>").arg(QLatin1String(label));
+}
+
+void compute(Tfm_count &window, const QDate &from, const QDate &to)
+{
+    window.startEdit()->setDate(from);
+    window.endEdit()->setDate(to);
+    QTest::mouseClick(window.findChild<QPushButton *>("bntcount"), Qt::LeftButton);
+}
+
+} // namespace
+
+class TestStatisticsWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void figuresOfTheRange_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QStringList>("figures"); // all cash member yinlian ticket server goods cardin sailcard cardremain benefit
+        QTest::newRow("range") << QDate(2026, 12, 1) << QDate(2026, 12, 10)
+                               << QStringList{"1,414.00", "788.00", "134.40", "606.00", "20.00", "436.40", "12.00",
+                                              "300.00", "800.00", "985.60", "1,414.00"};
+        QTest::newRow("one day") << QDate(2026, 12, 3) << QDate(2026, 12, 3)
+                                 << QStringList{"406.00", "200.00", "88.00", "206.00", "0.00", "294.00", "0.00",
+                                                "200.00", "0.00", "985.60", "406.00"};
+        QTest::newRow("open bills only") << QDate(2026, 12, 11) << QDate(2026, 12, 11)
+                                         << QStringList{"0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00",
+                                                        "0.00", "0.00", "985.60", "0.00"};
+        QTest::newRow("empty range") << QDate(2027, 1, 1) << QDate(2027, 1, 31)
+                                     << QStringList{"0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00",
+                                                    "0.00", "0.00", "985.60", "0.00"};
+    }
+    void figuresOfTheRange()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QStringList, figures);
+        TestEnvironment env;
+        QVERIFY(test::createFixtureShop(env));
+        Tfm_count window(env.context());
+        window.show();
+        compute(window, from, to);
+        const char *const labels[] = {"all", "cash", "member", "yinlian", "ticket", "server",
+                                      "goods", "cardin", "sailcard", "cardremain", "benefit"};
+        QStringList actual;
+        for (const char *l : labels)
+            actual << shown(window, l);
+        QCOMPARE(actual, figures);
+        QCOMPARE(shown(window, "outall"), QString());
+        QVERIFY(env.prompter.messages.isEmpty());
+    }
+
+    void startAfterEndIsRefused()
+    {
+        TestEnvironment env;
+        QVERIFY(test::createFixtureShop(env));
+        Tfm_count window(env.context());
+        window.show();
+        compute(window, QDate(2026, 12, 1), QDate(2026, 12, 10));
+        compute(window, QDate(2026, 12, 10), QDate(2026, 12, 9));
+        QCOMPARE(env.prompter.texts(), QStringList{"统计开始日期不能大于结束日期"});
+        // The shown figures stay until the next computation.
+        QCOMPARE(shown(window, "all"), QStringLiteral("1,414.00"));
+        QCOMPARE(window.computedRange().to, QStringLiteral("2026-12-10"));
+    }
+
+    void activationSetsTodayAndKeepsTheFigures()
+    {
+        TestEnvironment env;
+        QVERIFY(test::createFixtureShop(env));
+        Tfm_count window(env.context());
+        window.show();
+        QCOMPARE(window.startEdit()->date(), QDate(2026, 12, 12));
+        QCOMPARE(window.endEdit()->date(), QDate(2026, 12, 12));
+        QVERIFY(shown(window, "all").isEmpty());
+        compute(window, QDate(2026, 12, 1), QDate(2026, 12, 10));
+        QCOMPARE(shown(window, "cash"), QStringLiteral("788.00"));
+    }
+
+    void chartShowsTheTurnoverPerDay()
+    {
+        TestEnvironment env;
+        QVERIFY(test::createFixtureShop(env));
+        Tfm_count window(env.context());
+        window.show();
+        compute(window, QDate(2026, 12, 1), QDate(2026, 12, 10));
+        const QList<PeriodTurnover> &days = window.chart()->periods();
+        QCOMPARE(days.size(), 10);
+        double sum = 0;
+        for (const PeriodTurnover &d : days)
+            sum += d.turnover;
+        QCOMPARE(sum, window.figures()->turnover);
+        QCOMPARE(days.at(2).turnover, 406.0);
+        QCOMPARE(window.chart()->title(), QStringLiteral("每日营业额（元）"));
+    }
+
+    void failedComputationIsReported()
+    {
+        TestEnvironment env;
+        Tfm_count window(env.context());
+        window.show();
+        QVERIFY(env.exec("DROP TABLE Card_AddReduce"));
+        compute(window, QDate(2026, 12, 1), QDate(2026, 12, 10));
+        QCOMPARE(env.prompter.messages.size(), 1);
+        QCOMPARE(env.prompter.messages.first().kind, PromptKind::Error);
+        QVERIFY(!window.figures());
+    }
+
+    void printBeforeComputingAsksToComputeFirst()
+    {
+        TestEnvironment env;
+        Tfm_count window(env.context());
+        window.show();
+        QTemporaryDir dir;
+        QCOMPARE(test::printPreviewToPdf([&] { QTest::mouseClick(window.findChild<QPushButton *>("bntprint"), Qt::LeftButton); },
+                                         dir.filePath("none.pdf")),
+                 QString());
+        QCOMPARE(env.prompter.texts(), QStringList{"请先统计后，再打印"});
+    }
+
+    void printGivesTheOnePageStatement()
+    {
+        TestEnvironment env;
+        QVERIFY(test::createFixtureShop(env));
+        QVERIFY(env.exec("UPDATE MyParameter SET SysShopName = '丽人坊'"));
+        env.context().reloadParameters();
+        Tfm_count window(env.context());
+        window.show();
+        compute(window, QDate(2026, 12, 1), QDate(2026, 12, 10));
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("statement.pdf");
+        QCOMPARE(test::printPreviewToPdf([&] { window.print(); }, pdf), QStringLiteral("QPrintPreviewDialog"));
+        const QString raw = test::pdfText(pdf);
+        QCOMPARE(raw.count(QLatin1Char('\f')), 1); // one page
+        const QString text = test::squeezed(raw);
+        for (const char *expected : {"丽人坊", "营业额统计分析表", "统计时间从：2026-12-01到：2026-12-10",
+                                     "总营业额金额：1,414.00", "现金消费金额：788.00", "刷卡消费金额：134.40",
+                                     "银联消费金额：606.00", "消费券消费额：20.00", "服务消费金额：436.40",
+                                     "产品消费金额：12.00", "卡充值现金额：300.00", "卡销售现金额：800.00",
+                                     "会员卡余额：985.60", "利润：1,414.00", "每日营业额", "12-03",
+                                     "打印时间：2026-12-1210:00:00"})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+    }
+
+    void statementOfALongRangeChartsMonths()
+    {
+        TestEnvironment env;
+        QVERIFY(test::createFixtureShop(env));
+        Tfm_count window(env.context());
+        window.show();
+        compute(window, QDate(2026, 1, 1), QDate(2026, 12, 31));
+        QCOMPARE(window.chart()->periods().size(), 12);
+        QTemporaryDir dir;
+        QPdfWriter pdf(dir.filePath("year.pdf"));
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        QVERIFY(window.renderStatement(pdf));
+        const QString text = test::squeezed(test::pdfText(dir.filePath("year.pdf")));
+        QVERIFY(text.contains("每月营业额"));
+        QVERIFY(text.contains("2026-11"));
+    }
+};
+
+QTEST_MAIN(TestStatisticsWindow)
+#include "tst_statisticswindow.moc"
