@@ -351,8 +351,10 @@ QString TFmMain::panelText(int panel) const
 
 void TFmMain::trigger(const QString &entryName)
 {
-    // A disabled entry does nothing, whichever way it is reached.
-    if (QAction *action = m_entries.value(entryName); action && action->isEnabled())
+    // A disabled entry does nothing, whichever way it is reached. Qt reports every hidden action
+    // as disabled, but the hidden G10 is enabled and reached only this way: for hidden entries
+    // trigger() decides, which refuses an action that was disabled explicitly.
+    if (QAction *action = m_entries.value(entryName); action && (action->isEnabled() || !action->isVisible()))
         action->trigger();
 }
 

@@ -65,10 +65,12 @@ void build(QChart &chart, const QList<PeriodTurnover> &periods, ChartPeriod peri
     auto *categories = new QBarCategoryAxis;
     categories->append(labels);
     categories->setLabelsFont(font);
-    if (labels.size() > 12)
+    // Upright labels for a few bars; beyond that they would be cut short.
+    if (labels.size() > 8)
         categories->setLabelsAngle(-90);
     auto *values = new QValueAxis;
     values->setRange(0, axisMaximum(periods));
+    values->applyNiceNumbers();
     values->setLabelFormat(QStringLiteral("%.0f"));
     values->setLabelsFont(font);
     chart.addAxis(categories, Qt::AlignBottom);

@@ -141,6 +141,9 @@ GridPrintSettings TurnoverListWindow::printSettings(int tab) const
     settings.headerFontSize = 10;
     settings.centreText = {m_texts.printTitles.at(tab)};
     settings.linesBeforeGrid = {QStringLiteral("查询条件: ") + m_condition.from + QStringLiteral(" 到： ") + m_condition.to};
+    // The twelve columns of the lines need the width of a landscape page.
+    if (tab == 0)
+        settings.orientation = QPageLayout::Landscape;
     return settings;
 }
 

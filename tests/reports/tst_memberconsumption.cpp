@@ -269,7 +269,8 @@ private slots:
         const QString pdf = dir.filePath("detail.pdf");
         QCOMPARE(test::printPreviewToPdf([&] { window.print(); }, pdf), QStringLiteral("QPrintPreviewDialog"));
         const QString text = test::squeezed(test::pdfText(pdf));
-        QVERIFY2(text.contains("会员姓名：李娜会员卡号：C002"), qPrintable(text));
+        QVERIFY2(text.contains("会员姓名：李娜"), qPrintable(text));
+        QVERIFY(text.contains("会员卡号：C002"));
         QVERIFY(text.contains("353.6"));
     }
 

@@ -180,7 +180,7 @@ private slots:
         QVERIFY(window.renderStatement(pdf));
         const QString text = test::squeezed(test::pdfText(dir.filePath("year.pdf")));
         QVERIFY(text.contains("每月营业额"));
-        QVERIFY(text.contains("2026-11"));
+        QVERIFY2(text.contains("2026-11"), qPrintable(text));
     }
 };
 

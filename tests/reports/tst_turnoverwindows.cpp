@@ -207,7 +207,7 @@ private slots:
         QVERIFY2(text.contains("营业额报表"), qPrintable(text));
         QVERIFY(text.contains("查询条件:2026-12-03到：2026-12-05"));
         // Tab 1's own rows: the lines of 2026-12-01 to 2026-12-10.
-        QVERIFY(text.contains("FW00000001"));
+        QVERIFY2(text.contains("FW00000001"), qPrintable(text));
         QVERIFY(text.contains("FW00000005"));
         QVERIFY(text.contains("302.00"));
     }
