@@ -1,9 +1,11 @@
 #include "windows/ServiceAnalysisWindows.h"
 
+#include "Tfmbinfo_mb.h"
 #include "app/AppContext.h"
 #include "queries/ServiceQueries.h"
 #include "ui/GridExport.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace kirn::reports {
@@ -106,10 +109,13 @@ Tfmcount_ser::Tfmcount_ser(AppContext &context, QWidget *parent)
     : ServiceAnalysisWindow(context, QStringLiteral("服务分类汇总"), summaryColumns(), parent)
     , m_byCard(new QCheckBox(QStringLiteral("会员卡号："), this))
     , m_card(new QLineEdit(this))
+    , m_pickMember(new QAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("选择会员"), this))
 {
     m_byCard->setObjectName(QStringLiteral("CheckBox1"));
     m_card->setObjectName(QStringLiteral("mbcardid"));
     m_card->setMaxLength(10);
+    m_pickMember->setObjectName(QStringLiteral("mbcardidpick"));
+    m_card->addAction(m_pickMember, QLineEdit::TrailingPosition);
 
     auto *panel = new QLabel(QStringLiteral("服务收入分类汇总"), this);
     panel->setObjectName(QStringLiteral("lbtitle"));
@@ -137,6 +143,7 @@ Tfmcount_ser::Tfmcount_ser(AppContext &context, QWidget *parent)
     layout->addWidget(group);
     layout->addWidget(m_grid, 1);
 
+    connect(m_pickMember, &QAction::triggered, this, &Tfmcount_ser::pickMember);
     connect(run, &QPushButton::clicked, this, &Tfmcount_ser::query);
     connect(print, &QPushButton::clicked, this, &ServiceAnalysisWindow::print);
     connect(close, &QPushButton::clicked, this, &ReportWindow::closeWindow);
@@ -149,6 +156,12 @@ void Tfmcount_ser::query()
     const DateRange range = rangeOf(*m_from, *m_to);
     const std::optional<QString> card = m_byCard->isChecked() ? std::optional(m_card->text().trimmed()) : std::nullopt;
     run(serviceSummary(range, card), range);
+}
+
+void Tfmcount_ser::pickMember()
+{
+    if (const std::optional<members::PickedMember> picked = members::Tfmbinfo_mb::pick(context(), this))
+        m_card->setText(picked->cardNumber);
 }
 
 // --- 服务收入分析 -------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "windows/ReportWindow.h"
 
+class QAction;
 class QCheckBox;
 class QDateEdit;
 class QLineEdit;
@@ -57,12 +58,17 @@ public:
 
     QCheckBox *cardFilter() const { return m_byCard; }
     QLineEdit *cardNumberEdit() const { return m_card; }
+    // The button of the card field that opens the member picker.
+    QAction *pickMemberAction() const { return m_pickMember; }
 
     void query() override;
+    // The member picker; the confirmed member's card number goes into the card field.
+    void pickMember();
 
 private:
     QCheckBox *m_byCard;
     QLineEdit *m_card;
+    QAction *m_pickMember;
 };
 
 // 服务收入分析: every service line of the range with its bill's customer, date and payment type.

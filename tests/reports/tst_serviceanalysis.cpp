@@ -1,6 +1,8 @@
 #include "ReportTestSupport.h"
+#include "Tfmbinfo_mb.h"
 #include "windows/ServiceAnalysisWindows.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -101,6 +103,47 @@ private slots:
         QVERIFY(window.grid()->hasResult());
         QCOMPARE(column(*window.grid(), "sername"), services);
         QVERIFY(env.prompter.messages.isEmpty());
+    }
+
+    void cardNumberFromTheMemberPicker_data()
+    {
+        QTest::addColumn<QByteArray>("button");
+        QTest::addColumn<QString>("card");
+        QTest::newRow("confirmed") << QByteArray("BitBtn1") << "C002";
+        QTest::newRow("closed") << QByteArray("BitBtn2") << "typed";
+    }
+    void cardNumberFromTheMemberPicker()
+    {
+        QFETCH(QByteArray, button);
+        QFETCH(QString, card);
+        TestEnvironment env;
+        QVERIFY(test::createFixtureShop(env));
+        Tfmcount_ser window(env.context());
+        window.show();
+        window.cardNumberEdit()->setText("typed");
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto *picker = qobject_cast<members::Tfmbinfo_mb *>(QApplication::activeModalWidget());
+            if (!picker)
+                return;
+            shown = true;
+            picker->findChild<QLineEdit *>("edtcardid")->setText("C002");
+            QTest::mouseClick(picker->findChild<QPushButton *>("bntfilter"), Qt::LeftButton);
+            QTest::mouseClick(picker->findChild<QPushButton *>(button.constData()), Qt::LeftButton);
+        });
+        QAction *pick = window.findChild<QAction *>("mbcardidpick");
+        QVERIFY(pick);
+        QVERIFY(window.cardNumberEdit()->actions().contains(pick));
+        pick->trigger();
+        QVERIFY(shown);
+        QCOMPARE(window.cardNumberEdit()->text(), card);
+        if (card == "C002") {
+            window.cardFilter()->setChecked(true);
+            window.startEdit()->setDate(First);
+            window.endEdit()->setDate(Tenth);
+            window.query();
+            QCOMPARE(column(*window.grid(), "sername"), QStringList{"女士精剪"});
+        }
     }
 
     void startAfterEndIsRefused()
