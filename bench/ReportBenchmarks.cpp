@@ -186,7 +186,8 @@ void RatioReporter::ReportRuns(const std::vector<Run> &runs)
     for (const Run &run : runs) {
         if (run.run_type != Run::RT_Iteration || run.iterations == 0)
             continue;
-        const double ms = run.real_accumulated_time * 1000.0 / double(run.iterations);
+        // Processor time: the machine is shared, and the statements run on this one thread.
+        const double ms = run.cpu_accumulated_time * 1000.0 / double(run.iterations);
         const std::string name = run.benchmark_name();
         if (const QString report = nameAfter(name, "BM_ReportFloor/"); !report.isEmpty()) {
             m_floor.insert(report, ms);
@@ -207,7 +208,7 @@ void RatioReporter::Finalize()
     const ShopSize &size = BenchShop::instance().size();
     std::printf("\nReports against the sqlite3 C API on the same connection (%d days, %d members, %d bills a day)\n",
                 size.days, size.members, size.billsPerDay);
-    std::printf("%-36s %10s %12s %12s %7s\n", "report", "rows", "Qt SQL ms", "sqlite3 ms", "ratio");
+    std::printf("%-36s %10s %12s %12s %7s\n", "report", "rows", "Qt SQL cpu ms", "sqlite3 cpu ms", "ratio");
     for (auto it = m_report.constBegin(); it != m_report.constEnd(); ++it) {
         const double floor = m_floor.value(it.key(), 0.0);
         std::printf("%-36s %10.0f %12.3f %12.3f %7.2f\n", qPrintable(it.key()), m_rows.value(it.key()), it.value(),

@@ -21,7 +21,7 @@ public:
     void Finalize() override;
 
 private:
-    QMap<QString, double> m_report;  // name -> real time per iteration, ms
+    QMap<QString, double> m_report;  // name -> processor time per iteration, ms
     QMap<QString, double> m_floor;
     QMap<QString, double> m_rows;
 };

@@ -129,7 +129,6 @@ void Tfm_count::onActivated()
 {
     m_from->setDate(today());
     m_to->setDate(today());
-    m_expenditure = 0;
 }
 
 void Tfm_count::compute()
@@ -153,7 +152,6 @@ void Tfm_count::compute()
         context().prompter().error(error);
         return;
     }
-    figures->expenditure = m_expenditure;
     m_figures = figures;
     m_range = range;
     m_chart->setPeriods(*periods, BusinessStatistics::periodFor(range));

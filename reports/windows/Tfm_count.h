@@ -53,7 +53,6 @@ private:
     QHash<QString, QLabel *> m_values;
     std::optional<BusinessFigures> m_figures;
     DateRange m_range;
-    double m_expenditure = 0;
 };
 
 } // namespace kirn::reports
