@@ -76,6 +76,7 @@ Tfm_count::Tfm_count(AppContext &context, QWidget *parent)
 
     auto *group = new QGroupBox(QStringLiteral("收支情况"), this);
     auto *grid = new QGridLayout(group);
+    grid->setHorizontalSpacing(18);
     const QString headings[] = {QStringLiteral("收入"), QStringLiteral("支出"), QStringLiteral("合计")};
     for (int c = 0; c < 3; ++c) {
         auto *heading = new QLabel(headings[c], group);
