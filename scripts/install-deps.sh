@@ -11,6 +11,7 @@ packages=(
   poppler-utils unzip
   libbenchmark-dev
   xdg-utils
+  dpkg-dev fakeroot file lintian desktop-file-utils shared-mime-info librsvg2-bin
 )
 
 missing=()

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace kirn {
+
+class Clock;
+class Prompter;
+
+// Creates a shop in a home folder: kirn.ini, the database (with the demo shop on request), the
+// help page and the card key file. Files already there are kept; an existing database is refused.
+// False with the reason on failure.
+bool createShop(const QString &homeFolder, bool demo, const QDate &today, QString *error);
+
+// The first start of an installed copy on a home folder that holds no shop yet: offers to create
+// an empty shop or the demo shop, or tells which command creates one later.
+class NewShopOffer
+{
+public:
+    enum class Outcome {
+        Created,  // the shop is ready and the start-up goes on
+        Declined, // the operator chose not to create one now
+        Failed,   // creating it failed; the message was shown
+    };
+
+    NewShopOffer(Prompter &prompter, const Clock &clock);
+
+    Outcome run(const QString &homeFolder);
+
+private:
+    Prompter &m_prompter;
+    const Clock &m_clock;
+};
+
+} // namespace kirn
