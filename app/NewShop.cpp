@@ -4,6 +4,7 @@
 #include "app/HomeFolder.h"
 #include "app/Prompter.h"
 #include "cardlayer/KeyFile.h"
+#include "config/Configuration.h"
 #include "db/DemoData.h"
 
 #include <QDir>
@@ -24,6 +25,11 @@ NewShopOffer::NewShopOffer(Prompter &prompter, const Clock &clock)
     : m_prompter(prompter)
     , m_clock(clock)
 {
+}
+
+bool NewShopOffer::applies(const home::HomeLocation &home)
+{
+    return home.source == home::HomeSource::UserDataFolder && !QFile::exists(config::iniPath(home.folder));
 }
 
 NewShopOffer::Outcome NewShopOffer::run(const QString &homeFolder)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/HomeChoice.h"
+
 #include <QDate>
 #include <QString>
 
@@ -25,6 +27,10 @@ public:
     };
 
     NewShopOffer(Prompter &prompter, const Clock &clock);
+
+    // Only a home in the user's data folder without kirn.ini is offered a new shop; a home named
+    // by --home or KIRN_HOME, or beside the program, keeps the missing-configuration failure.
+    static bool applies(const home::HomeLocation &home);
 
     Outcome run(const QString &homeFolder);
 

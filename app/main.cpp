@@ -8,7 +8,6 @@
 #include "app/Prompter.h"
 #include "app/Startup.h"
 #include "cardlayer/CardLayer.h"
-#include "config/Configuration.h"
 #include "db/Database.h"
 #include "db/DemoData.h"
 #include "mainwindow/TFmMain.h"
@@ -20,7 +19,6 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QScreen>
-#include <QFile>
 #include <QIcon>
 #include <cstdio>
 
@@ -88,13 +86,6 @@ int runCommandLine(int argc, char *argv[])
     return initialiseHome(homeFolder(parser).folder, parser.isSet(QStringLiteral("demo")));
 }
 
-// An installed copy starting on a user's data folder without a shop offers to create one.
-bool needsNewShop(const kirn::home::HomeLocation &home)
-{
-    return home.source == kirn::home::HomeSource::UserDataFolder
-           && !QFile::exists(kirn::config::iniPath(home.folder));
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -117,7 +108,7 @@ int main(int argc, char *argv[])
     kirn::installCjkSubstitutions();
     kirn::SystemClock clock;
     kirn::MessageBoxPrompter prompter;
-    if (needsNewShop(homeLocation)) {
+    if (kirn::NewShopOffer::applies(homeLocation)) {
         const auto outcome = kirn::NewShopOffer(prompter, clock).run(home);
         if (outcome != kirn::NewShopOffer::Outcome::Created)
             return outcome == kirn::NewShopOffer::Outcome::Declined ? 0 : 1;

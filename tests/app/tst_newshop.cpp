@@ -21,6 +21,8 @@
 using namespace kirn;
 using kirn::test::TestEnvironment;
 
+Q_DECLARE_METATYPE(kirn::home::HomeSource)
+
 // The first start of an installed copy on a user's data folder that holds no shop yet.
 class TestNewShop : public QObject
 {
@@ -36,6 +38,28 @@ class TestNewShop : public QObject
 
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void offeredOnlyInTheUsersDataFolderWithoutAShop_data()
+    {
+        QTest::addColumn<home::HomeSource>("source");
+        QTest::addColumn<bool>("withIni");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("user's data folder, no shop") << home::HomeSource::UserDataFolder << false << true;
+        QTest::newRow("user's data folder with a shop") << home::HomeSource::UserDataFolder << true << false;
+        QTest::newRow("--home without kirn.ini") << home::HomeSource::Option << false << false;
+        QTest::newRow("KIRN_HOME without kirn.ini") << home::HomeSource::Environment << false << false;
+        QTest::newRow("beside the program without kirn.ini") << home::HomeSource::ProgramFolder << false << false;
+    }
+    void offeredOnlyInTheUsersDataFolderWithoutAShop()
+    {
+        QFETCH(home::HomeSource, source);
+        QFETCH(bool, withIni);
+        QFETCH(bool, offered);
+        TestEnvironment env(false); // writes kirn.ini
+        if (!withIni)
+            QVERIFY(QFile::remove(config::iniPath(env.home())));
+        QCOMPARE(NewShopOffer::applies({env.home(), source}), offered);
+    }
 
     void declinedOfferCreatesNothingAndNamesTheCommands()
     {
