@@ -15,7 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kirn;
@@ -36,8 +36,17 @@ class TestNewShop : public QObject
         return true;
     }
 
+    QTemporaryDir m_desktopData;
+
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void initTestCase()
+    {
+        // The start-up registers the document type: into a folder of this test alone.
+        QVERIFY(m_desktopData.isValid());
+        qputenv("XDG_DATA_HOME", m_desktopData.filePath("user").toUtf8());
+        qputenv("XDG_DATA_DIRS", m_desktopData.filePath("system").toUtf8());
+    }
 
     void offeredOnlyInTheUsersDataFolderWithoutAShop_data()
     {

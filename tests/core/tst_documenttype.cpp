@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 using namespace kirn;
 
 // The program's own registration of its document type, beside the one the package installs.
@@ -15,6 +17,7 @@ class TestDocumentType : public QObject
     Q_OBJECT
 
     QTemporaryDir m_system; // stands for /usr/share
+    std::unique_ptr<QTemporaryDir> m_user; // the user's data folder of one test
     QString m_userData;
 
     static QString readText(const QString &path)
@@ -23,22 +26,22 @@ class TestDocumentType : public QObject
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
-    void clearUserRegistration()
-    {
-        QDir(m_userData + "/mime").removeRecursively();
-        QDir(m_userData + "/applications").removeRecursively();
-    }
-
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_system.isValid());
         qputenv("XDG_DATA_DIRS", m_system.path().toUtf8());
-        m_userData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-        QVERIFY(!m_userData.isEmpty());
     }
-    void init() { clearUserRegistration(); }
+    // Each test has a user data folder of its own (the desktop database refresh the registration
+    // starts runs on after the test).
+    void init()
+    {
+        m_user = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_user->isValid());
+        qputenv("XDG_DATA_HOME", m_user->path().toUtf8());
+        m_userData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        QCOMPARE(m_userData, m_user->path());
+    }
     void cleanup() { QDir(m_system.path() + "/mime").removeRecursively(); }
 
     void registersWhereNothingIsInstalled()
@@ -56,8 +59,8 @@ private slots:
         QVERIFY(QFile::copy(shipped, m_system.path() + "/mime/packages/tavilo-krn.xml"));
 
         QVERIFY(!registerDocumentType(QStringLiteral("Tavilo软件"), QStringLiteral(".krn"), "/usr/bin/kirn"));
-        QVERIFY(!QFileInfo::exists(m_userData + "/mime"));
-        QVERIFY(!QFileInfo::exists(m_userData + "/applications"));
+        QVERIFY(!QFileInfo::exists(m_userData + "/mime/packages/tavilo-krn.xml"));
+        QVERIFY(!QFileInfo::exists(m_userData + "/applications/tavilo-krn.desktop"));
     }
 
     // The package's files describe the same type the program registers: the same type name,
