@@ -1,13 +1,13 @@
+#include "NewShop.h"
 #include "WindowCatalog.h"
 
 #include "app/AppContext.h"
 #include "app/Clock.h"
 #include "app/Desktop.h"
-#include "app/HomeFolder.h"
+#include "app/HomeChoice.h"
 #include "app/Prompter.h"
 #include "app/Startup.h"
 #include "cardlayer/CardLayer.h"
-#include "cardlayer/KeyFile.h"
 #include "db/Database.h"
 #include "db/DemoData.h"
 #include "mainwindow/TFmMain.h"
@@ -19,30 +19,22 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QScreen>
-#include <QFile>
+#include <QIcon>
 #include <cstdio>
 
 namespace {
 
-QString homeFolder(const QCommandLineParser &parser)
+// --home, then KIRN_HOME, then the program's folder, or the user's data folder for an installed copy.
+kirn::home::HomeLocation homeFolder(const QCommandLineParser &parser)
 {
-    if (parser.isSet(QStringLiteral("home")))
-        return QDir(parser.value(QStringLiteral("home"))).absolutePath();
-    const QString fromEnvironment = qEnvironmentVariable("KIRN_HOME");
-    if (!fromEnvironment.isEmpty())
-        return QDir(fromEnvironment).absolutePath();
-    return QCoreApplication::applicationDirPath();
+    return kirn::home::chooseHome(kirn::home::currentCandidates(parser.value(QStringLiteral("home")),
+                                                                QCoreApplication::applicationDirPath()));
 }
 
 int initialiseHome(const QString &home, bool demo)
 {
     QString error;
-    if (!kirn::home::initialise(home, demo, QDate::currentDate(), &error)) {
-        std::fprintf(stderr, "kirn: %s\n", error.toUtf8().constData());
-        return 1;
-    }
-    if (!QFile::exists(QDir(home).filePath(QStringLiteral("ICPWD.db")))
-        && !kirn::cards::writeDefaultKeyFile(home, &error)) {
+    if (!kirn::createShop(home, demo, QDate::currentDate(), &error)) {
         std::fprintf(stderr, "kirn: %s\n", error.toUtf8().constData());
         return 1;
     }
@@ -58,50 +50,69 @@ void setUpOptions(QCommandLineParser &parser)
 {
     parser.setApplicationDescription(QStringLiteral("美发前台收银系统"));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addOption({QStringLiteral("home"), QStringLiteral("Folder holding kirn.ini and the database."),
                       QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("init"), QStringLiteral("Create kirn.ini, the database and the key file, then exit.")});
     parser.addOption({QStringLiteral("demo"), QStringLiteral("With --init: fill the new database with a demo shop.")});
+    // The desktop opens the program's documents with it; the document only starts the program.
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A .krn document (starts the program)."),
+                                 QStringLiteral("[file]"));
 }
 
-bool initialisationAsked(int argc, char *argv[])
+// Creating a home folder, the version and the help need no display.
+bool commandLineOnly(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i)
-        if (qstrcmp(argv[i], "--init") == 0 || qstrcmp(argv[i], "-init") == 0)
-            return true;
+        for (const char *option : {"--init", "-init", "--version", "-v", "--help", "-h", "-?", "--help-all"})
+            if (qstrcmp(argv[i], option) == 0)
+                return true;
     return false;
 }
 
-// Creating a home folder needs no display.
-int runInitialisation(int argc, char *argv[])
+void nameTheApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("kirn"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KIRN_VERSION));
+}
+
+int runCommandLine(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("kirn"));
+    nameTheApplication();
     QCommandLineParser parser;
     setUpOptions(parser);
-    parser.process(app);
-    return initialiseHome(homeFolder(parser), parser.isSet(QStringLiteral("demo")));
+    parser.process(app); // answers --version and --help itself
+    return initialiseHome(homeFolder(parser).folder, parser.isSet(QStringLiteral("demo")));
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (initialisationAsked(argc, argv))
-        return runInitialisation(argc, argv);
+    if (commandLineOnly(argc, argv))
+        return runCommandLine(argc, argv);
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kirn"));
+    nameTheApplication();
     QApplication::setApplicationDisplayName(kirn::Prompter::applicationTitle());
-    QApplication::setWindowIcon(kirn::themes::badgeIcon(QStringLiteral("美"), 0));
+    QApplication::setDesktopFileName(QStringLiteral("kirn"));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("kirn"), kirn::themes::badgeIcon(QStringLiteral("美"), 0)));
     QCommandLineParser parser;
     setUpOptions(parser);
     parser.process(app);
-    const QString home = homeFolder(parser);
+    const kirn::home::HomeLocation homeLocation = homeFolder(parser);
+    const QString home = homeLocation.folder;
 
     kirn::installCjkSubstitutions();
     kirn::SystemClock clock;
     kirn::MessageBoxPrompter prompter;
+    if (kirn::NewShopOffer::applies(homeLocation)) {
+        const auto outcome = kirn::NewShopOffer(prompter, clock).run(home);
+        if (outcome != kirn::NewShopOffer::Outcome::Created)
+            return outcome == kirn::NewShopOffer::Outcome::Declined ? 0 : 1;
+    }
     kirn::SystemDesktop desktop;
     kirn::AppContext context(home, prompter, clock, desktop);
     kirn::WindowRegistry registry;

@@ -13,6 +13,7 @@ packages=(
   libcups2-dev cups cups-client printer-driver-cups-pdf
   libbenchmark-dev
   xdg-utils
+  dpkg-dev fakeroot file lintian desktop-file-utils shared-mime-info librsvg2-bin
 )
 
 missing=()

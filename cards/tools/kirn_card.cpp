@@ -2,6 +2,7 @@
 // what a card holds, so that the program can be tried and tested without a card reader.
 
 #include "CardToolCommands.h"
+#include "app/HomeChoice.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -26,7 +27,8 @@ int main(int argc, char *argv[])
         "  dump [NAME]                                   显示卡的内存和各项内容（默认读卡器中的卡）"));
     parser.addHelpOption();
     const QCommandLineOption homeOption(QStringLiteral("home"),
-        QStringLiteral("程序的主目录（默认取环境变量 KIRN_HOME，再默认当前目录）"), QStringLiteral("DIR"));
+        QStringLiteral("程序的主目录（默认取环境变量 KIRN_HOME；安装的程序默认 ~/.local/share/kirn，否则默认当前目录）"),
+        QStringLiteral("DIR"));
     const QCommandLineOption pscOption(QStringLiteral("psc"),
         QStringLiteral("空白卡的密码，6位十六进制数字（默认 2B2B2B）"), QStringLiteral("HEX"),
         QStringLiteral("2B2B2B"));
@@ -41,8 +43,13 @@ int main(int argc, char *argv[])
     QString home = parser.value(homeOption);
     if (home.isEmpty())
         home = qEnvironmentVariable("KIRN_HOME");
-    if (home.isEmpty())
-        home = QDir::currentPath();
+    if (home.isEmpty()) {
+        // An installed copy works on the program's home in the user's data folder.
+        const QString programFolder = QCoreApplication::applicationDirPath();
+        home = kirn::home::isInstalledCopy(programFolder)
+                   ? kirn::home::chooseHome(kirn::home::currentCandidates(QString(), programFolder)).folder
+                   : QDir::currentPath();
+    }
 
     const QStringList args = parser.positionalArguments();
     const QString command = args.value(0);

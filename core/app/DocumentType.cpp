@@ -51,8 +51,10 @@ bool registerDocumentType(const QString &typeName, const QString &extension, con
         return false;
     const QString name = typeFileName(extension);
     const QString mimeType = QStringLiteral("application/x-") + name;
-    const QString packageFile = QDir(dataFolder).filePath(QStringLiteral("mime/packages/%1.xml").arg(name));
-    if (QFileInfo::exists(packageFile))
+    const QString packagePath = QStringLiteral("mime/packages/%1.xml").arg(name);
+    const QString packageFile = QDir(dataFolder).filePath(packagePath);
+    // The user's own registration or the installed package's (in a system data folder) both count.
+    if (!QStandardPaths::locate(QStandardPaths::GenericDataLocation, packagePath).isEmpty())
         return false;
 
     QString pattern = extension;

@@ -48,6 +48,8 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
+        // An installed package's document type must not hide the program's own registration.
+        qputenv("XDG_DATA_DIRS", QDir::temp().filePath(QStringLiteral("kirn-no-system-data")).toUtf8());
     }
 
     void missingConfigurationEndsTheProgram()

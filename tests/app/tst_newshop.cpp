@@ -1,0 +1,186 @@
+#include "NewShop.h"
+#include "TestEnvironment.h"
+#include "app/Startup.h"
+#include "config/Configuration.h"
+#include "db/Database.h"
+#include "db/DemoData.h"
+#include "login/OperatorLogin.h"
+#include "login/Tfmlogin.h"
+#include "mainwindow/TFmMain.h"
+#include "mainwindow/WindowRegistry.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kirn;
+using kirn::test::TestEnvironment;
+
+Q_DECLARE_METATYPE(kirn::home::HomeSource)
+
+// The first start of an installed copy on a user's data folder that holds no shop yet.
+class TestNewShop : public QObject
+{
+    Q_OBJECT
+
+    static bool shopFilesExist(const QString &home)
+    {
+        for (const char *name : {"kirn.ini", "kirnhair.db", "ICPWD.db", "help.htm"})
+            if (!QFileInfo(QDir(home).filePath(QLatin1String(name))).isFile())
+                return false;
+        return true;
+    }
+
+    QTemporaryDir m_desktopData;
+
+private slots:
+
+    void initTestCase()
+    {
+        // The start-up registers the document type: into a folder of this test alone.
+        QVERIFY(m_desktopData.isValid());
+        qputenv("XDG_DATA_HOME", m_desktopData.filePath("user").toUtf8());
+        qputenv("XDG_DATA_DIRS", m_desktopData.filePath("system").toUtf8());
+    }
+
+    void offeredOnlyInTheUsersDataFolderWithoutAShop_data()
+    {
+        QTest::addColumn<home::HomeSource>("source");
+        QTest::addColumn<bool>("withIni");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("user's data folder, no shop") << home::HomeSource::UserDataFolder << false << true;
+        QTest::newRow("user's data folder with a shop") << home::HomeSource::UserDataFolder << true << false;
+        QTest::newRow("--home without kirn.ini") << home::HomeSource::Option << false << false;
+        QTest::newRow("KIRN_HOME without kirn.ini") << home::HomeSource::Environment << false << false;
+        QTest::newRow("beside the program without kirn.ini") << home::HomeSource::ProgramFolder << false << false;
+    }
+    void offeredOnlyInTheUsersDataFolderWithoutAShop()
+    {
+        QFETCH(home::HomeSource, source);
+        QFETCH(bool, withIni);
+        QFETCH(bool, offered);
+        TestEnvironment env(false); // writes kirn.ini
+        if (!withIni)
+            QVERIFY(QFile::remove(config::iniPath(env.home())));
+        QCOMPARE(NewShopOffer::applies({env.home(), source}), offered);
+    }
+
+    void declinedOfferCreatesNothingAndNamesTheCommands()
+    {
+        TestEnvironment env(false);
+        const QString home = env.home() + "/data/kirn";
+        env.prompter.queue(PromptAnswer::Cancel);
+        QCOMPARE(NewShopOffer(env.prompter, env.clock).run(home), NewShopOffer::Outcome::Declined);
+        QVERIFY(!QFileInfo::exists(home));
+        QCOMPARE(env.prompter.messages.size(), 2);
+        const auto &offer = env.prompter.messages.at(0);
+        QCOMPARE(offer.kind, PromptKind::Question);
+        QCOMPARE(offer.buttons, PromptButtons::OkCancel);
+        QVERIFY(offer.text.contains(QDir::toNativeSeparators(home)));
+        const QString farewell = env.prompter.messages.at(1).text;
+        QVERIFY(farewell.contains("kirn --init（空白店铺）"));
+        QVERIFY(farewell.contains("kirn --init --demo（演示店铺）"));
+    }
+
+    // The created shop is complete: the real start-up runs on it up to the main window.
+    void createdShopStarts_data()
+    {
+        QTest::addColumn<bool>("demo");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("members");
+        QTest::addColumn<QString>("farewell");
+        QTest::newRow("empty shop, administrator logs in")
+            << false << "admin" << OperatorLogin::administratorPassword() << 0 << "空白店铺已建立在：";
+        QTest::newRow("demo shop, demo cashier logs in")
+            << true << QString::fromUtf8(demo::CashierLogin) << QString::fromUtf8(demo::CashierPassword) << -1
+            << "演示店铺已建立在：";
+    }
+    void createdShopStarts()
+    {
+        QFETCH(bool, demo);
+        QFETCH(QString, login);
+        QFETCH(QString, password);
+        QFETCH(int, members);
+        QFETCH(QString, farewell);
+        TestEnvironment env(false);
+        const QString home = env.home() + "/data/kirn";
+        env.prompter.queue(PromptAnswer::Ok);
+        env.prompter.queue(demo ? PromptAnswer::Yes : PromptAnswer::No);
+        QCOMPARE(NewShopOffer(env.prompter, env.clock).run(home), NewShopOffer::Outcome::Created);
+        QVERIFY(shopFilesExist(home));
+        QCOMPARE(env.prompter.messages.size(), 3);
+        QCOMPARE(env.prompter.messages.at(1).buttons, PromptButtons::YesNo);
+        QVERIFY(env.prompter.lastText().startsWith(farewell + QDir::toNativeSeparators(home)));
+        if (demo)
+            QVERIFY(env.prompter.lastText().contains(QString::fromUtf8(demo::ManagerLogin)));
+        env.prompter.clear();
+
+        AppContext context(home, env.prompter, env.clock, env.desktop, QStringLiteral("newshop"));
+        WindowRegistry registry;
+        Startup startup(context, registry, "/usr/bin/kirn");
+        int code = -1;
+        auto main = startup.run(
+            [&](Tfmlogin &window) {
+                window.findChild<QComboBox *>("cmbname")->setEditText(login);
+                window.findChild<QLineEdit *>("edtpwd")->setText(password);
+                window.findChild<QPushButton *>("btok")->click();
+                return window.result() == QDialog::Accepted;
+            },
+            &code);
+        QVERIFY(main);
+        QCOMPARE(code, 0);
+        QSqlQuery q(context.database());
+        QVERIFY(q.exec("SELECT count(*) FROM Member") && q.next());
+        if (members >= 0)
+            QCOMPARE(q.value(0).toInt(), members);
+        else
+            QVERIFY(q.value(0).toInt() > 0);
+        // The demo shop is dated by the clock.
+        if (demo) {
+            QVERIFY(q.exec("SELECT max(consumedate) FROM Consume") && q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("2026-12-12"));
+        }
+        main.reset();
+        db::close(context.connectionName());
+    }
+
+    void failureIsReportedAndLeavesNoHalfShop()
+    {
+        TestEnvironment env(false);
+        // A file stands where the data folder would be created.
+        QFile blocker(env.home() + "/data");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString home = env.home() + "/data/kirn";
+        QCOMPARE(NewShopOffer(env.prompter, env.clock).run(home), NewShopOffer::Outcome::Failed);
+        QCOMPARE(env.prompter.messages.last().kind, PromptKind::Error);
+        QVERIFY(env.prompter.lastText().startsWith(
+            QStringLiteral("店铺数据建立失败，请检查文件夹 %1 是否可以写入。").arg(QDir::toNativeSeparators(home))));
+        QVERIFY(QFileInfo(env.home() + "/data").isFile());
+    }
+
+    void createShopKeepsAnExistingShop()
+    {
+        TestEnvironment env; // kirn.ini and a database are there already
+        const QByteArray ini = [&] {
+            QFile f(config::iniPath(env.home()));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        QString error;
+        QVERIFY(!createShop(env.home(), true, QDate(2026, 12, 12), &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(env.scalar("SELECT count(*) FROM Member").toInt(), 0);
+        QFile f(config::iniPath(env.home()));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), ini);
+    }
+};
+
+QTEST_MAIN(TestNewShop)
+#include "tst_newshop.moc"
