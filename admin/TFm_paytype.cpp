@@ -4,6 +4,11 @@
 #include <QLineEdit>
 
 namespace kirn::admin {
+namespace {
+
+const QString ReservedMessage = QStringLiteral("系统保留的支付方式不能删除或修改");
+
+} // namespace
 
 TFm_paytype::TFm_paytype(AppContext &context, QWidget *parent)
     : RecordWindow(context, QStringLiteral("PayType"), QStringLiteral("支付类型"), parent)
@@ -21,6 +26,17 @@ TFm_paytype::TFm_paytype(AppContext &context, QWidget *parent)
     setFind(QStringLiteral("请输入员工类型代码:"), QStringLiteral("PayTypeID"));
     setPrintHeader({QStringLiteral("基础档案------员工类型信息表")});
     setOpenFailureMessage(QStringLiteral("单开数据库表单出粗!"));
+}
+
+bool TFm_paytype::isReservedName(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    return trimmed == QStringLiteral("现金") || trimmed == QStringLiteral("卡付") || trimmed == QStringLiteral("银联");
+}
+
+QString TFm_paytype::changeRefusal() const
+{
+    return isReservedName(fieldValue(QStringLiteral("PayTypeName")).toString()) ? ReservedMessage : QString();
 }
 
 } // namespace kirn::admin

@@ -5,15 +5,17 @@
 #include "ui/recordwindow/ChildActivation.h"
 #include "ui/recordwindow/EnterMovesFocus.h"
 #include "ui/recordwindow/FieldEditors.h"
+#include "ui/recordwindow/FunctionKeyBar.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDataWidgetMapper>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QPushButton>
 #include <QSqlError>
 #include <QSqlTableModel>
 #include <QVBoxLayout>
@@ -26,35 +28,29 @@ Tfm_parameter::Tfm_parameter(AppContext &context, QWidget *parent)
     , m_model(new QSqlTableModel(this, context.database()))
     , m_mapper(new QDataWidgetMapper(this))
     , m_grid(new DataGrid(this))
-    , m_save(new QPushButton(QStringLiteral("保存"), this))
-    , m_modify(new QPushButton(QStringLiteral("修改"), this))
 {
     setWindowTitle(QStringLiteral("系统参数设置"));
-    resize(760, 400);
     m_model->setTable(QStringLiteral("MyParameter"));
     m_model->setEditStrategy(QSqlTableModel::OnManualSubmit);
     m_mapper->setModel(m_model);
     m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
 
-    // Top panel: title and the three buttons.
-    auto *title = new QLabel(QStringLiteral("系统参数设置"), this);
-    m_save->setObjectName(QStringLiteral("spsave"));
-    m_modify->setObjectName(QStringLiteral("spmodify"));
-    auto *close = new QPushButton(QStringLiteral("关闭"), this);
-    close->setObjectName(QStringLiteral("SpeedButton3"));
-    connect(m_save, &QPushButton::clicked, this, &Tfm_parameter::save);
-    connect(m_modify, &QPushButton::clicked, this, &Tfm_parameter::modify);
-    connect(close, &QPushButton::clicked, this, [this] {
+    // Top: the function-key bar of the base-data windows and the title.
+    auto *bar = new FunctionKeyBar(this);
+    m_save = bar->addFunction(QStringLiteral("spsave"), QStringLiteral("保存F2"), Qt::Key_F2);
+    m_modify = bar->addFunction(QStringLiteral("spmodify"), QStringLiteral("修改F5"), Qt::Key_F5);
+    QAction *close = bar->addFunction(QStringLiteral("SpeedButton3"), QStringLiteral("关闭F12"), Qt::Key_F12);
+    connect(m_save, &QAction::triggered, this, &Tfm_parameter::save);
+    connect(m_modify, &QAction::triggered, this, &Tfm_parameter::modify);
+    connect(close, &QAction::triggered, this, [this] {
         if (auto *subWindow = qobject_cast<QMdiSubWindow *>(parentWidget()))
             subWindow->close();
         else
             this->close();
     });
-    auto *top = new QHBoxLayout;
-    top->addWidget(title, 1);
-    top->addWidget(m_save);
-    top->addWidget(m_modify);
-    top->addWidget(close);
+    auto *title = new QLabel(QStringLiteral("系统参数设置"), this);
+    title->setObjectName(QStringLiteral("lbtitle"));
+    title->setAlignment(Qt::AlignCenter);
 
     // Left: the row in a read-only grid.
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
@@ -70,7 +66,10 @@ Tfm_parameter::Tfm_parameter(AppContext &context, QWidget *parent)
                         GridColumn(QStringLiteral("SysPrintTile"), QStringLiteral("打印标题")),
                         GridColumn(QStringLiteral("SysPrintFootTtile"), QStringLiteral("打印页脚标题")),
                         GridColumn(QStringLiteral("SysICcomID"), QStringLiteral("IC卡通信口")),
-                        GridColumn(QStringLiteral("SysDisplayer"), QStringLiteral("费额显示器通信口"))});
+                        GridColumn(QStringLiteral("SysDisplayer"), QStringLiteral("费额显示器通信口")),
+                        GridColumn(QStringLiteral("SysMemo1"), QStringLiteral("磁卡通信口"))});
+    m_grid->setRowsShownHint(2); // the row and the scroll bar under it
+    m_grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     // Right: the bound controls.
     auto *form = new QFormLayout;
@@ -126,16 +125,18 @@ Tfm_parameter::Tfm_parameter(AppContext &context, QWidget *parent)
     hiddenPanel->hide();
     EnterMovesFocus::install(this, enterMoves);
 
-    auto *right = new QVBoxLayout;
-    right->addLayout(form);
-    right->addWidget(hiddenPanel);
-    right->addStretch();
-    auto *body = new QHBoxLayout;
-    body->addWidget(m_grid, 1);
-    body->addLayout(right);
+    // The one row across the top, where the grid has the window's width for its many columns;
+    // the controls below it.
+    auto *fields = new QHBoxLayout;
+    fields->addLayout(form);
+    fields->addWidget(hiddenPanel);
+    fields->addStretch();
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(body, 1);
+    layout->addWidget(bar);
+    layout->addWidget(title);
+    layout->addWidget(m_grid);
+    layout->addLayout(fields);
+    layout->addStretch();
 
     setEditing(false);
     connect(new ChildActivation(this), &ChildActivation::activated, this, &Tfm_parameter::activate);
@@ -195,10 +196,41 @@ void Tfm_parameter::activate()
     setEditing(false);
 }
 
+// A row being edited is not dropped without asking, however the window is closed.
+void Tfm_parameter::closeEvent(QCloseEvent *event)
+{
+    if (m_editing) {
+        switch (m_context.prompter().askToSaveEdits()) {
+        case PromptAnswer::Save:
+            save();
+            break;
+        case PromptAnswer::Discard:
+            discard();
+            break;
+        default:
+            break;
+        }
+    }
+    if (m_editing) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void Tfm_parameter::discard()
+{
+    m_mapper->revert();
+    m_model->revertAll();
+    setEditing(false);
+}
+
 void Tfm_parameter::modify()
 {
-    if (m_model->rowCount() > 0)
-        setEditing(true);
+    if (m_model->rowCount() == 0)
+        return;
+    setEditing(true);
+    m_editors.first()->setFocus(Qt::OtherFocusReason);
 }
 
 void Tfm_parameter::save()

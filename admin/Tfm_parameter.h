@@ -3,9 +3,9 @@
 #include <QList>
 #include <QWidget>
 
+class QAction;
 class QDataWidgetMapper;
 class QFormLayout;
-class QPushButton;
 class QSqlTableModel;
 
 namespace kirn {
@@ -16,7 +16,7 @@ class DataGrid;
 namespace kirn::admin {
 
 // The shop's system parameters: the one row of MyParameter, viewed or edited. A save makes the
-// running program take the new values at once.
+// running program take the new values at once; closing while editing asks whether to save.
 class Tfm_parameter final : public QWidget
 {
     Q_OBJECT
@@ -28,6 +28,9 @@ public:
     // is empty. A row being edited stays in edit.
     void activate();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     QWidget *addBound(QFormLayout *form, const QString &label, QWidget *editor, const QString &field,
                       const QString &trailer = {});
@@ -36,13 +39,14 @@ private:
     void setEditing(bool editing);
     void modify();
     void save();
+    void discard();
 
     AppContext &m_context;
     QSqlTableModel *m_model;
     QDataWidgetMapper *m_mapper;
     DataGrid *m_grid;
-    QPushButton *m_save;
-    QPushButton *m_modify;
+    QAction *m_save = nullptr;
+    QAction *m_modify = nullptr;
     QList<QWidget *> m_editors;
     bool m_editing = false;
 };

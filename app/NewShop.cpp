@@ -6,15 +6,27 @@
 #include "cardlayer/KeyFile.h"
 #include "config/Configuration.h"
 #include "db/DemoData.h"
+#include "login/AdministratorAccount.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace kirn {
 
-bool createShop(const QString &homeFolder, bool demo, const QDate &today, QString *error)
+bool createShop(const QString &homeFolder, bool demo, const QDate &today, const QString &givenAdminPassword,
+                QString *adminPassword, QString *error)
 {
+    if (!givenAdminPassword.isEmpty() && !AdministratorAccount::isValidPassword(givenAdminPassword)) {
+        *error = QStringLiteral("the administrator password must be four digits");
+        return false;
+    }
     if (!home::initialise(homeFolder, demo, today, error))
+        return false;
+    const bool shownOnLogin = demo && givenAdminPassword.isEmpty();
+    *adminPassword = !givenAdminPassword.isEmpty() ? givenAdminPassword
+                     : demo                        ? QString::fromLatin1(demo::AdministratorPassword)
+                                                   : AdministratorAccount::randomPassword();
+    if (!storeAdministratorPassword(homeFolder, *adminPassword, shownOnLogin, error))
         return false;
     if (QFile::exists(QDir(homeFolder).filePath(QStringLiteral("ICPWD.db"))))
         return true;
@@ -50,18 +62,21 @@ NewShopOffer::Outcome NewShopOffer::run(const QString &homeFolder)
         PromptButtons::YesNo);
 
     QString error;
-    if (!createShop(homeFolder, demo, m_clock.today(), &error)) {
+    QString adminPassword;
+    if (!createShop(homeFolder, demo, m_clock.today(), QString(), &adminPassword, &error)) {
         m_prompter.error(QStringLiteral("店铺数据建立失败，请检查文件夹 %1 是否可以写入。\n（%2）").arg(folder, error));
         return Outcome::Failed;
     }
     if (demo)
-        m_prompter.inform(QStringLiteral("演示店铺已建立在：%1\n登录员：%2，密码 %3；%4，密码 %5")
+        m_prompter.inform(QStringLiteral("演示店铺已建立在：%1\n登录员：%2，密码 %3；%4，密码 %5；admin，密码 %6")
                               .arg(folder, QString::fromUtf8(demo::ManagerLogin), QString::fromUtf8(demo::ManagerPassword),
-                                   QString::fromUtf8(demo::CashierLogin), QString::fromUtf8(demo::CashierPassword)));
+                                   QString::fromUtf8(demo::CashierLogin), QString::fromUtf8(demo::CashierPassword),
+                                   adminPassword));
     else
         m_prompter.inform(QStringLiteral("空白店铺已建立在：%1\n"
-                                         "请以 admin 登录（初始密码显示在登录窗口下方），再设置操作员和基础档案。")
-                              .arg(folder));
+                                         "请以 admin 登录，密码 %2（只显示这一次，请记入安装记录），"
+                                         "再设置操作员和基础档案。")
+                              .arg(folder, adminPassword));
     return Outcome::Created;
 }
 

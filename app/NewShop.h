@@ -12,8 +12,11 @@ class Prompter;
 
 // Creates a shop in a home folder: kirn.ini, the database (with the demo shop on request), the
 // help page and the card key file. Files already there are kept; an existing database is refused.
-// False with the reason on failure.
-bool createShop(const QString &homeFolder, bool demo, const QDate &today, QString *error);
+// The built-in administrator gets `givenAdminPassword` when it is set, else the demo's password
+// (which the demo's login window shows) or, for an empty shop, a random one; the password is
+// returned in `adminPassword` to be shown once. False with the reason on failure.
+bool createShop(const QString &homeFolder, bool demo, const QDate &today, const QString &givenAdminPassword,
+                QString *adminPassword, QString *error);
 
 // The first start of an installed copy on a home folder that holds no shop yet: offers to create
 // an empty shop or the demo shop, or tells which command creates one later.

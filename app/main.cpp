@@ -10,16 +10,15 @@
 #include "cardlayer/CardLayer.h"
 #include "db/Database.h"
 #include "db/DemoData.h"
+#include "login/AdministratorAccount.h"
 #include "mainwindow/TFmMain.h"
-#include "mainwindow/Themes.h"
 #include "mainwindow/WindowRegistry.h"
-#include "ui/CjkFont.h"
+#include "ui/ApplicationSetup.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QScreen>
-#include <QIcon>
 #include <cstdio>
 
 namespace {
@@ -31,18 +30,40 @@ kirn::home::HomeLocation homeFolder(const QCommandLineParser &parser)
                                                                 QCoreApplication::applicationDirPath()));
 }
 
-int initialiseHome(const QString &home, bool demo)
+int failed(const QString &error)
 {
+    std::fprintf(stderr, "kirn: %s\n", error.toUtf8().constData());
+    return 1;
+}
+
+// `givenPassword` empty: a demo shop gets the demo's administrator password (shown on its login
+// window), any other shop a random one, printed here once.
+int initialiseHome(const QString &home, bool demo, const QString &givenPassword)
+{
+    if (!givenPassword.isEmpty() && !kirn::AdministratorAccount::isValidPassword(givenPassword))
+        return failed(QStringLiteral("--admin-password takes four digits"));
     QString error;
-    if (!kirn::createShop(home, demo, QDate::currentDate(), &error)) {
-        std::fprintf(stderr, "kirn: %s\n", error.toUtf8().constData());
-        return 1;
-    }
+    QString password;
+    if (!kirn::createShop(home, demo, QDate::currentDate(), givenPassword, &password, &error))
+        return failed(error);
     std::printf("kirn: home folder ready: %s\n", QDir::toNativeSeparators(home).toUtf8().constData());
     if (demo)
-        std::printf("kirn: demo operators: %s / %s, %s / %s; administrator admin / see the login window\n",
-                    kirn::demo::ManagerLogin, kirn::demo::ManagerPassword, kirn::demo::CashierLogin,
-                    kirn::demo::CashierPassword);
+        std::printf("kirn: demo operators: %s / %s, %s / %s\n", kirn::demo::ManagerLogin,
+                    kirn::demo::ManagerPassword, kirn::demo::CashierLogin, kirn::demo::CashierPassword);
+    const bool shownOnLogin = demo && givenPassword.isEmpty();
+    std::printf("kirn: administrator admin / %s%s\n", password.toLatin1().constData(),
+                shownOnLogin ? "" : "  (shown only now: keep it with the installation record)");
+    return 0;
+}
+
+int changeAdministratorPassword(const QString &home, const QString &password)
+{
+    if (!kirn::AdministratorAccount::isValidPassword(password))
+        return failed(QStringLiteral("--admin-password takes four digits"));
+    QString error;
+    if (!kirn::storeAdministratorPassword(home, password, false, &error))
+        return failed(error);
+    std::printf("kirn: administrator password changed\n");
     return 0;
 }
 
@@ -55,18 +76,27 @@ void setUpOptions(QCommandLineParser &parser)
                       QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("init"), QStringLiteral("Create kirn.ini, the database and the key file, then exit.")});
     parser.addOption({QStringLiteral("demo"), QStringLiteral("With --init: fill the new database with a demo shop.")});
+    parser.addOption({QStringLiteral("admin-password"),
+                      QStringLiteral("Set the password (four digits) of the built-in administrator admin, then exit;"
+                                     " with --init: use it instead of a random one."),
+                      QStringLiteral("NNNN")});
     // The desktop opens the program's documents with it; the document only starts the program.
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A .krn document (starts the program)."),
                                  QStringLiteral("[file]"));
 }
 
-// Creating a home folder, the version and the help need no display.
+// Creating a home folder, setting the administrator's password, the version and the help need
+// no display.
 bool commandLineOnly(int argc, char *argv[])
 {
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         for (const char *option : {"--init", "-init", "--version", "-v", "--help", "-h", "-?", "--help-all"})
             if (qstrcmp(argv[i], option) == 0)
                 return true;
+        const QByteArray arg(argv[i]);
+        if (arg.startsWith("--admin-password") || arg.startsWith("-admin-password"))
+            return true;
+    }
     return false;
 }
 
@@ -83,7 +113,11 @@ int runCommandLine(int argc, char *argv[])
     QCommandLineParser parser;
     setUpOptions(parser);
     parser.process(app); // answers --version and --help itself
-    return initialiseHome(homeFolder(parser).folder, parser.isSet(QStringLiteral("demo")));
+    const QString home = homeFolder(parser).folder;
+    const QString password = parser.value(QStringLiteral("admin-password"));
+    if (parser.isSet(QStringLiteral("init")))
+        return initialiseHome(home, parser.isSet(QStringLiteral("demo")), password);
+    return changeAdministratorPassword(home, password);
 }
 
 } // namespace
@@ -94,18 +128,16 @@ int main(int argc, char *argv[])
         return runCommandLine(argc, argv);
 
     QApplication app(argc, argv);
+    if (!kirn::setUpApplication(app))
+        std::fprintf(stderr, "kirn: Qt's Chinese translations are missing (qt6-translations-l10n); "
+                             "Qt's own dialogs speak English\n");
     nameTheApplication();
-    QApplication::setApplicationDisplayName(kirn::Prompter::applicationTitle());
-    QApplication::setDesktopFileName(QStringLiteral("kirn"));
-    QApplication::setWindowIcon(
-        QIcon::fromTheme(QStringLiteral("kirn"), kirn::themes::badgeIcon(QStringLiteral("美"), 0)));
     QCommandLineParser parser;
     setUpOptions(parser);
     parser.process(app);
     const kirn::home::HomeLocation homeLocation = homeFolder(parser);
     const QString home = homeLocation.folder;
 
-    kirn::installCjkSubstitutions();
     kirn::SystemClock clock;
     kirn::MessageBoxPrompter prompter;
     if (kirn::NewShopOffer::applies(homeLocation)) {

@@ -7,12 +7,13 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev libgl-dev
   qt6-charts-dev libqt6opengl6-dev
+  qt6-translations-l10n
   libxlsxwriter-dev
   fonts-wqy-zenhei
   poppler-utils unzip
   libcups2-dev cups cups-client printer-driver-cups-pdf
   libbenchmark-dev
-  xdg-utils
+  xdg-utils mousepad
   dpkg-dev fakeroot file lintian desktop-file-utils shared-mime-info librsvg2-bin
 )
 

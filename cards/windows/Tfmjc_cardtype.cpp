@@ -2,7 +2,6 @@
 
 #include "ui/recordwindow/FieldEditors.h"
 
-#include <QLabel>
 #include <QLineEdit>
 
 namespace kirn::cards {
@@ -15,9 +14,7 @@ Tfmjc_cardtype::Tfmjc_cardtype(AppContext &context, QWidget *parent)
     QLineEdit *code = addTextEdit(QStringLiteral("编    号："), QStringLiteral("dbedtid"), QStringLiteral("ICcardTypeID"), 2);
     QLineEdit *name = addTextEdit(QStringLiteral("名    称："), QStringLiteral("DBEdtname"), QStringLiteral("ICcardTypeName"), 10);
 
-    auto *discount = new NumberEdit(NumberEdit::Kind::Decimal);
-    discount->setObjectName(QStringLiteral("dbedtnormal"));
-    addEditor(QStringLiteral("服务折扣："), discount, QStringLiteral("Normaldis"), new QLabel(QStringLiteral("%")));
+    addDiscountEdit(QStringLiteral("服务折扣："), QStringLiteral("dbedtnormal"), QStringLiteral("Normaldis"));
     auto *points = new NumberEdit(NumberEdit::Kind::Integer);
     points->setObjectName(QStringLiteral("DBEdtcent"));
     addEditor(QStringLiteral("积    分："), points, QStringLiteral("Cent"));

@@ -5,42 +5,70 @@
 #include <QPushButton>
 
 namespace kirn {
+namespace {
 
-PromptAnswer MessageBoxPrompter::ask(PromptKind kind, const QString &caption, const QString &text,
-                                     PromptButtons buttons)
+struct ButtonChoice
+{
+    PromptAnswer answer;
+    QMessageBox::StandardButton button;
+    const char16_t *caption;
+};
+
+QList<ButtonChoice> buttonsOf(PromptButtons buttons)
+{
+    switch (buttons) {
+    case PromptButtons::Ok:
+        return {{PromptAnswer::Ok, QMessageBox::Ok, u"确定"}};
+    case PromptButtons::OkCancel:
+        return {{PromptAnswer::Ok, QMessageBox::Ok, u"确定"}, {PromptAnswer::Cancel, QMessageBox::Cancel, u"取消"}};
+    case PromptButtons::YesNo:
+        return {{PromptAnswer::Yes, QMessageBox::Yes, u"是"}, {PromptAnswer::No, QMessageBox::No, u"否"}};
+    case PromptButtons::SaveDiscardCancel:
+        return {{PromptAnswer::Save, QMessageBox::Save, u"保存"},
+                {PromptAnswer::Discard, QMessageBox::Discard, u"不保存"},
+                {PromptAnswer::Cancel, QMessageBox::Cancel, u"取消"}};
+    }
+    return {};
+}
+
+} // namespace
+
+PromptAnswer Prompter::affirmative(PromptButtons buttons)
+{
+    return buttonsOf(buttons).first().answer;
+}
+
+PromptAnswer Prompter::safe(PromptButtons buttons)
+{
+    return buttonsOf(buttons).last().answer;
+}
+
+PromptAnswer MessageBoxPrompter::present(const Prompt &prompt)
 {
     QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(caption);
-    box.setText(text);
-    switch (kind) {
+    box.setWindowTitle(prompt.caption);
+    box.setText(prompt.text);
+    switch (prompt.kind) {
     case PromptKind::Information: box.setIcon(QMessageBox::Information); break;
     case PromptKind::Warning: box.setIcon(QMessageBox::Warning); break;
     case PromptKind::Error: box.setIcon(QMessageBox::Critical); break;
     case PromptKind::Question: box.setIcon(QMessageBox::Question); break;
     }
-    switch (buttons) {
-    case PromptButtons::Ok:
-        box.setStandardButtons(QMessageBox::Ok);
-        break;
-    case PromptButtons::OkCancel:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
-        box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
-        break;
-    case PromptButtons::YesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
-        box.button(QMessageBox::No)->setText(QStringLiteral("否"));
-        break;
+    const QList<ButtonChoice> choices = buttonsOf(prompt.buttons);
+    for (const ButtonChoice &choice : choices) {
+        QPushButton *button = box.addButton(choice.button);
+        button->setText(QString::fromUtf16(choice.caption));
+        if (choice.answer == prompt.defaultAnswer)
+            box.setDefaultButton(button);
     }
-    if (buttons == PromptButtons::Ok)
-        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
-    switch (box.exec()) {
-    case QMessageBox::Ok: return PromptAnswer::Ok;
-    case QMessageBox::Yes: return PromptAnswer::Yes;
-    case QMessageBox::No: return PromptAnswer::No;
-    default: return buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Cancel;
-    }
+    // Escape and the close box answer with the last button (Cancel or No, or OK alone).
+    box.setEscapeButton(box.button(choices.last().button));
+    box.exec();
+    const QAbstractButton *clicked = box.clickedButton();
+    for (const ButtonChoice &choice : choices)
+        if (clicked && clicked == box.button(choice.button))
+            return choice.answer;
+    return choices.last().answer;
 }
 
 } // namespace kirn

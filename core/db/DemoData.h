@@ -11,6 +11,8 @@ inline constexpr auto ManagerLogin = "店长";
 inline constexpr auto ManagerPassword = "1234";
 inline constexpr auto CashierLogin = "小美";
 inline constexpr auto CashierPassword = "1111";
+// The built-in administrator's password of a demo shop; its login window shows it.
+inline constexpr auto AdministratorPassword = "2580";
 
 // Fills a new database with a believable shop: service types and services, card types, levels,
 // operators with permission groups, members with sold cards, and several weeks (ending on

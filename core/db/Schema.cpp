@@ -231,6 +231,17 @@ const char *const VersionTwo[] = {
     "CREATE INDEX ix_consume_unpaid ON Consume (ConsumePayBoolean) WHERE ConsumePayBoolean = 0",
 };
 
+// The built-in administrator's password, as a salted hash only; the clear text is kept just for
+// a demo shop, whose login window shows it. The one row is written by `kirn --init` and
+// `kirn --admin-password`. The parameter row also gets the column its grid shows as 磁卡通信口.
+const char *const VersionThree[] = {
+    "CREATE TABLE AdminAccount ("
+    " AccountID INTEGER NOT NULL PRIMARY KEY CHECK (AccountID = 1),"
+    " PasswordSalt TEXT NOT NULL, PasswordHash TEXT NOT NULL,"
+    " Iterations INTEGER NOT NULL CHECK (Iterations > 0), ShownPassword TEXT)",
+    "ALTER TABLE MyParameter ADD COLUMN SysMemo1 TEXT",
+};
+
 #undef KIRN_BOOL
 #undef KIRN_REQUIRED_BOOL
 
@@ -262,6 +273,7 @@ const std::vector<UpgradeStep> &upgradeSteps()
     static const std::vector<UpgradeStep> steps = {
         {1, collect({group(VersionOneTables), group(VersionOneIndexes), group(VersionOneViews)})},
         {2, collect({group(VersionTwo)})},
+        {3, collect({group(VersionThree)})},
     };
     return steps;
 }

@@ -1,5 +1,6 @@
 #include "login/OperatorLogin.h"
 
+#include "login/AdministratorAccount.h"
 #include "text/Gbk.h"
 
 #include <QSqlError>
@@ -33,7 +34,7 @@ QStringList OperatorLogin::operatorNames() const
 OperatorLogin::Result OperatorLogin::check(const QString &typedName, const QString &typedPassword) const
 {
     Result result;
-    if (typedName == administratorName() && typedPassword == administratorPassword()) {
+    if (typedName == administratorName() && AdministratorAccount(m_db).verify(typedPassword)) {
         result.outcome = Outcome::Accepted;
         result.loggedIn.loginName = administratorLoginName();
         result.loggedIn.builtInAdministrator = true;

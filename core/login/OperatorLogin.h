@@ -13,7 +13,6 @@ class OperatorLogin
 {
 public:
     static QString administratorName() { return QStringLiteral("admin"); }
-    static QString administratorPassword() { return QStringLiteral("2580"); }
     static QString administratorLoginName() { return QStringLiteral("超级用户"); }
 
     enum class Outcome { Accepted, NameMissing, Refused, DatabaseError };
@@ -28,8 +27,9 @@ public:
 
     // Login names in the order the database returns them; nothing on a database error.
     QStringList operatorNames() const;
-    // Checks a typed name and password. The built-in administrator is matched as typed; every
-    // other name and the password are trimmed and looked up in their stored form.
+    // Checks a typed name and password. The built-in administrator is matched as typed against
+    // the password stored for it; every other name and the password are trimmed and looked up
+    // in their stored form.
     Result check(const QString &typedName, const QString &typedPassword) const;
 
     // Blanks and control characters removed at both ends.

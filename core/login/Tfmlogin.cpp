@@ -1,10 +1,12 @@
 #include "login/Tfmlogin.h"
 
 #include "app/AppContext.h"
+#include "login/AdministratorAccount.h"
 #include "login/OperatorLogin.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +14,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
 
 namespace kirn {
@@ -33,6 +36,9 @@ QPixmap bannerPicture(int width, int height)
     p.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("美发前台收银系统"));
     return pixmap;
 }
+
+// The last operator who logged in at this desk, kept in the home folder.
+const QString LastLoginFile = QStringLiteral("lastlogin.txt");
 
 } // namespace
 
@@ -69,7 +75,12 @@ Tfmlogin::Tfmlogin(AppContext &context, QWidget *parent)
     cancel->setObjectName(QStringLiteral("btlose"));
     cancel->setAutoDefault(false);
 
-    auto *hint = new QLabel(QStringLiteral("管理员初始密码：") + OperatorLogin::administratorPassword(), this);
+    // Only a demo shop shows the administrator's password; an installed shop keeps it in its
+    // installation record.
+    const QString shown = AdministratorAccount(m_context.database()).shownPassword();
+    auto *hint = new QLabel(shown.isEmpty() ? QStringLiteral("管理员密码见安装记录")
+                                            : QStringLiteral("管理员初始密码：") + shown,
+                            this);
     hint->setObjectName(QStringLiteral("Label2"));
     hint->setStyleSheet(QStringLiteral("color: maroon;"));
 
@@ -106,8 +117,32 @@ void Tfmlogin::loadOperatorNames()
     m_name->addItems(names);
     m_name->setCurrentIndex(-1);
     m_name->setEditText(QString());
-    if (names.isEmpty())
+    if (names.isEmpty()) {
         m_context.prompter().inform(QStringLiteral("操作员名单为空"));
+        return;
+    }
+    // The last operator of this desk is chosen already; only the password is left to type.
+    const int last = m_name->findText(rememberedName(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (last >= 0) {
+        m_name->setCurrentIndex(last);
+        m_password->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+QString Tfmlogin::rememberedName() const
+{
+    QFile file(m_context.homeFile(LastLoginFile));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readLine(256)).trimmed();
+}
+
+void Tfmlogin::rememberName(const QString &loginName) const
+{
+    // A desk that cannot write its home folder still logs in; it only forgets the name.
+    QSaveFile file(m_context.homeFile(LastLoginFile));
+    if (file.open(QIODevice::WriteOnly) && file.write(loginName.toUtf8() + '\n') >= 0)
+        file.commit();
 }
 
 bool Tfmlogin::eventFilter(QObject *watched, QEvent *event)
@@ -135,6 +170,7 @@ void Tfmlogin::tryLogin()
     case OperatorLogin::Outcome::Accepted:
         m_context.loggedInOperator() = result.loggedIn;
         if (!result.loggedIn.builtInAdministrator) {
+            rememberName(result.loggedIn.loginName);
             QString error;
             if (!m_context.writeLog(QStringLiteral("登录"), QStringLiteral("系统启动"), &error))
                 m_context.prompter().error(error);

@@ -18,7 +18,8 @@ class Tfmlogin : public QDialog
 public:
     explicit Tfmlogin(AppContext &context, QWidget *parent = nullptr);
 
-    // Fills the name list; tells the operator when the operator table is empty.
+    // Fills the name list and chooses the operator who logged in last at this desk; tells the
+    // operator when the operator table is empty.
     void loadOperatorNames();
 
 protected:
@@ -26,6 +27,8 @@ protected:
 
 private:
     void tryLogin();
+    QString rememberedName() const;
+    void rememberName(const QString &loginName) const;
 
     AppContext &m_context;
     QComboBox *m_name;

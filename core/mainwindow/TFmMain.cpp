@@ -2,20 +2,20 @@
 
 #include "app/AppContext.h"
 #include "config/Configuration.h"
+#include "mainwindow/MachineAddress.h"
+#include "mainwindow/Pictograms.h"
 #include "mainwindow/Themes.h"
 #include "mainwindow/WindowRegistry.h"
 #include "permissions/Permissions.h"
 #include "services/SharedServices.h"
-#include "text/Gbk.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDockWidget>
 #include <QFileInfo>
-#include <QHostAddress>
-#include <QHostInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -24,6 +24,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolBox>
 #include <QToolButton>
@@ -31,9 +32,22 @@
 namespace kirn {
 namespace {
 
+using pictograms::Pictogram;
+
 const int PanelWidths[] = {250, 200, 100, 250, 50};
 constexpr int HintPanel = 1;
 constexpr int OperatorPanel = 2;
+
+// The first control of a window that takes the keyboard focus (in tab order), or nullptr.
+QWidget *firstFocusableChild(QWidget *window)
+{
+    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (window->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(window)
+            && (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -113,9 +127,9 @@ void TFmMain::buildMenus()
     addOpenEntry(aa, QStringLiteral("A4"), QStringLiteral("数据维护"), QStringLiteral("数据备份"), QStringLiteral("Tfmxt_data"));
     aa->addSeparator();
     connect(addEntry(aa, QStringLiteral("N19"), QStringLiteral("计算器"), QStringLiteral("计算器")),
-            &QAction::triggered, this, [this] { m_context.desktop().startCalculator(); });
+            &QAction::triggered, this, &TFmMain::startCalculator);
     connect(addEntry(aa, QStringLiteral("N20"), QStringLiteral("记事本"), QStringLiteral("记事本")),
-            &QAction::triggered, this, [this] { m_context.desktop().startTextEditor(); });
+            &QAction::triggered, this, &TFmMain::startTextEditor);
 
     QMenu *bb = addSubmenu(nullptr, QStringLiteral("BB"), QStringLiteral("基础档案"), QStringLiteral("基础档案"));
     addOpenEntry(bb, QStringLiteral("B20"), QStringLiteral("支付类型"), QStringLiteral("支付类型"), QStringLiteral("TFm_paytype"));
@@ -161,18 +175,25 @@ void TFmMain::buildMenus()
     addOpenEntry(gg, QStringLiteral("G16"), QStringLiteral("日志查询"), none, QStringLiteral("Tfmbwlog"));
 
     QMenu *n4 = addSubmenu(nullptr, QStringLiteral("N4"), QStringLiteral("豪华界面定义"), QStringLiteral("豪华界面定义"));
-    connect(addEntry(n4, QStringLiteral("N24"), QStringLiteral("系统界面"), none), &QAction::triggered,
-            this, [this] { setTheme(m_theme, !m_themingOn); });
-    connect(addEntry(n4, QStringLiteral("N22"), QStringLiteral("XP界面"), none), &QAction::triggered,
-            this, [this] { setTheme(3, true); });
-    connect(addEntry(n4, QStringLiteral("N8"), QStringLiteral("立体界面"), none), &QAction::triggered,
-            this, [this] { setTheme(1, true); });
-    connect(addEntry(n4, QStringLiteral("N3"), QStringLiteral("超想界面"), none), &QAction::triggered,
-            this, [this] { setTheme(2, true); });
-    connect(addEntry(n4, QStringLiteral("N23"), QStringLiteral("梦幻界面"), none), &QAction::triggered,
-            this, [this] { setTheme(4, true); });
-    connect(addEntry(n4, QStringLiteral("N5"), QStringLiteral("播放器界面"), none), &QAction::triggered,
-            this, [this] { setTheme(0, m_themingOn); });
+    // The entries are ticked by applyTheme: "系统界面" while theming is off, the current theme
+    // while it is on.
+    QAction *systemLook = addEntry(n4, QStringLiteral("N24"), QStringLiteral("系统界面"), none);
+    systemLook->setCheckable(true);
+    connect(systemLook, &QAction::triggered, this, [this] { setTheme(m_theme, !m_themingOn); });
+    m_themeEntries = new QActionGroup(this);
+    m_themeEntries->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    const std::pair<const char *, const char *> themeEntries[] = {
+        {"N22", "XP界面"}, {"N8", "立体界面"}, {"N3", "超想界面"}, {"N23", "梦幻界面"}, {"N5", "播放器界面"}};
+    const int themeNumbers[] = {3, 1, 2, 4, 0};
+    for (int i = 0; i < 5; ++i) {
+        QAction *entry = addEntry(n4, QLatin1String(themeEntries[i].first), QString::fromUtf8(themeEntries[i].second), none);
+        entry->setCheckable(true);
+        entry->setData(themeNumbers[i]);
+        m_themeEntries->addAction(entry);
+        const int theme = themeNumbers[i];
+        // "播放器界面" leaves the on/off switch as it is.
+        connect(entry, &QAction::triggered, this, [this, theme] { setTheme(theme, theme == 0 ? m_themingOn : true); });
+    }
     n4->addSeparator();
     connect(addEntry(n4, QStringLiteral("N210"), QStringLiteral("更换桌面图片"), none), &QAction::triggered,
             this, &TFmMain::changeDesktopPicture);
@@ -223,45 +244,38 @@ void TFmMain::buildToolBar()
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     bar->setIconSize(QSize(32, 32));
-    QStyle *s = style();
-    auto addButton = [&](const QString &name, const QString &caption, const QString &hint,
-                         QStyle::StandardPixmap icon) {
+    auto addButton = [&](const QString &name, const QString &caption, const QString &hint, Pictogram picture) {
         auto *button = new QToolButton(bar);
         button->setObjectName(name);
         button->setText(caption);
         button->setStatusTip(hint);
         button->setToolTip(hint);
-        button->setIcon(s->standardIcon(icon));
+        button->setIcon(pictograms::icon(picture));
+        button->setIconSize(bar->iconSize());
         button->setAutoRaise(true);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         bar->addWidget(button);
         m_toolButtons.insert(name, button);
         return button;
     };
-    connect(addButton(QStringLiteral("ToolButton3"), QStringLiteral("计算器"), QStringLiteral("计算器"),
-                      QStyle::SP_ComputerIcon),
-            &QToolButton::clicked, this, [this] { m_context.desktop().startCalculator(); });
-    connect(addButton(QStringLiteral("ToolButton5"), QStringLiteral("记事本"), QStringLiteral("记事本"),
-                      QStyle::SP_FileDialogDetailedView),
-            &QToolButton::clicked, this, [this] { m_context.desktop().startTextEditor(); });
-    addButton(QStringLiteral("ToolButton4"), QStringLiteral("帮助"), QStringLiteral("系统帮助文件"),
-              QStyle::SP_DialogHelpButton);
+    connect(addButton(QStringLiteral("ToolButton3"), QStringLiteral("计算器"), QStringLiteral("计算器"), Pictogram::Calculator),
+            &QToolButton::clicked, this, &TFmMain::startCalculator);
+    connect(addButton(QStringLiteral("ToolButton5"), QStringLiteral("记事本"), QStringLiteral("记事本"), Pictogram::TextEditor),
+            &QToolButton::clicked, this, &TFmMain::startTextEditor);
+    addButton(QStringLiteral("ToolButton4"), QStringLiteral("帮助"), QStringLiteral("系统帮助文件"), Pictogram::Help);
     bar->addSeparator();
     QToolButton *members = addButton(QStringLiteral("tlb_C1"), QStringLiteral("会员管理"),
-                                     QStringLiteral("会员管理"), QStyle::SP_DirHomeIcon);
+                                     QStringLiteral("会员管理"), Pictogram::Members);
     members->setMenu(m_memberMenu);
     members->setPopupMode(QToolButton::MenuButtonPopup);
-    connect(addButton(QStringLiteral("tlb_C2"), QStringLiteral("前台收银"), QStringLiteral("前台收银"),
-                      QStyle::SP_DialogApplyButton),
+    connect(addButton(QStringLiteral("tlb_C2"), QStringLiteral("前台收银"), QStringLiteral("前台收银"), Pictogram::Cashier),
             &QToolButton::clicked, this, [this] { trigger(QStringLiteral("C2")); });
     bar->addSeparator();
-    connect(addButton(QStringLiteral("ToolButton2"), QStringLiteral("退出"), QStringLiteral("退出系统"),
-                      QStyle::SP_DialogCloseButton),
+    connect(addButton(QStringLiteral("ToolButton2"), QStringLiteral("退出"), QStringLiteral("退出系统"), Pictogram::Exit),
             &QToolButton::clicked, this, [this] { guardedExit(); });
 }
 
-void TFmMain::addSideBarPage(QToolBox *box, const QString &title,
-                             const QList<QPair<QString, std::function<void()>>> &items)
+void TFmMain::addSideBarPage(QToolBox *box, const QString &title, const QList<SideBarItem> &items)
 {
     auto *list = new QListWidget(box);
     list->setObjectName(QStringLiteral("Outbar1_") + title.trimmed());
@@ -271,16 +285,29 @@ void TFmMain::addSideBarPage(QToolBox *box, const QString &title,
     list->setIconSize(QSize(48, 48));
     list->setGridSize(QSize(116, 84));
     list->setWordWrap(true);
-    int i = 0;
-    QHash<QListWidgetItem *, std::function<void()>> actions;
-    for (const auto &[text, action] : items) {
-        auto *item = new QListWidgetItem(themes::badgeIcon(text, box->count() + i++), text, list);
+    QHash<QListWidgetItem *, SideBarItem> actions;
+    for (const SideBarItem &entry : items) {
+        auto *item = new QListWidgetItem(pictograms::icon(entry.picture), entry.text, list);
         item->setTextAlignment(Qt::AlignHCenter);
-        actions.insert(item, action);
+        actions.insert(item, entry);
+        // The item looks and acts like its menu entry: greyed and inert while the entry is off.
+        if (QAction *action = m_entries.value(entry.entry)) {
+            auto follow = [item, action] {
+                item->setFlags(action->isEnabled() ? item->flags() | Qt::ItemIsEnabled
+                                                   : item->flags() & ~Qt::ItemIsEnabled);
+            };
+            follow();
+            connect(action, &QAction::changed, list, follow);
+        }
     }
-    connect(list, &QListWidget::itemClicked, this, [actions](QListWidgetItem *item) {
-        if (const auto action = actions.value(item))
-            action();
+    connect(list, &QListWidget::itemClicked, this, [this, actions](QListWidgetItem *item) {
+        const auto found = actions.constFind(item);
+        if (found == actions.constEnd() || !(item->flags() & Qt::ItemIsEnabled))
+            return;
+        if (found->popup)
+            showPopupIfEnabled(found->entry, found->popup);
+        else
+            trigger(found->entry);
     });
     box->addItem(list, title);
 }
@@ -294,37 +321,33 @@ void TFmMain::buildSideBar()
     m_sideBar = new QToolBox(dock);
     m_sideBar->setObjectName(QStringLiteral("Outbar1"));
     m_sideBar->setFixedWidth(124);
-    auto entry = [this](const char *name) {
-        const QString entryName = QLatin1String(name);
-        return std::function<void()>([this, entryName] { trigger(entryName); });
-    };
     addSideBarPage(m_sideBar, QStringLiteral("业务处理"),
-                   {{QStringLiteral("前台收银"), entry("C2")},
-                    {QStringLiteral("会员管理"), [this] { showPopupIfEnabled(QStringLiteral("C1"), m_memberMenu); }}});
+                   {{QStringLiteral("前台收银"), Pictogram::Cashier, QStringLiteral("C2")},
+                    {QStringLiteral("会员管理"), Pictogram::Members, QStringLiteral("C1"), m_memberMenu}});
     addSideBarPage(m_sideBar, QStringLiteral("会员卡处理"),
-                   {{QStringLiteral("售会员卡"), entry("D1")},
-                    {QStringLiteral("卡充值"), entry("D3")},
-                    {QStringLiteral("卡挂失"), entry("D2")},
-                    {QStringLiteral("卡解挂"), entry("D4")},
-                    {QStringLiteral("旧卡换新卡"), entry("D5")}});
+                   {{QStringLiteral("售会员卡"), Pictogram::SellCard, QStringLiteral("D1")},
+                    {QStringLiteral("卡充值"), Pictogram::TopUp, QStringLiteral("D3")},
+                    {QStringLiteral("卡挂失"), Pictogram::ReportLoss, QStringLiteral("D2")},
+                    {QStringLiteral("卡解挂"), Pictogram::Unblock, QStringLiteral("D4")},
+                    {QStringLiteral("旧卡换新卡"), Pictogram::ReplaceCard, QStringLiteral("D5")}});
     addSideBarPage(m_sideBar, QStringLiteral("报表查询"),
-                   {{QStringLiteral("营业额表"), [this] { showPopupIfEnabled(QStringLiteral("G1"), m_turnoverMenu); }},
-                    {QStringLiteral("服务分析表"), [this] { showPopupIfEnabled(QStringLiteral("G2"), m_serviceMenu); }},
-                    {QStringLiteral("会员消费分析表"), entry("G4")},
-                    {QStringLiteral("会员卡销售表"), entry("G15")},
-                    {QStringLiteral("日志表"), entry("G16")}});
+                   {{QStringLiteral("营业额表"), Pictogram::Turnover, QStringLiteral("G1"), m_turnoverMenu},
+                    {QStringLiteral("服务分析表"), Pictogram::ServiceAnalysis, QStringLiteral("G2"), m_serviceMenu},
+                    {QStringLiteral("会员消费分析表"), Pictogram::MemberAnalysis, QStringLiteral("G4")},
+                    {QStringLiteral("会员卡销售表"), Pictogram::CardSales, QStringLiteral("G15")},
+                    {QStringLiteral("日志表"), Pictogram::Log, QStringLiteral("G16")}});
     addSideBarPage(m_sideBar, QStringLiteral("基础档案"),
-                   {{QStringLiteral("支付类型"), entry("B20")},
-                    {QStringLiteral("会员等级"), entry("B4")},
-                    {QStringLiteral("服务大类"), entry("B61")},
-                    {QStringLiteral("服务设置"), entry("B62")},
-                    {QStringLiteral("卡类型"), entry("B1")},
-                    {QStringLiteral("初始单据"), entry("B30")}});
+                   {{QStringLiteral("支付类型"), Pictogram::PaymentTypes, QStringLiteral("B20")},
+                    {QStringLiteral("会员等级"), Pictogram::MemberLevels, QStringLiteral("B4")},
+                    {QStringLiteral("服务大类"), Pictogram::ServiceTypes, QStringLiteral("B61")},
+                    {QStringLiteral("服务设置"), Pictogram::Services, QStringLiteral("B62")},
+                    {QStringLiteral("卡类型"), Pictogram::CardTypes, QStringLiteral("B1")},
+                    {QStringLiteral("初始单据"), Pictogram::DocumentNumbers, QStringLiteral("B30")}});
     addSideBarPage(m_sideBar, QStringLiteral("系统管理"),
-                   {{QStringLiteral("参数设定"), entry("A1")},
-                    {QStringLiteral("数据维护"), entry("A4")},
-                    {QStringLiteral(" 权限组定义"), entry("A2")},
-                    {QStringLiteral("操作员定义"), entry("A3")}});
+                   {{QStringLiteral("参数设定"), Pictogram::Parameters, QStringLiteral("A1")},
+                    {QStringLiteral("数据维护"), Pictogram::DataMaintenance, QStringLiteral("A4")},
+                    {QStringLiteral(" 权限组定义"), Pictogram::PermissionGroups, QStringLiteral("A2")},
+                    {QStringLiteral("操作员定义"), Pictogram::Operators, QStringLiteral("A3")}});
     dock->setWidget(m_sideBar);
     addDockWidget(Qt::LeftDockWidgetArea, dock);
 }
@@ -372,6 +395,7 @@ QWidget *TFmMain::openChild(const QString &className)
                 sub->showNormal();
             sub->show();
             m_mdi->setActiveSubWindow(sub);
+            focusChild(sub->widget());
             return sub->widget();
         }
     }
@@ -383,9 +407,38 @@ QWidget *TFmMain::openChild(const QString &className)
     sub->setWindowIcon(windowIcon());
     sub->move(0, 0);
     window->show();
+    sizeToContents(sub, false);
     sub->show();
     m_mdi->setActiveSubWindow(sub);
+    focusChild(window);
+    // Grids fit their columns to the rows they loaded once the event loop runs again; the
+    // window then grows to show them.
+    QTimer::singleShot(0, sub, [this, sub] { sizeToContents(sub, true); });
     return window;
+}
+
+void TFmMain::sizeToContents(QMdiSubWindow *sub, bool growOnly)
+{
+    const QSize room = m_mdi->viewport()->size() - QSize(sub->x(), sub->y());
+    QSize wanted = sub->sizeHint();
+    if (growOnly)
+        wanted = wanted.expandedTo(sub->size());
+    wanted = wanted.boundedTo(room).expandedTo(sub->minimumSizeHint());
+    if (wanted != sub->size())
+        sub->resize(wanted);
+}
+
+void TFmMain::focusChild(QWidget *window)
+{
+    // F-keys of a child window work only while the focus is inside it.
+    if (QWidget *focus = window->focusWidget(); focus && focus->isEnabled() && focus->isVisible()) {
+        focus->setFocus(Qt::ActiveWindowFocusReason);
+        return;
+    }
+    if (QWidget *first = firstFocusableChild(window))
+        first->setFocus(Qt::ActiveWindowFocusReason);
+    else
+        window->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TFmMain::applyPermissions(const OperatorPermissions &permissions)
@@ -448,6 +501,21 @@ void TFmMain::setTheme(int theme, bool on)
 void TFmMain::applyTheme()
 {
     setStyleSheet(m_themingOn ? themes::styleSheet(m_theme) : QString());
+    m_entries.value(QStringLiteral("N24"))->setChecked(!m_themingOn);
+    for (QAction *entry : m_themeEntries->actions())
+        entry->setChecked(m_themingOn && entry->data().toInt() == m_theme);
+}
+
+void TFmMain::startCalculator()
+{
+    if (!m_context.desktop().startCalculator())
+        m_context.prompter().warn(m_context.desktop().lastFailure());
+}
+
+void TFmMain::startTextEditor()
+{
+    if (!m_context.desktop().startTextEditor())
+        m_context.prompter().warn(m_context.desktop().lastFailure());
 }
 
 void TFmMain::openHelp()
@@ -458,25 +526,20 @@ void TFmMain::openHelp()
         return;
     }
     if (!m_context.desktop().openFile(path))
-        m_context.prompter().warn(QStringLiteral("无法打开系统帮助文件"));
+        m_context.prompter().warn(QStringLiteral("无法打开系统帮助文件。\n") + m_context.desktop().lastFailure());
 }
 
 void TFmMain::showMachineAddress()
 {
-    // A failure is reported and the program keeps running: open bills must not be lost.
-    const QString name = QHostInfo::localHostName();
-    if (name.isEmpty() || gbk::byteLength(name) > 31) {
+    // The address of the machine's own interfaces: the host-name lookup answers 127.0.1.1 on
+    // most installations. A failure is reported and the program keeps running, so open bills
+    // are not lost.
+    const auto interfaces = systemInterfaces();
+    if (!interfaces) {
         m_context.prompter().inform(QStringLiteral("没有成功返回IP地址"));
         return;
     }
-    const QHostInfo info = QHostInfo::fromName(name);
-    QString address;
-    for (const QHostAddress &a : info.addresses()) {
-        if (a.protocol() == QAbstractSocket::IPv4Protocol) {
-            address = a.toString();
-            break;
-        }
-    }
+    const QString address = chooseMachineAddress(*interfaces);
     if (address.isEmpty()) {
         m_context.prompter().inform(QStringLiteral("IP地址为空！"));
         return;
@@ -527,9 +590,14 @@ void TFmMain::databaseReplaced()
     m_context.reloadParameters();
 }
 
-void TFmMain::closeAllChildren()
+bool TFmMain::closeAllChildren()
 {
+    // Each child window may keep itself open (unsaved edits the operator wants to keep).
     m_mdi->closeAllSubWindows();
+    for (QMdiSubWindow *sub : m_mdi->subWindowList())
+        if (sub->isVisible())
+            return false;
+    return true;
 }
 
 bool TFmMain::guardedExit()
@@ -541,10 +609,11 @@ bool TFmMain::guardedExit()
             return false;
         memo = QStringLiteral("非正常退出系统,关闭系统时有未结业务");
     }
+    if (!closeAllChildren())
+        return false;
     QString error;
     if (!m_context.writeLog(QStringLiteral("退出"), memo, &error))
         m_context.prompter().error(error);
-    closeAllChildren();
     m_exiting = true;
     close();
     emit exitConfirmed();
@@ -556,7 +625,8 @@ bool TFmMain::plainExit()
     if (!m_context.prompter().confirm(QStringLiteral("系统提示"), QStringLiteral("确定退出系统吗？")))
         return false;
     // Child windows still close properly so that nothing they hold is lost.
-    closeAllChildren();
+    if (!closeAllChildren())
+        return false;
     m_exiting = true;
     close();
     emit exitConfirmed();

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "app/AppContext.h"
+#include "mainwindow/Pictograms.h"
 
 #include <QHash>
 #include <QMainWindow>
 #include <QPixmap>
 
 class QAction;
+class QActionGroup;
 class QLabel;
 class QListWidget;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QToolBox;
 class QToolButton;
@@ -74,8 +77,20 @@ private:
     void buildSideBar();
     void buildStatusBar();
     QMenu *buildPopup(const QString &name, const QList<QPair<QString, QString>> &captionsAndEntries);
-    void addSideBarPage(QToolBox *box, const QString &title,
-                        const QList<QPair<QString, std::function<void()>>> &items);
+    // A side-bar item acts on its menu entry: it triggers it, or shows `popup` when it is set
+    // and the entry is enabled.
+    struct SideBarItem
+    {
+        QString text;
+        pictograms::Pictogram picture;
+        QString entry;
+        QMenu *popup = nullptr;
+    };
+    void addSideBarPage(QToolBox *box, const QString &title, const QList<SideBarItem> &items);
+    // Sizes a child window to show its contents, within the free part of the client area.
+    void sizeToContents(QMdiSubWindow *sub, bool growOnly);
+    // Gives the keyboard focus to a child window, so that its function keys work at once.
+    void focusChild(QWidget *window);
     void trigger(const QString &entryName);
     void showPopupIfEnabled(const QString &entryName, QMenu *popup);
 
@@ -84,11 +99,14 @@ private:
     void changeDesktopPicture();
     void setTheme(int theme, bool on);
     void applyTheme();
+    void startCalculator();
+    void startTextEditor();
     void openHelp();
     void showMachineAddress();
     void resetDocumentCounters();
     void onActivated();
-    void closeAllChildren();
+    // False when a child window chose to stay open.
+    bool closeAllChildren();
 
     AppContext &m_context;
     const WindowRegistry &m_registry;
@@ -100,6 +118,7 @@ private:
     QMenu *m_turnoverMenu = nullptr;
     QMenu *m_serviceMenu = nullptr;
     QToolBox *m_sideBar = nullptr;
+    QActionGroup *m_themeEntries = nullptr;
     QPixmap m_picture;
     int m_theme = 3;
     bool m_themingOn = true;

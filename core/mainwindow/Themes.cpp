@@ -41,7 +41,7 @@ QString styleSheet(int theme)
                "QToolBox::tab:selected { background: %4; color: %5; }"
                "QToolBox QListWidget { color: %3; border: none; }"
                "QToolButton { color: %3; }"
-               "QStatusBar QLabel { border: 1px solid %6; padding: 0 2px; }")
+               "QStatusBar QLabel { color: %3; border: 1px solid %6; padding: 0 2px; }")
         .arg(QLatin1String(p.window), QLatin1String(p.bar), QLatin1String(p.barText),
              QLatin1String(p.highlight), QLatin1String(p.highlightText), QLatin1String(p.border));
 }
@@ -73,14 +73,13 @@ QIcon badgeIcon(const QString &text, int colourIndex)
 
 QPixmap defaultDesktopPicture()
 {
-    // A soft tile: a warm gradient with a faint comb-and-scissors motif of circles and lines.
+    // A soft tile: a warm ground with a faint comb-and-scissors motif of circles and lines. The
+    // ground is one colour at every edge and the glow and motif stay inside, so tiles meet
+    // without seams.
     QPixmap tile(240, 240);
     QPainter p(&tile);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, 240, 240);
-    g.setColorAt(0, QColor(0xf7, 0xef, 0xe9));
-    g.setColorAt(1, QColor(0xef, 0xe0, 0xd6));
-    p.fillRect(tile.rect(), g);
+    p.fillRect(tile.rect(), QColor(0xf3, 0xe7, 0xdf));
     QRadialGradient glow(120, 120, 110);
     glow.setColorAt(0, QColor(255, 255, 255, 120));
     glow.setColorAt(1, QColor(255, 255, 255, 0));

@@ -22,7 +22,6 @@ Tfm_powergroup::Tfm_powergroup(AppContext &context, QWidget *parent)
     : RecordWindow(context, QStringLiteral("PowerGroup"), QStringLiteral("权限组设置"), parent)
     , m_pages(new QTabWidget(this))
 {
-    resize(760, 400);
     setGridColumns({GridColumn(QStringLiteral("PowerGroupID"), QStringLiteral("编号")),
                     GridColumn(QStringLiteral("PowerGroupName"), QStringLiteral("名称"))});
     QLineEdit *code = addTextEdit(QStringLiteral("编号："), QStringLiteral("Dbedtid"), QStringLiteral("PowerGroupID"), 2);
@@ -30,6 +29,9 @@ Tfm_powergroup::Tfm_powergroup(AppContext &context, QWidget *parent)
     setKeyAndNameEdits(code, name);
 
     m_pages->setObjectName(QStringLiteral("PageControl1"));
+    // Every page's tab in full: the window is sized to show them side by side.
+    m_pages->setUsesScrollButtons(false);
+    m_pages->setElideMode(Qt::ElideNone);
     addArea(QStringLiteral("PowerGroupAA"), QStringLiteral("系统维护"), true, true,
             {{"A1", "系统参数"}, {"A2", "权限组"}, {"A3", "操作员权限"}, {"A4", "数据维护"}});
     addArea(QStringLiteral("PowerGroupBB"), QStringLiteral("基础档案"), true, false, {{"B1", "基础档案"}});

@@ -7,6 +7,7 @@
 #include "ui/GridHeader.h"
 
 #include <QScrollBar>
+#include <QStyle>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -46,6 +47,7 @@ struct DataGrid::State
     QString emptySortMessage = QStringLiteral("查询数据为空\r\n不能排序");
     Prompter *prompter = nullptr;
     bool readOnly = true;
+    int rowsShownHint = 15;
 
     bool footerDirty = true;
     bool refreshQueued = false;
@@ -297,6 +299,26 @@ bool DataGrid::isReadOnly() const
     return d->readOnly;
 }
 
+void DataGrid::setRowsShownHint(int rows)
+{
+    d->rowsShownHint = std::max(1, rows);
+    updateGeometry();
+}
+
+QSize DataGrid::sizeHint() const
+{
+    int width = 0;
+    for (int i = 0; i < columnCount(); ++i)
+        if (!isColumnHidden(i))
+            width += columnWidth(i);
+    const int frame = 2 * frameWidth();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    int height = horizontalHeader()->sizeHint().height() + d->rowsShownHint * verticalHeader()->defaultSectionSize();
+    if (m_footer && footerVisible())
+        height += m_footer->preferredHeight();
+    return {width + frame + scrollBar, height + frame};
+}
+
 // --- footer --------------------------------------------------------------------------------
 
 bool DataGrid::footerVisible() const
@@ -353,6 +375,7 @@ void DataGrid::fitColumns()
         if (wanted != columnWidth(i))
             setColumnWidth(i, wanted);
     }
+    updateGeometry(); // the size hint follows the widths
 }
 
 QString DataGrid::footerText(int column) const

@@ -51,6 +51,9 @@ struct GridColumn
     QString footerFormat;   // for sums and counts; empty: the column's format (sums) or a whole number
     QString ascendingClause;  // appended to the stored query; both empty: the title does not sort
     QString descendingClause;
+    // Shows another text for the stored value (a name for a code); the raw value stays the value.
+    std::function<QString(const QVariant &)> lookup;
+    bool checkMark = false; // a true value shows "√", a false one nothing
 
     GridColumn &withFormat(const QString &f) { format = f; return *this; }
     GridColumn &hidden(bool h = true) { visible = !h; return *this; }
@@ -59,6 +62,8 @@ struct GridColumn
     GridColumn &withFooterText(const QString &t) { footer = FooterKind::Text; footerText = t; return *this; }
     GridColumn &withFooterSum(const QString &f = {}) { footer = FooterKind::Sum; footerFormat = f; return *this; }
     GridColumn &withFooterCount(const QString &f = {}) { footer = FooterKind::Count; footerFormat = f; return *this; }
+    GridColumn &withLookup(std::function<QString(const QVariant &)> l) { lookup = std::move(l); return *this; }
+    GridColumn &asCheckMark(bool c = true) { checkMark = c; return *this; }
     GridColumn &sortable(const QString &ascending, const QString &descending)
     {
         ascendingClause = ascending;
@@ -155,6 +160,10 @@ public:
     // is not marked read-only.
     void setReadOnly(bool readOnly);
     bool isReadOnly() const;
+    // How many rows the grid asks room for (15 unless set): its size hint shows that many rows
+    // and every visible column at its current width.
+    void setRowsShownHint(int rows);
+    QSize sizeHint() const override;
 
     // --- footer --------------------------------------------------------------------------
     bool footerVisible() const;

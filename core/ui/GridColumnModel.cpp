@@ -1,5 +1,6 @@
 #include "ui/GridColumnModel.h"
 
+#include "db/Database.h"
 #include "ui/DisplayFormat.h"
 
 #include <QSqlQueryModel>
@@ -201,7 +202,13 @@ QVariant GridColumnModel::data(const QModelIndex &index, int role) const
     const QModelIndex source = sourceIndex(index);
     switch (role) {
     case Qt::DisplayRole:
-        return source.isValid() ? format::display(c.format, source.data(Qt::EditRole)) : QVariant();
+        if (!source.isValid())
+            return {};
+        if (c.checkMark)
+            return db::boolValue(source.data(Qt::EditRole)) ? QStringLiteral("√") : QString();
+        if (c.lookup)
+            return c.lookup(source.data(Qt::EditRole));
+        return format::display(c.format, source.data(Qt::EditRole));
     case Qt::EditRole:
         return source.isValid() ? source.data(Qt::EditRole) : QVariant();
     case Qt::ForegroundRole:
@@ -209,6 +216,8 @@ QVariant GridColumnModel::data(const QModelIndex &index, int role) const
             return m_rowColour;
         return source.isValid() ? source.data(role) : QVariant();
     case Qt::TextAlignmentRole:
+        if (c.checkMark)
+            return QVariant(Qt::AlignHCenter | Qt::AlignVCenter);
         if (format::isNumericFormat(c.format))
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return source.isValid() ? source.data(role) : QVariant();

@@ -238,7 +238,8 @@ std::optional<QString> ExportGridToExcel(AppContext &context, const QStringList 
         return std::nullopt;
     }
     if (!context.desktop().openFile(path))
-        prompter.warn(QStringLiteral("工作簿已保存到 %1，但无法打开。").arg(QDir::toNativeSeparators(path)));
+        prompter.warn(QStringLiteral("工作簿已保存到 %1，但无法打开。\n%2")
+                          .arg(QDir::toNativeSeparators(path), context.desktop().lastFailure()));
     return path;
 }
 

@@ -5,11 +5,14 @@
 
 #include <QBrush>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QWidget>
 
 #include <cmath>
 
@@ -52,12 +55,18 @@ public:
         if (!painter.begin(&m_device))
             return 0;
         m_painter = &painter;
+        const QRectF area = printableArea();
+        m_origin = area.topLeft();
+        m_page = QRectF(QPointF(0, 0), area.size());
         measure();
         const QList<PageRows> pages = paginate();
         for (int p = 0; p < pages.size(); ++p) {
             if (p > 0)
                 m_device.newPage();
+            painter.save();
+            painter.translate(m_origin);
             paintPage(painter, p, pages);
+            painter.restore();
         }
         painter.end();
         return int(pages.size());
@@ -74,11 +83,21 @@ private:
         return result;
     }
 
+    // The part of the page inside the margins, in painter coordinates. A page in full-page mode
+    // paints from the paper's corner, so the margins are left out here.
+    QRectF printableArea() const
+    {
+        const QPageLayout layout = m_device.pageLayout();
+        if (layout.mode() != QPageLayout::FullPageMode)
+            return QRectF(0, 0, m_device.width(), m_device.height());
+        const QMarginsF margins = layout.marginsPixels(m_device.logicalDpiX());
+        return QRectF(0, 0, m_device.width(), m_device.height()).marginsRemoved(margins);
+    }
+
     void measure()
     {
         const QFontMetricsF body = metrics(m_bodyFont);
         const QFontMetricsF titles = metrics(m_titleFont);
-        m_page = QRectF(0, 0, m_device.width(), m_device.height());
         m_padding = body.averageCharWidth() * 0.6;
         m_rowHeight = std::ceil(body.height() * 1.5);
         m_headerLineHeight = std::ceil(metrics(m_headerFont).height() * 1.4);
@@ -111,7 +130,8 @@ private:
         qreal total = 0;
         for (const PrintColumn &pc : std::as_const(m_columns))
             total += pc.width;
-        if (total > m_page.width() && total > 0) {
+        // The table spans the width between the margins: narrow tables widen, wide ones shrink.
+        if (total > 0) {
             const qreal scale = m_page.width() / total;
             for (PrintColumn &pc : m_columns)
                 pc.width *= scale;
@@ -258,6 +278,7 @@ private:
     QFont m_bodyFont;
     QFont m_titleFont;
     QRectF m_page;
+    QPointF m_origin;
     qreal m_padding = 0;
     qreal m_rowHeight = 0;
     qreal m_headerLineHeight = 0;
@@ -272,8 +293,14 @@ GridPrinter::GridPrinter(DataGrid &grid) : m_grid(grid) {}
 
 void GridPrinter::preparePage(QPagedPaintDevice &device) const
 {
-    device.setPageOrientation(m_settings.orientation);
-    device.setPageMargins(m_settings.marginsMm, QPageLayout::Millimeter);
+    // Full-page mode keeps the margins asked for even where a printer reports wider minimum
+    // margins of its own; the grid is painted inside them.
+    QPageLayout layout = device.pageLayout();
+    layout.setMode(QPageLayout::FullPageMode);
+    layout.setOrientation(m_settings.orientation);
+    layout.setUnits(QPageLayout::Millimeter);
+    layout.setMargins(m_settings.marginsMm);
+    device.setPageLayout(layout);
 }
 
 int GridPrinter::render(QPagedPaintDevice &device) const
@@ -289,6 +316,14 @@ void GridPrinter::preview(QWidget *parent) const
     dialog.setWindowTitle(QStringLiteral("打印预览"));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [this](QPrinter *target) { render(*target); });
+    // Large enough to read a page, with every button of the preview's bar (print included) in
+    // view.
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        dialog.resize(available.size() * 0.9);
+        dialog.move(available.center() - dialog.rect().center());
+    }
+    dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     dialog.exec();
 }
 

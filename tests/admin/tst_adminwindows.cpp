@@ -91,6 +91,51 @@ private slots:
         QCOMPARE(env.scalar("SELECT count(*) FROM PayType").toInt(), 3);
     }
 
+    void referencePaymentTypesStayAsTheyAre_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("action");
+        for (const char *code : {"01", "02", "03"}) {
+            QTest::newRow(qPrintable(QStringLiteral("modify %1").arg(code))) << code << int(Action::Modify);
+            QTest::newRow(qPrintable(QStringLiteral("delete %1").arg(code))) << code << int(Action::Delete);
+        }
+    }
+    void referencePaymentTypesStayAsTheyAre()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, action);
+        TestEnvironment env;
+        const QString name = env.scalar("SELECT PayTypeName FROM PayType WHERE PayTypeID = ?", {code}).toString();
+        QVERIFY(TFm_paytype::isReservedName(name));
+        TFm_paytype window(env.context());
+        RecordWindowDriver driver(window);
+        QVERIFY(driver.open());
+        driver.find(code);
+        driver.run(Action(action));
+        QCOMPARE(env.prompter.texts(), QStringList{"系统保留的支付方式不能删除或修改"});
+        QCOMPARE(window.mode(), Mode::Browse);
+        QVERIFY(driver.edit("DBEdtName")->isReadOnly());
+        QCOMPARE(env.scalar("SELECT PayTypeName FROM PayType WHERE PayTypeID = ?", {code}).toString(), name);
+    }
+
+    void otherPaymentTypesChangeFreely()
+    {
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO PayType VALUES ('04', '支付宝')"));
+        TFm_paytype window(env.context());
+        RecordWindowDriver driver(window);
+        QVERIFY(driver.open());
+        driver.find(QStringLiteral("04"));
+        driver.run(Action::Modify);
+        QCOMPARE(window.mode(), Mode::Modifying);
+        driver.type("DBEdtName", "微信");
+        driver.run(Action::Save);
+        QCOMPARE(env.scalar("SELECT PayTypeName FROM PayType WHERE PayTypeID = '04'").toString(), QStringLiteral("微信"));
+        driver.run(Action::Delete);
+        QCOMPARE(env.prompter.texts(), QStringList{"该代码是否真的要删除吗?"});
+        QCOMPARE(env.scalar("SELECT count(*) FROM PayType").toInt(), 3);
+    }
+
     void serviceTypeRoundTrip()
     {
         TestEnvironment env;
@@ -164,6 +209,35 @@ private slots:
         QCOMPARE(env.scalar("SELECT SerTypeID FROM Server").toString(), QStringLiteral("02"));
         QCOMPARE(env.scalar("SELECT ServerPrice FROM Server").toDouble(), 88.5);
         QCOMPARE(env.scalar("SELECT tejia FROM Server").toInt(), 1);
+    }
+
+    void serviceGridShowsTypeNameAndSpecialMark()
+    {
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO ServerClass VALUES ('01', '剪发'), ('02', '烫发')"));
+        QVERIFY(env.exec("INSERT INTO Server (ServerID, ServerName, SerTypeID, ServerPrice, tejia) VALUES"
+                         " ('0101', '男剪', '01', 30, 0), ('0201', '冷烫', '02', 188, 1), ('0301', '无类别', NULL, 5, 0)"));
+        Tfmjc_server window(env.context());
+        RecordWindowDriver driver(window);
+        QVERIFY(driver.open());
+        DataGrid *grid = window.grid();
+        QStringList titles;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            titles << grid->column(c).title;
+        QCOMPARE(titles, QStringList({"编号", "服务类别", "类别名称", "名称", "价格", "是否特价"}));
+        const auto row = [grid](int r) {
+            QStringList texts;
+            for (int c = 0; c < grid->columnCount(); ++c)
+                texts << grid->displayText(r, c);
+            return texts.join('|');
+        };
+        QCOMPARE(row(0), QStringLiteral("0101|01|剪发|男剪|30.00|"));
+        QCOMPARE(row(1), QStringLiteral("0201|02|烫发|冷烫|188.00|√"));
+        QCOMPARE(row(2), QStringLiteral("0301|||无类别|5.00|"));
+        // A type renamed elsewhere shows its new name after the next activation.
+        QVERIFY(env.exec("UPDATE ServerClass SET SerTypeName = '烫染' WHERE SerTypeID = '02'"));
+        window.activate();
+        QCOMPARE(grid->displayText(1, 2), QStringLiteral("烫染"));
     }
 
     void serviceChecksUseItsTexts_data()

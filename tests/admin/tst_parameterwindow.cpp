@@ -2,9 +2,14 @@
 
 #include "Tfm_parameter.h"
 
+#include "ui/DataGrid.h"
+
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QtTest>
 
 using namespace kirn;
@@ -22,7 +27,8 @@ struct ParameterWindow
         return QTest::qWaitForWindowExposed(&window);
     }
     QLineEdit *edit(const char *name) { return window.findChild<QLineEdit *>(name); }
-    void click(const char *name) { QTest::mouseClick(window.findChild<QPushButton *>(name), Qt::LeftButton); }
+    QAction *action(const char *name) { return window.findChild<QAction *>(name); }
+    void click(const char *name) { action(name)->trigger(); }
     void type(const char *name, const QString &text)
     {
         edit(name)->selectAll();
@@ -48,14 +54,14 @@ private slots:
         QVERIFY(!p.window.isEditing());
         QVERIFY(p.edit("DBEdit2")->isReadOnly());
         QCOMPARE(p.edit("DBEdit2")->text(), QStringLiteral("美发店"));
-        QVERIFY(!p.window.findChild<QPushButton *>("spsave")->isEnabled());
+        QVERIFY(!p.action("spsave")->isEnabled());
         QVERIFY(!p.window.findChild<QCheckBox *>("DBCheckBox1")->isEnabled());
 
         p.click("spmodify");
         QVERIFY(p.window.isEditing());
         QVERIFY(!p.edit("DBEdit2")->isReadOnly());
-        QVERIFY(p.window.findChild<QPushButton *>("spsave")->isEnabled());
-        QVERIFY(!p.window.findChild<QPushButton *>("spmodify")->isEnabled());
+        QVERIFY(p.action("spsave")->isEnabled());
+        QVERIFY(!p.action("spmodify")->isEnabled());
     }
 
     void saveStoresAndReloadsTheRunningSettings()
@@ -131,6 +137,93 @@ private slots:
         QCOMPARE(p.edit("DBEdit3")->text(), QStringLiteral("新地址"));
         p.click("spsave");
         QCOMPARE(env.scalar("SELECT SysShopAddress FROM MyParameter").toString(), QStringLiteral("新地址"));
+    }
+
+    void functionKeyBar()
+    {
+        TestEnvironment env;
+        ParameterWindow p(env);
+        QVERIFY(p.open());
+        QApplication::setActiveWindow(&p.window);
+        QVERIFY(QTest::qWaitForWindowActive(&p.window));
+        QCOMPARE(p.action("spsave")->text(), QStringLiteral("保存F2"));
+        QCOMPARE(p.action("spmodify")->text(), QStringLiteral("修改F5"));
+        QCOMPARE(p.action("SpeedButton3")->text(), QStringLiteral("关闭F12"));
+
+        // F5 modifies with the first field focused, F2 saves.
+        QTest::keyClick(&p.window, Qt::Key_F5);
+        QVERIFY(p.window.isEditing());
+        QCOMPARE(QApplication::focusWidget(), p.edit("DBEdit1"));
+        p.type("DBEdit2", "键盘店");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QVERIFY(!p.window.isEditing());
+        QCOMPARE(env.scalar("SELECT SysShopName FROM MyParameter").toString(), QStringLiteral("键盘店"));
+    }
+
+    void gridShowsEveryParameterColumn()
+    {
+        TestEnvironment env;
+        ParameterWindow p(env);
+        QVERIFY(p.open());
+        auto *grid = p.window.findChild<DataGrid *>("DBGridEh1");
+        QCOMPARE(grid->columnCount(), 12);
+        QCOMPARE(grid->column(11).title, QStringLiteral("磁卡通信口"));
+        QCOMPARE(grid->column(11).field, QStringLiteral("SysMemo1"));
+        QVERIFY(grid->displayText(0, 11).isEmpty());
+        for (int c = 0; c < grid->columnCount(); ++c)
+            QVERIFY2(!grid->isColumnHidden(c), qPrintable(grid->column(c).title));
+    }
+
+    void closingWhileEditing_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("save") << int(PromptAnswer::Save) << true << "新店名";
+        QTest::newRow("discard") << int(PromptAnswer::Discard) << true << "美发店";
+        QTest::newRow("cancel") << int(PromptAnswer::Cancel) << false << "美发店";
+    }
+    void closingWhileEditing()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(QString, stored);
+        TestEnvironment env;
+        QMdiArea area;
+        area.resize(1000, 700);
+        auto *window = new Tfm_parameter(env.context());
+        QMdiSubWindow *sub = area.addSubWindow(window);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        window->show();
+        window->findChild<QAction *>("spmodify")->trigger();
+        auto *name = window->findChild<QLineEdit *>("DBEdit2");
+        name->selectAll();
+        name->insert(QStringLiteral("新店名"));
+
+        QPointer<QMdiSubWindow> guard(sub);
+        env.prompter.queue(PromptAnswer(answer));
+        window->findChild<QAction *>("SpeedButton3")->trigger(); // 关闭F12
+        QCOMPARE(env.prompter.texts(), QStringList{"数据已修改，是否保存？"});
+        QCOMPARE(env.prompter.messages.first().buttons, PromptButtons::SaveDiscardCancel);
+        QCOMPARE(env.scalar("SELECT SysShopName FROM MyParameter").toString(), stored);
+        QCOMPARE(env.scalar("SELECT count(*) FROM MyParameter").toInt(), 1);
+        if (closed) {
+            QTRY_VERIFY(guard.isNull());
+            QCOMPARE(env.context().parameters().shopName, stored);
+            return;
+        }
+        QVERIFY(sub->isVisible());
+        QVERIFY(window->isEditing());
+        QCOMPARE(name->text(), QStringLiteral("新店名"));
+
+        // Browsing, it closes without a question.
+        env.prompter.clear();
+        window->findChild<QAction *>("spsave")->trigger();
+        sub->close();
+        QVERIFY(env.prompter.texts().isEmpty());
+        QTRY_VERIFY(guard.isNull());
     }
 
     void failedSaveStaysInEditAndKeepsSettings()

@@ -6,7 +6,7 @@
 #include "cardlayer/KeyFile.h"
 #include "config/IniFile.h"
 #include "config/Configuration.h"
-#include "login/OperatorLogin.h"
+#include "login/AdministratorAccount.h"
 #include "login/Tfmlogin.h"
 #include "mainwindow/TFmMain.h"
 #include "mainwindow/WindowRegistry.h"
@@ -39,6 +39,11 @@ class TestCardStartup : public QObject
     static std::unique_ptr<TFmMain> start(TestEnvironment &env, std::unique_ptr<cards::CardLayer> &layer,
                                           const WindowRegistry &registry)
     {
+        // The built-in administrator logs in with the password its installation was given.
+        const QString password = TestEnvironment::administratorPassword();
+        QString error;
+        if (!storeAdministratorPassword(env.home(), password, false, &error))
+            qWarning("administrator password: %s", qPrintable(error));
         Startup startup(env.context(), registry, "/opt/kirn/kirn");
         startup.setCardLayerSetup([&layer](AppContext &ctx) {
             layer = cards::makeCardLayer(ctx);
@@ -46,9 +51,9 @@ class TestCardStartup : public QObject
         });
         int code = -1;
         return startup.run(
-            [](Tfmlogin &login) {
+            [password](Tfmlogin &login) {
                 login.findChild<QComboBox *>("cmbname")->setEditText("admin");
-                login.findChild<QLineEdit *>("edtpwd")->setText(OperatorLogin::administratorPassword());
+                login.findChild<QLineEdit *>("edtpwd")->setText(password);
                 login.findChild<QPushButton *>("btok")->click();
                 return login.result() == QDialog::Accepted;
             },

@@ -4,7 +4,6 @@
 #include "config/Configuration.h"
 #include "db/Database.h"
 #include "db/DemoData.h"
-#include "login/OperatorLogin.h"
 #include "login/Tfmlogin.h"
 #include "mainwindow/TFmMain.h"
 #include "mainwindow/WindowRegistry.h"
@@ -16,6 +15,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace kirn;
@@ -95,8 +95,9 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("members");
         QTest::addColumn<QString>("farewell");
+        // The empty shop's administrator password is chosen at random and shown once.
         QTest::newRow("empty shop, administrator logs in")
-            << false << "admin" << OperatorLogin::administratorPassword() << 0 << "空白店铺已建立在：";
+            << false << "admin" << QString() << 0 << "空白店铺已建立在：";
         QTest::newRow("demo shop, demo cashier logs in")
             << true << QString::fromUtf8(demo::CashierLogin) << QString::fromUtf8(demo::CashierPassword) << -1
             << "演示店铺已建立在：";
@@ -117,8 +118,15 @@ private slots:
         QCOMPARE(env.prompter.messages.size(), 3);
         QCOMPARE(env.prompter.messages.at(1).buttons, PromptButtons::YesNo);
         QVERIFY(env.prompter.lastText().startsWith(farewell + QDir::toNativeSeparators(home)));
-        if (demo)
+        if (demo) {
             QVERIFY(env.prompter.lastText().contains(QString::fromUtf8(demo::ManagerLogin)));
+            QVERIFY(env.prompter.lastText().contains(QStringLiteral("admin，密码 2580")));
+        } else {
+            const QRegularExpressionMatch shown =
+                QRegularExpression(QStringLiteral("admin 登录，密码 (\\d{4})（只显示这一次")).match(env.prompter.lastText());
+            QVERIFY2(shown.hasMatch(), qPrintable(env.prompter.lastText()));
+            password = shown.captured(1);
+        }
         env.prompter.clear();
 
         AppContext context(home, env.prompter, env.clock, env.desktop, QStringLiteral("newshop"));
@@ -173,7 +181,8 @@ private slots:
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
         QString error;
-        QVERIFY(!createShop(env.home(), true, QDate(2026, 12, 12), &error));
+        QString adminPassword;
+        QVERIFY(!createShop(env.home(), true, QDate(2026, 12, 12), QString(), &adminPassword, &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(env.scalar("SELECT count(*) FROM Member").toInt(), 0);
         QFile f(config::iniPath(env.home()));

@@ -4,15 +4,46 @@
 #include "mainwindow/TFmMain.h"
 #include "mainwindow/WindowRegistry.h"
 #include "permissions/Permissions.h"
+#include "ui/DataGrid.h"
+#include "ui/GridFooter.h"
+#include "ui/recordwindow/RecordWindow.h"
 
 #include <QAction>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QToolBox>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace kirn;
 using kirn::test::TestEnvironment;
+
+// Sets up the demo shop and a main window of 1024 by 768, active, with every right.
+struct DemoDesk
+{
+    DemoDesk()
+    {
+        QSqlDatabase db = env.db();
+        QString error;
+        if (!demo::insertDemoData(db, QDate(2026, 12, 12), &error))
+            qFatal("demo data: %s", qPrintable(error));
+        registerAllWindows(registry);
+        main = std::make_unique<TFmMain>(env.context(), registry);
+        main->applyPermissions(OperatorPermissions::everything());
+        main->resize(1024, 768);
+        main->show();
+        QApplication::setActiveWindow(main.get());
+    }
+    TestEnvironment env;
+    WindowRegistry registry;
+    std::unique_ptr<TFmMain> main;
+};
 
 // The program's windows, opened the way the operator opens them on the demo shop.
 class TestWindows : public QObject
@@ -74,6 +105,148 @@ private slots:
         main.entry(entry)->trigger();
         QCOMPARE(main.mdiArea()->subWindowList().size(), 1);
         QVERIFY(env.prompter.messages.isEmpty());
+    }
+
+    void baseDataWindowsFitAndTakeTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("minimumRows");
+        // The parameter row has more columns than a 1024 screen is wide: its grid runs across
+        // the whole window and scrolls.
+        QTest::newRow("参数设定") << "A1" << 1;
+        QTest::newRow("权限组设置") << "A2" << 15;
+        QTest::newRow("操作员设置") << "A3" << 15;
+        QTest::newRow("支付类型") << "B20" << 15;
+        QTest::newRow("会员等级") << "B4" << 15;
+        QTest::newRow("服务类别") << "B61" << 15;
+        QTest::newRow("服务定义") << "B62" << 15;
+        QTest::newRow("卡类型") << "B1" << 15;
+    }
+    void baseDataWindowsFitAndTakeTheKeyboard()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, minimumRows);
+        DemoDesk desk;
+        QVERIFY(QTest::qWaitForWindowActive(desk.main.get()));
+        desk.main->entry(entry)->trigger();
+        QMdiSubWindow *sub = desk.main->mdiArea()->activeSubWindow();
+        QVERIFY(sub);
+        QWidget *window = sub->widget();
+
+        // The keyboard is in the window at once.
+        QVERIFY(QApplication::focusWidget());
+        QVERIFY(window->isAncestorOf(QApplication::focusWidget()));
+
+        // The window lies inside the client area and its grid shows every column and row it
+        // needs without scrolling sideways.
+        QApplication::processEvents();
+        const QRect area = desk.main->mdiArea()->viewport()->rect();
+        QTRY_VERIFY2(area.contains(sub->geometry()), qPrintable(QStringLiteral("%1x%2").arg(sub->width()).arg(sub->height())));
+        auto *grid = window->findChild<DataGrid *>();
+        QVERIFY(grid);
+        if (entry == QLatin1String("A1")) {
+            QVERIFY(grid->width() >= window->width() * 9 / 10);
+        } else {
+            QTRY_COMPARE(grid->horizontalScrollBar()->maximum(), 0);
+            int shownWidth = 0;
+            for (int c = 0; c < grid->columnCount(); ++c)
+                if (!grid->isColumnHidden(c))
+                    shownWidth += grid->columnWidth(c);
+            QVERIFY(shownWidth <= grid->viewport()->width());
+        }
+        // Rows in view, those under the footer not counted.
+        const int rowHeight = grid->verticalHeader()->defaultSectionSize();
+        auto *footerRow = grid->findChild<GridFooter *>();
+        const int footer = grid->footerVisible() && footerRow ? footerRow->height() : 0;
+        QVERIFY2((grid->viewport()->height() - footer) / rowHeight >= minimumRows,
+                 qPrintable(QString::number(grid->viewport()->height() / rowHeight)));
+        for (QTabBar *tabs : window->findChildren<QTabBar *>()) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (!tabs->isTabVisible(i))
+                    continue;
+                const QRect tab = tabs->tabRect(i);
+                QVERIFY2(tabs->rect().contains(tab), qPrintable(tabs->tabText(i)));
+                QVERIFY(tab.width() >= tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)));
+            }
+        }
+
+        // Its function keys work without a click first.
+        if (auto *record = qobject_cast<RecordWindow *>(window)) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+            QCOMPARE(record->mode(), RecordWindow::Mode::Adding);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+            QCOMPARE(record->mode(), RecordWindow::Mode::Browse);
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+            QVERIFY(window->property("editing").toBool() || window->findChild<QLineEdit *>("DBEdit1")->hasFocus());
+        }
+        QVERIFY(desk.env.prompter.messages.isEmpty());
+    }
+
+    void sideBarClickHandsTheKeyboardToTheWindow()
+    {
+        DemoDesk desk;
+        QVERIFY(QTest::qWaitForWindowActive(desk.main.get()));
+        auto *list = desk.main->findChild<QListWidget *>(QStringLiteral("Outbar1_基础档案"));
+        auto *toolBox = desk.main->findChild<QToolBox *>(QStringLiteral("Outbar1"));
+        toolBox->setCurrentWidget(list);
+        auto click = [list](const QString &text) {
+            QListWidgetItem *item = list->findItems(text, Qt::MatchExactly).first();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        };
+        click(QStringLiteral("支付类型"));
+        QWidget *payTypes = desk.main->mdiArea()->activeSubWindow()->widget();
+        QVERIFY(payTypes->isAncestorOf(QApplication::focusWidget()));
+        click(QStringLiteral("卡类型"));
+        QWidget *cardTypes = desk.main->mdiArea()->activeSubWindow()->widget();
+        QVERIFY(cardTypes != payTypes);
+        QVERIFY(cardTypes->isAncestorOf(QApplication::focusWidget()));
+        // Brought forward again, the window has the keyboard again.
+        click(QStringLiteral("支付类型"));
+        QCOMPARE(desk.main->mdiArea()->activeSubWindow()->widget(), payTypes);
+        QVERIFY(payTypes->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        QCOMPARE(qobject_cast<RecordWindow *>(payTypes)->mode(), RecordWindow::Mode::Adding);
+    }
+
+    void modifyFocusesTheFirstEditableField()
+    {
+        DemoDesk desk;
+        QVERIFY(QTest::qWaitForWindowActive(desk.main.get()));
+        desk.main->entry("B62")->trigger(); // services: the code stays, the name comes next
+        auto *window = qobject_cast<RecordWindow *>(desk.main->mdiArea()->activeSubWindow()->widget());
+        QVERIFY(window);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QCOMPARE(window->mode(), RecordWindow::Mode::Modifying);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("dbedt_Sname"));
+    }
+
+    void exitWaitsForAWindowWithUnsavedEdits()
+    {
+        DemoDesk desk;
+        QVERIFY(QTest::qWaitForWindowActive(desk.main.get()));
+        QVERIFY(desk.env.exec("UPDATE Consume SET ConsumePayBoolean = 1"));
+        QVERIFY(desk.env.exec("DELETE FROM logrecord"));
+        desk.main->entry("B20")->trigger();
+        auto *window = qobject_cast<RecordWindow *>(desk.main->mdiArea()->activeSubWindow()->widget());
+        window->execute(RecordWindow::Action::Add);
+        window->findChild<QLineEdit *>("DBEdtID")->setText("09");
+        window->findChild<QLineEdit *>("DBEdtName")->setText("支付宝");
+        QSignalSpy exited(desk.main.get(), &TFmMain::exitConfirmed);
+
+        desk.env.prompter.queue(PromptAnswer::Cancel);
+        desk.main->findChild<QToolButton *>("ToolButton2")->click();
+        QCOMPARE(desk.env.prompter.texts(), QStringList{"数据已修改，是否保存？"});
+        QCOMPARE(exited.count(), 0);
+        QVERIFY(desk.main->isVisible());
+        QCOMPARE(window->mode(), RecordWindow::Mode::Adding);
+        QCOMPARE(desk.env.scalar("SELECT count(*) FROM logrecord").toInt(), 0);
+
+        desk.env.prompter.queue(PromptAnswer::Save);
+        desk.main->findChild<QToolButton *>("ToolButton2")->click();
+        QCOMPARE(exited.count(), 1);
+        QCOMPARE(desk.env.scalar("SELECT PayTypeName FROM PayType WHERE PayTypeID = '09'").toString(), QStringLiteral("支付宝"));
+        QCOMPARE(desk.env.scalar("SELECT logmemo FROM logrecord").toString(), QStringLiteral("正常退出系统"));
     }
 };
 

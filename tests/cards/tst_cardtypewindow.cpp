@@ -6,6 +6,8 @@
 #include "windows/CardsWindows.h"
 #include "windows/Tfmjc_cardtype.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QtTest>
 
 using namespace kirn;
@@ -68,6 +70,59 @@ private slots:
         driver.run(Action::Save);
         QCOMPARE(env.scalar("SELECT Normaldis FROM ICcardType").toDouble(), 85.5);
         QCOMPARE(env.scalar("SELECT Normaldis FROM vw_cardtype").toDouble(), 85.5);
+    }
+
+    void discountStaysWithinBounds()
+    {
+        TestEnvironment env;
+        Tfmjc_cardtype window(env.context());
+        RecordWindowDriver driver(window);
+        QVERIFY(driver.open());
+        driver.run(Action::Add);
+        driver.type("dbedtid", "03");
+        driver.type("DBEdtname", "铜卡");
+        // At the edit: 150 and -5 cannot be typed.
+        driver.type("dbedtnormal", "150");
+        QCOMPARE(driver.text("dbedtnormal"), QStringLiteral("15"));
+        driver.type("dbedtnormal", "-5");
+        QCOMPARE(driver.text("dbedtnormal"), QStringLiteral("5"));
+        driver.type("DBEdtcent", "-20");
+        QCOMPARE(driver.text("DBEdtcent"), QStringLiteral("20"));
+        driver.run(Action::Save);
+        QCOMPARE(env.prompter.texts(), QStringList());
+        QCOMPARE(env.scalar("SELECT Normaldis FROM ICcardType").toDouble(), 5.0);
+    }
+
+    void storedDiscountOutOfBoundsIsRefusedOnSave_data()
+    {
+        QTest::addColumn<double>("stored");
+        QTest::newRow("above 100") << 150.0;
+        QTest::newRow("negative") << -5.0;
+    }
+    void storedDiscountOutOfBoundsIsRefusedOnSave()
+    {
+        QFETCH(double, stored);
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO ICcardType (ICcardTypeID, ICcardTypeName, Normaldis) VALUES ('01', '金卡', ?)", {stored}));
+        Tfmjc_cardtype window(env.context());
+        RecordWindowDriver driver(window);
+        QVERIFY(driver.open());
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        driver.run(Action::Modify);
+        driver.type("DBEdtname", "新金卡");
+        driver.run(Action::Save);
+        QCOMPARE(env.prompter.texts(), QStringList{"折扣只能在0到100之间（100表示不打折）!"});
+        QCOMPARE(window.mode(), Mode::Modifying);
+        QCOMPARE(QApplication::focusWidget(), driver.edit("dbedtnormal"));
+        QCOMPARE(env.scalar("SELECT ICcardTypeName FROM ICcardType").toString(), QStringLiteral("金卡"));
+
+        // Corrected, it is stored.
+        env.prompter.clear();
+        driver.type("dbedtnormal", "95");
+        driver.run(Action::Save);
+        QCOMPARE(env.prompter.texts(), QStringList());
+        QCOMPARE(env.scalar("SELECT Normaldis FROM ICcardType").toDouble(), 95.0);
     }
 
     void existingCodeIsRefused()

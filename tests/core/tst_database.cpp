@@ -96,6 +96,8 @@ private slots:
             QSqlQuery q(raw);
             QVERIFY(q.exec("DROP INDEX ix_consume_unpaid"));
             QVERIFY(q.exec("CREATE INDEX ix_consume_paid ON Consume (ConsumePayBoolean)"));
+            QVERIFY(q.exec("DROP TABLE AdminAccount"));
+            QVERIFY(q.exec("ALTER TABLE MyParameter DROP COLUMN SysMemo1"));
             QVERIFY(q.exec("INSERT INTO Consume (ConsumeID) VALUES ('ZD00000001')"));
             QVERIFY(q.exec("PRAGMA user_version = 1"));
             raw.close();
@@ -112,6 +114,10 @@ private slots:
             QVERIFY(!q.value(0).toString().contains("ix_consume_paid"));
             QVERIFY(q.exec("SELECT count(*) FROM Consume") && q.next());
             QCOMPARE(q.value(0).toInt(), 1);
+            // The administrator's password has its table, the parameter row its 磁卡通信口 column.
+            QVERIFY(q.exec("SELECT count(*) FROM AdminAccount") && q.next());
+            QCOMPARE(q.value(0).toInt(), 0);
+            QVERIFY(q.exec("SELECT SysMemo1 FROM MyParameter"));
         }
         db::close("upgraded");
     }

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPdfWriter>
+#include <QPrinter>
+#include <QScreen>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QProcess>
@@ -63,6 +65,32 @@ QList<int> customerNumbers(const QString &text)
     while (it.hasNext())
         numbers << it.next().captured(1).toInt();
     return numbers;
+}
+
+// The first page of a PDF as a picture of `dpi` dots per inch (pdftoppm).
+QImage firstPage(const QString &file, int dpi)
+{
+    const QString prefix = file + QStringLiteral("-page");
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                                               QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                               QStringLiteral("-png"), QStringLiteral("-singlefile"), file, prefix});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+// Leftmost and rightmost dark pixel columns in a band of rows.
+QPair<int, int> inkSpan(const QImage &image, int top, int bottom)
+{
+    int left = image.width(), right = -1;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, right};
 }
 
 int renderToPdf(const GridPrinter &printer, const QString &file)
@@ -186,6 +214,81 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("日志表")));
         QVERIFY(text.contains(QStringLiteral("姓名")));
         QVERIFY(text.contains(QStringLiteral("合计：")));
+    }
+
+    // A narrow grid still spans the page between the margins the window asks for.
+    void tableUsesThePageWidthWithinItsMargins_data()
+    {
+        QTest::addColumn<double>("marginMm");
+        QTest::newRow("default 15 mm") << 15.0;
+        QTest::newRow("member levels: 2 mm") << 2.0;
+    }
+    void tableUsesThePageWidthWithinItsMargins()
+    {
+        QFETCH(double, marginMm);
+        TestEnvironment env;
+        QVERIFY(test::createGridRows(env, 3));
+        DataGrid grid;
+        grid.setColumns({GridColumn("id", "编号"), GridColumn("name", "名称")});
+        QVERIFY(grid.showQuery(env.db(), "SELECT * FROM GridRows ORDER BY id"));
+        GridPrinter printer(grid);
+        printer.settings().marginsMm = QMarginsF(marginMm, marginMm, marginMm, marginMm);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("narrow.pdf");
+        QCOMPARE(renderToPdf(printer, file), 1);
+        const int dpi = 100;
+        const QImage page = firstPage(file, dpi);
+        if (page.isNull())
+            QSKIP("pdftoppm (poppler-utils) is needed to look at the printed page");
+        const double dotsPerMm = dpi / 25.4;
+        const int margin = qRound(marginMm * dotsPerMm);
+        // The grid's rows: below the page header, above the page number.
+        const auto [left, right] = inkSpan(page, page.height() / 20, page.height() / 5);
+        QVERIFY2(std::abs(left - margin) <= 2, qPrintable(QStringLiteral("left edge %1, margin %2").arg(left).arg(margin)));
+        QVERIFY2(std::abs(right - (page.width() - 1 - margin)) <= 2,
+                 qPrintable(QStringLiteral("right edge %1 of %2, margin %3").arg(right).arg(page.width()).arg(margin)));
+    }
+
+    void previewOpensLargeWithItsPrintButton()
+    {
+        TestEnvironment env;
+        QVERIFY(test::createGridRows(env, 5));
+        DataGrid grid;
+        grid.setColumns(printColumns());
+        QVERIFY(grid.showQuery(env.db(), "SELECT * FROM GridRows"));
+        GridPrinter printer(grid);
+        printer.settings().marginsMm = QMarginsF(2, 2, 2, 2);
+        bool large = false;
+        bool printVisible = false;
+        QMarginsF margins;
+        QPageLayout::Mode mode = QPageLayout::StandardMode;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            const QSize screen = dialog->screen()->availableGeometry().size();
+            large = dialog->isMaximized()
+                || (dialog->width() >= screen.width() * 0.9 - 1 && dialog->height() >= screen.height() * 0.9 - 1);
+            for (QAction *action : dialog->findChildren<QAction *>()) {
+                if (action->objectName() == QLatin1String("printAction") || action->text() == QLatin1String("Print")
+                    || action->text() == QStringLiteral("打印")) {
+                    for (QObject *w : action->associatedObjects())
+                        if (auto *button = qobject_cast<QWidget *>(w); button && button->isVisible())
+                            printVisible = true;
+                }
+            }
+            margins = dialog->printer()->pageLayout().margins(QPageLayout::Millimeter);
+            mode = dialog->printer()->pageLayout().mode();
+            dialog->reject();
+        });
+        printer.preview(nullptr);
+        QVERIFY(large);
+        QVERIFY(printVisible);
+        // The margins asked for, whatever minimum the default printer reports.
+        QCOMPARE(mode, QPageLayout::FullPageMode);
+        QVERIFY2(std::abs(margins.left() - 2) < 0.01 && std::abs(margins.top() - 2) < 0.01
+                     && std::abs(margins.right() - 2) < 0.01 && std::abs(margins.bottom() - 2) < 0.01,
+                 qPrintable(QStringLiteral("%1 %2 %3 %4").arg(margins.left()).arg(margins.top()).arg(margins.right()).arg(margins.bottom())));
     }
 
     void previewRendersThePages()

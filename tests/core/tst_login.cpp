@@ -1,9 +1,12 @@
 #include "TestEnvironment.h"
+#include "login/AdministratorAccount.h"
 #include "login/OperatorLogin.h"
 #include "login/Tfmlogin.h"
 #include "text/Gbk.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QSet>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,9 +65,11 @@ private slots:
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("loginName");
         using O = OperatorLogin::Outcome;
-        QTest::newRow("administrator") << "admin" << OperatorLogin::administratorPassword() << int(O::Accepted) << "超级用户";
+        const QString adminPassword = TestEnvironment::administratorPassword();
+        QTest::newRow("administrator") << "admin" << adminPassword << int(O::Accepted) << "超级用户";
         QTest::newRow("admin with other password is looked up") << "admin" << "9999" << int(O::Accepted) << "admin";
-        QTest::newRow("admin with leading blank is not built in") << " admin" << OperatorLogin::administratorPassword() << int(O::Refused) << "";
+        QTest::newRow("admin with leading blank is not built in") << " admin" << adminPassword << int(O::Refused) << "";
+        QTest::newRow("administrator password compared untrimmed") << "admin" << adminPassword + " " << int(O::Refused) << "";
         QTest::newRow("operator") << "Anna" << "pw1" << int(O::Accepted) << "Anna";
         QTest::newRow("password trimmed") << "Anna" << "  pw1\t" << int(O::Accepted) << "Anna";
         QTest::newRow("name trimmed") << " Anna " << "pw1" << int(O::Accepted) << "Anna";
@@ -81,6 +86,7 @@ private slots:
         QFETCH(int, outcome);
         QFETCH(QString, loginName);
         TestEnvironment env;
+        env.enableAdministrator();
         addOperator(env, "000001", "Anna", "pw1", "01");
         addOperator(env, "000002", "admin", "9999", "02");
         addOperator(env, "000003", "O'Hara", "x'y", "01");
@@ -107,12 +113,13 @@ private slots:
         TestEnvironment env;
         addOperator(env, "000001", "Anna", "pw1", "01");
         addOperator(env, "000002", "Bert", "pw2", "01");
+        env.enableAdministrator();
         Window w = open(env);
         QCOMPARE(w.dialog->windowTitle(), QStringLiteral("操作员登录"));
         QCOMPARE(w.name->count(), 2);
         QCOMPARE(w.name->itemText(0), QStringLiteral("Anna"));
-        QCOMPARE(w.dialog->findChild<QLabel *>("Label2")->text(),
-                 QStringLiteral("管理员初始密码：") + OperatorLogin::administratorPassword());
+        // An installed shop does not show the administrator's password.
+        QCOMPARE(w.dialog->findChild<QLabel *>("Label2")->text(), QStringLiteral("管理员密码见安装记录"));
         QCOMPARE(w.password->echoMode(), QLineEdit::Password);
         QVERIFY(w.dialog->findChild<QPushButton *>("btlose"));
         QVERIFY(env.prompter.messages.isEmpty());
@@ -122,10 +129,11 @@ private slots:
     void emptyOperatorTableStillLetsAdministratorIn()
     {
         TestEnvironment env;
+        const QString adminPassword = env.enableAdministrator();
         Window w = open(env);
         QCOMPARE(env.prompter.texts(), QStringList{"操作员名单为空"});
         w.name->setEditText("admin");
-        w.password->setText(OperatorLogin::administratorPassword());
+        w.password->setText(adminPassword);
         w.ok->click();
         QCOMPARE(w.dialog->result(), int(QDialog::Accepted));
         QCOMPARE(env.context().loggedInOperator().loginName, QStringLiteral("超级用户"));
@@ -185,6 +193,114 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), w.password);
         QVERIFY(w.dialog->isVisible());
         delete w.dialog;
+    }
+
+    void administratorPasswordSetChangedVerified()
+    {
+        TestEnvironment env;
+        AdministratorAccount account(env.db());
+        QVERIFY(!account.isSet());
+        QVERIFY(!account.verify(QString()));
+        // Without a stored password "admin" is an ordinary name, looked up in the table.
+        QCOMPARE(int(OperatorLogin(env.db()).check("admin", "").outcome), int(OperatorLogin::Outcome::Refused));
+
+        QString error;
+        QVERIFY2(account.setPassword("4821", false, &error), qPrintable(error));
+        QVERIFY(account.isSet());
+        QVERIFY(account.verify("4821"));
+        for (const char *wrong : {"4822", "482", "48210", " 4821", ""})
+            QVERIFY2(!account.verify(QLatin1String(wrong)), wrong);
+        QVERIFY(account.shownPassword().isEmpty());
+        // Only a salted hash is stored, never the password.
+        const QString salt = env.scalar("SELECT PasswordSalt FROM AdminAccount").toString();
+        const QString hash = env.scalar("SELECT PasswordHash FROM AdminAccount").toString();
+        QVERIFY(!hash.contains("4821"));
+        QVERIFY(env.scalar("SELECT ShownPassword FROM AdminAccount").isNull());
+
+        // Changing it: the old one stops working, the same password gets a new salt.
+        QVERIFY(account.setPassword("0007", false, &error));
+        QVERIFY(account.verify("0007"));
+        QVERIFY(!account.verify("4821"));
+        QVERIFY(account.setPassword("4821", false, &error));
+        QVERIFY(env.scalar("SELECT PasswordSalt FROM AdminAccount").toString() != salt);
+        QVERIFY(env.scalar("SELECT PasswordHash FROM AdminAccount").toString() != hash);
+        QCOMPARE(env.scalar("SELECT count(*) FROM AdminAccount").toInt(), 1);
+        QCOMPARE(OperatorLogin(env.db()).check("admin", "4821").loggedIn.loginName, QStringLiteral("超级用户"));
+
+        // A demo shop shows it on the login window.
+        QVERIFY(account.setPassword("2580", true, &error));
+        QCOMPARE(account.shownPassword(), QStringLiteral("2580"));
+        Window w = open(env);
+        QCOMPARE(w.dialog->findChild<QLabel *>("Label2")->text(), QStringLiteral("管理员初始密码：2580"));
+        delete w.dialog;
+    }
+
+    void administratorPasswordIsFourDigits_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("four digits") << "0123" << true;
+        QTest::newRow("three digits") << "123" << false;
+        QTest::newRow("five digits") << "12345" << false;
+        QTest::newRow("letters") << "12a4" << false;
+        QTest::newRow("blank inside") << "12 4" << false;
+        QTest::newRow("full-width digits") << "１２３４" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void administratorPasswordIsFourDigits()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, valid);
+        QCOMPARE(AdministratorAccount::isValidPassword(password), valid);
+        TestEnvironment env;
+        QString error;
+        QCOMPARE(AdministratorAccount(env.db()).setPassword(password, false, &error), valid);
+        QCOMPARE(AdministratorAccount(env.db()).isSet(), valid);
+    }
+
+    void randomAdministratorPasswords()
+    {
+        QSet<QString> seen;
+        for (int i = 0; i < 20; ++i) {
+            const QString password = AdministratorAccount::randomPassword();
+            QVERIFY2(AdministratorAccount::isValidPassword(password), qPrintable(password));
+            seen.insert(password);
+        }
+        QVERIFY(seen.size() > 1);
+    }
+
+    void lastLoginNameIsPreselected()
+    {
+        TestEnvironment env;
+        addOperator(env, "000001", "Anna", "pw1", "01");
+        addOperator(env, "000002", "Bert", "pw2", "01");
+        {
+            Window w = open(env);
+            QVERIFY(w.name->currentText().isEmpty()); // nobody logged in here yet
+            w.name->setEditText("Bert");
+            w.password->setText("pw2");
+            w.ok->click();
+            QCOMPARE(w.dialog->result(), int(QDialog::Accepted));
+            delete w.dialog;
+        }
+        Window w = open(env);
+        QCOMPARE(w.name->currentText(), QStringLiteral("Bert"));
+        QCOMPARE(w.dialog->focusWidget(), w.password);
+        delete w.dialog;
+
+        // The administrator is not remembered; a name no longer in the list is not offered.
+        QVERIFY(env.exec("DELETE FROM Operator WHERE OperatorLoginName = 'Bert'"));
+        const QString adminPassword = env.enableAdministrator();
+        Window again = open(env);
+        QVERIFY(again.name->currentText().isEmpty());
+        again.name->setEditText("admin");
+        again.password->setText(adminPassword);
+        again.ok->click();
+        QCOMPARE(again.dialog->result(), int(QDialog::Accepted));
+        delete again.dialog;
+        QFile remembered(env.home() + "/lastlogin.txt");
+        QVERIFY(remembered.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(remembered.readAll()).trimmed(), QStringLiteral("Bert"));
     }
 
     void cancelRejects()

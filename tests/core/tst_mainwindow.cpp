@@ -1,6 +1,9 @@
 #include "TestEnvironment.h"
+#include "app/Desktop.h"
 #include "config/Configuration.h"
+#include "mainwindow/MachineAddress.h"
 #include "mainwindow/TFmMain.h"
+#include "mainwindow/Themes.h"
 #include "mainwindow/WindowRegistry.h"
 #include "permissions/Permissions.h"
 
@@ -12,12 +15,16 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
 using namespace kirn;
 using kirn::test::TestEnvironment;
+
+Q_DECLARE_METATYPE(QList<kirn::InterfaceAddresses>)
 
 namespace {
 
@@ -43,6 +50,29 @@ class TestMainWindow : public QObject
     {
         env.context().loggedInOperator().loginName = QStringLiteral("anna");
         return std::make_unique<TFmMain>(env.context(), registry);
+    }
+
+    static QListWidgetItem *sideBarItem(TFmMain &main, const QString &page, const QString &text)
+    {
+        auto *list = main.findChild<QListWidget *>(QStringLiteral("Outbar1_") + page);
+        const auto items = list ? list->findItems(text, Qt::MatchExactly) : QList<QListWidgetItem *>();
+        return items.isEmpty() ? nullptr : items.first();
+    }
+    static bool sideBarItemEnabled(TFmMain &main, const QString &page, const QString &text)
+    {
+        QListWidgetItem *item = sideBarItem(main, page, text);
+        return item && (item->flags() & Qt::ItemIsEnabled);
+    }
+
+    // Relative luminance contrast of two colours (1 to 21).
+    static double contrast(const QColor &a, const QColor &b)
+    {
+        auto luminance = [](const QColor &c) {
+            auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
     }
 
     static bool clickSideBarItem(TFmMain &main, const QString &page, const QString &text)
@@ -326,6 +356,211 @@ private slots:
         QCOMPARE(env.desktop.opened, QStringList{env.home() + "/help.htm"});
     }
 
+    void sideBarItemsFollowTheirEntries()
+    {
+        TestEnvironment env;
+        auto main = makeMain(env);
+        g_created = 0;
+        main->applyPermissions(OperatorPermissions::fromTexts({"0110", "0", "010", "1101", "", "", "01"}));
+        const struct
+        {
+            const char *page;
+            const char *item;
+            bool enabled;
+        } expected[] = {
+            {"系统管理", "参数设定", false},   {"系统管理", "数据维护", false},   {"系统管理", " 权限组定义", true},
+            {"系统管理", "操作员定义", true},  {"业务处理", "前台收银", true},    {"业务处理", "会员管理", false},
+            {"会员卡处理", "售会员卡", true},  {"会员卡处理", "卡充值", false},   {"会员卡处理", "卡解挂", true},
+            {"会员卡处理", "旧卡换新卡", true}, {"报表查询", "营业额表", false},  {"报表查询", "服务分析表", true},
+            // The base-data page acts on entries inside the switched-off menu, which stay on.
+            {"基础档案", "支付类型", true},    {"基础档案", "初始单据", true},
+        };
+        for (const auto &e : expected)
+            QVERIFY2(sideBarItemEnabled(*main, QString::fromUtf8(e.page), QString::fromUtf8(e.item)) == e.enabled, e.item);
+        QVERIFY(!main->entry("BB")->isEnabled());
+
+        // A greyed item does nothing when clicked: no window, no menu.
+        QVERIFY(clickSideBarItem(*main, "系统管理", "参数设定"));
+        QVERIFY(clickSideBarItem(*main, "业务处理", "会员管理"));
+        QCOMPARE(g_created, 0);
+        QVERIFY(!main->findChild<QMenu *>("Popmenu")->isVisible());
+
+        main->applyPermissions(OperatorPermissions::everything());
+        for (const auto &e : expected)
+            QVERIFY2(sideBarItemEnabled(*main, QString::fromUtf8(e.page), QString::fromUtf8(e.item)), e.item);
+    }
+
+    void sideBarAndToolBarPictures()
+    {
+        TestEnvironment env;
+        auto main = makeMain(env);
+        QList<QImage> seen;
+        QStringList names;
+        for (QListWidget *list : main->findChildren<QListWidget *>()) {
+            if (!list->objectName().startsWith("Outbar1_"))
+                continue;
+            for (int i = 0; i < list->count(); ++i) {
+                const QImage image = list->item(i)->icon().pixmap(48, 48).toImage();
+                QCOMPARE(image.size(), QSize(48, 48));
+                for (int k = 0; k < seen.size(); ++k)
+                    QVERIFY2(seen.at(k) != image, qPrintable(names.at(k) + " / " + list->item(i)->text()));
+                seen << image;
+                names << list->item(i)->text();
+            }
+        }
+        QCOMPARE(seen.size(), 22);
+
+        // The toolbar's pictures share one size, so captions sit on one line.
+        auto *bar = main->findChild<QToolBar *>("ToolBar1");
+        const QList<QToolButton *> buttons = bar->findChildren<QToolButton *>(QRegularExpression("^(ToolButton|tlb_)"));
+        QCOMPARE(buttons.size(), 6);
+        for (QToolButton *b : buttons) {
+            QCOMPARE(b->iconSize(), QSize(32, 32));
+            QCOMPARE(b->icon().actualSize(QSize(32, 32)), QSize(32, 32));
+            QCOMPARE(b->sizeHint().height(), buttons.first()->sizeHint().height());
+        }
+    }
+
+    void themeMenuTicksTheCurrentTheme()
+    {
+        TestEnvironment env;
+        auto main = makeMain(env);
+        auto ticked = [&main] {
+            QStringList out;
+            for (const char *name : {"N24", "N22", "N8", "N3", "N23", "N5"})
+                if (main->entry(QLatin1String(name))->isChecked())
+                    out << QLatin1String(name);
+            return out.join(',');
+        };
+        QCOMPARE(ticked(), QStringLiteral("N22")); // XP, the start-up theme
+        main->entry("N8")->trigger();
+        QCOMPARE(ticked(), QStringLiteral("N8"));
+        main->entry("N8")->trigger(); // choosing the ticked theme again keeps it ticked
+        QCOMPARE(ticked(), QStringLiteral("N8"));
+        main->entry("N24")->trigger();
+        QCOMPARE(ticked(), QStringLiteral("N24"));
+        main->entry("N5")->trigger(); // the player theme leaves theming off
+        QCOMPARE(ticked(), QStringLiteral("N24"));
+        QCOMPARE(main->theme(), 0);
+        main->entry("N24")->trigger();
+        QCOMPARE(ticked(), QStringLiteral("N5"));
+        main->entry("N23")->trigger();
+        QCOMPARE(ticked(), QStringLiteral("N23"));
+    }
+
+    void statusBarReadableInEveryTheme_data()
+    {
+        QTest::addColumn<QString>("entry");
+        for (const char *entry : {"N5", "N8", "N3", "N22", "N23", "N24"})
+            QTest::newRow(entry) << QString::fromLatin1(entry);
+    }
+    void statusBarReadableInEveryTheme()
+    {
+        QFETCH(QString, entry);
+        TestEnvironment env;
+        auto main = makeMain(env);
+        main->resize(1024, 768);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        if (entry == "N5")
+            main->entry("N22")->trigger();
+        main->entry(entry)->trigger();
+        auto *panel = main->findChild<QLabel *>("Stbar_panel2");
+        panel->setText(QStringLiteral("登录员:店长店长店长"));
+        QApplication::processEvents();
+        const QImage image = panel->grab().toImage();
+        const QColor background = image.pixelColor(3, image.height() / 2);
+        double best = 1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                best = std::max(best, contrast(background, image.pixelColor(x, y)));
+        QVERIFY2(best >= 4.5, qPrintable(QStringLiteral("contrast %1").arg(best)));
+    }
+
+    void desktopTileHasNoSeams()
+    {
+        const QImage tile = themes::defaultDesktopPicture().toImage();
+        auto close = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
+                && std::abs(a.blue() - b.blue()) <= 2;
+        };
+        const int w = tile.width(), h = tile.height();
+        for (int y = 0; y < h; ++y)
+            QVERIFY2(close(tile.pixelColor(0, y), tile.pixelColor(w - 1, y)), qPrintable(QString::number(y)));
+        for (int x = 0; x < w; ++x)
+            QVERIFY2(close(tile.pixelColor(x, 0), tile.pixelColor(x, h - 1)), qPrintable(QString::number(x)));
+    }
+
+    void failedLaunchesAreReported()
+    {
+        TestEnvironment env;
+        auto main = makeMain(env);
+        env.desktop.failure = QStringLiteral("没有找到计算器程序，请安装以下程序之一：galculator");
+        main->entry("N19")->trigger();
+        QCOMPARE(env.prompter.lastText(), env.desktop.failure);
+        env.desktop.failure = QStringLiteral("没有找到记事本（文本编辑器）程序，请安装以下程序之一：mousepad");
+        main->findChild<QToolButton *>("ToolButton5")->click();
+        QCOMPARE(env.prompter.lastText(), env.desktop.failure);
+        QFile help(env.home() + "/help.htm");
+        QVERIFY(help.open(QIODevice::WriteOnly));
+        help.close();
+        env.desktop.failure = QStringLiteral("没有找到打开文件的程序 xdg-open（请安装 xdg-utils）");
+        main->entry("N14")->trigger();
+        QVERIFY(env.prompter.lastText().contains(env.desktop.failure));
+        QVERIFY(env.prompter.lastText().contains(QStringLiteral("帮助")));
+        QCOMPARE(env.prompter.messages.size(), 3);
+        for (const auto &m : env.prompter.messages)
+            QCOMPARE(m.kind, PromptKind::Warning);
+    }
+
+    void systemDesktopNamesWhatIsMissing()
+    {
+        const QByteArray path = qgetenv("PATH");
+        const QString empty = QDir::temp().filePath(QStringLiteral("kirn-empty-path"));
+        QDir().mkpath(empty);
+        qputenv("PATH", empty.toLocal8Bit());
+        SystemDesktop desktop;
+        const bool calculator = desktop.startCalculator();
+        const QString calculatorFailure = desktop.lastFailure();
+        const bool editor = desktop.startTextEditor();
+        const QString editorFailure = desktop.lastFailure();
+        qputenv("PATH", path);
+        QVERIFY(!calculator);
+        QVERIFY2(calculatorFailure.contains(QStringLiteral("计算器")) && calculatorFailure.contains("galculator"),
+                 qPrintable(calculatorFailure));
+        QVERIFY(!editor);
+        QVERIFY2(editorFailure.contains(QStringLiteral("记事本")) && editorFailure.contains("mousepad"),
+                 qPrintable(editorFailure));
+        QVERIFY(!desktop.openFile(empty + "/missing.htm"));
+        QVERIFY(desktop.lastFailure().contains(QStringLiteral("文件不存在")));
+    }
+
+    void machineAddressChoice_data()
+    {
+        QTest::addColumn<QList<InterfaceAddresses>>("interfaces");
+        QTest::addColumn<QString>("shown");
+        const InterfaceAddresses lo{"lo", true, true, {QHostAddress("127.0.0.1"), QHostAddress("::1")}};
+        const InterfaceAddresses eth{"eth0", true, false, {QHostAddress("fe80::1"), QHostAddress("192.168.1.23")}};
+        const InterfaceAddresses wifi{"wlan0", true, false, {QHostAddress("10.0.0.7")}};
+        const InterfaceAddresses down{"eth1", false, false, {QHostAddress("172.16.0.2")}};
+        const InterfaceAddresses linkLocal{"eth2", true, false, {QHostAddress("169.254.10.20")}};
+        const InterfaceAddresses v6only{"eth3", true, false, {QHostAddress("2001:db8::5")}};
+        QTest::newRow("loopback first, then the network") << QList<InterfaceAddresses>{lo, eth} << "192.168.1.23";
+        QTest::newRow("first of two networks") << QList<InterfaceAddresses>{lo, wifi, eth} << "10.0.0.7";
+        QTest::newRow("interface that is down skipped") << QList<InterfaceAddresses>{down, eth} << "192.168.1.23";
+        QTest::newRow("link-local after routable") << QList<InterfaceAddresses>{linkLocal, eth} << "192.168.1.23";
+        QTest::newRow("link-local before loopback") << QList<InterfaceAddresses>{lo, linkLocal} << "169.254.10.20";
+        QTest::newRow("loopback only when nothing else") << QList<InterfaceAddresses>{lo, v6only, down} << "127.0.0.1";
+        QTest::newRow("no IPv4 at all") << QList<InterfaceAddresses>{v6only} << "";
+        QTest::newRow("no interfaces") << QList<InterfaceAddresses>{} << "";
+    }
+    void machineAddressChoice()
+    {
+        QFETCH(QList<InterfaceAddresses>, interfaces);
+        QFETCH(QString, shown);
+        QCOMPARE(chooseMachineAddress(interfaces), shown);
+    }
+
     void machineAddressNeverEndsTheProgram()
     {
         TestEnvironment env;
@@ -336,6 +571,13 @@ private slots:
         const QString text = env.prompter.lastText();
         QVERIFY2(text.startsWith("IP地址为：") || text == "IP地址为空！" || text == "没有成功返回IP地址",
                  qPrintable(text));
+        // Never the host-name lookup's 127.0.1.1: a loopback address only when the machine has
+        // nothing else.
+        if (const auto interfaces = systemInterfaces()) {
+            const QString chosen = chooseMachineAddress(*interfaces);
+            QCOMPARE(text, chosen.isEmpty() ? QStringLiteral("IP地址为空！") : QStringLiteral("IP地址为：") + chosen);
+        }
+        QVERIFY(text != QStringLiteral("IP地址为：127.0.1.1"));
         QVERIFY(main->isVisible());
     }
 };

@@ -1,5 +1,6 @@
 #include "RecordWindowDriver.h"
 #include "TestEnvironment.h"
+#include "ui/recordwindow/FieldEditors.h"
 #include "ui/recordwindow/RecordWindow.h"
 #include "ui/recordwindow/TFmfind.h"
 
@@ -9,7 +10,9 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QSqlTableModel>
+#include <QStandardItemModel>
 #include <QtTest>
 
 using namespace kirn;
@@ -338,6 +341,8 @@ private slots:
         f.driver->run(Action::Delete);
         QCOMPARE(f.messages(), messages);
         QCOMPARE(f.env.prompter.messages.first().buttons, PromptButtons::YesNo);
+        // Enter answers No: a hurried Enter never deletes.
+        QCOMPARE(f.env.prompter.messages.first().defaultAnswer, PromptAnswer::No);
         QCOMPARE(f.storedRows(), rowsLeft);
         QCOMPARE(f.driver->gridRows(), rowsLeft);
         QCOMPARE(f.window->mode(), Mode::Browse);
@@ -481,6 +486,193 @@ private slots:
         QPointer<QMdiSubWindow> guard(sub);
         window->execute(Action::Close);
         QTRY_VERIFY(guard.isNull());
+    }
+
+    void closingWithUnsavedEdits_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<bool>("modifying");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("storedName");
+        const char *ways[] = {"F12", "close box", "closing every window"};
+        for (int how = 0; how < 3; ++how) {
+            const QString way = QLatin1String(ways[how]);
+            QTest::newRow(qPrintable(way + ", adding, save")) << how << false << int(PromptAnswer::Save) << true << "新名";
+            QTest::newRow(qPrintable(way + ", adding, discard")) << how << false << int(PromptAnswer::Discard) << true << "";
+            QTest::newRow(qPrintable(way + ", adding, cancel")) << how << false << int(PromptAnswer::Cancel) << false << "";
+        }
+        QTest::newRow("F12, modifying, save") << 0 << true << int(PromptAnswer::Save) << true << "新名";
+        QTest::newRow("F12, modifying, discard") << 0 << true << int(PromptAnswer::Discard) << true << "名01";
+        QTest::newRow("close box, modifying, cancel") << 1 << true << int(PromptAnswer::Cancel) << false << "名01";
+    }
+    void closingWithUnsavedEdits()
+    {
+        QFETCH(int, how);
+        QFETCH(bool, modifying);
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(QString, storedName);
+        TestEnvironment env;
+        QVERIFY(env.exec("CREATE TABLE Fixture (Code TEXT NOT NULL PRIMARY KEY, Name TEXT, Amount REAL)"));
+        QVERIFY(env.exec("INSERT INTO Fixture (Code, Name) VALUES ('01', '名01')"));
+        QMdiArea area;
+        area.resize(900, 700);
+        auto *window = new FixtureWindow(env.context());
+        QMdiSubWindow *sub = area.addSubWindow(window);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        area.show();
+        QApplication::setActiveWindow(&area);
+        QVERIFY(QTest::qWaitForWindowActive(&area));
+        window->show();
+        RecordWindowDriver driver(*window);
+        if (modifying) {
+            driver.run(Action::Modify);
+        } else {
+            driver.run(Action::Add);
+            driver.type("edtCode", "02");
+        }
+        driver.type("edtName", "新名");
+
+        QPointer<QMdiSubWindow> guard(sub);
+        env.prompter.queue(PromptAnswer(answer));
+        if (how == 0)
+            QTest::keyClick(window->findChild<QLineEdit *>("edtName"), Qt::Key_F12);
+        else if (how == 1)
+            sub->close();
+        else
+            area.closeAllSubWindows();
+
+        QCOMPARE(env.prompter.texts(), QStringList{"数据已修改，是否保存？"});
+        QCOMPARE(env.prompter.messages.first().caption, QStringLiteral("系统提示"));
+        QCOMPARE(env.prompter.messages.first().buttons, PromptButtons::SaveDiscardCancel);
+        const QString code = modifying ? QStringLiteral("01") : QStringLiteral("02");
+        QCOMPARE(env.scalar("SELECT Name FROM Fixture WHERE Code = ?", {code}).toString(), storedName);
+        if (closed) {
+            QTRY_VERIFY(guard.isNull());
+            return;
+        }
+        QVERIFY(guard && sub->isVisible());
+        QCOMPARE(window->mode(), modifying ? Mode::Modifying : Mode::Adding);
+        QCOMPARE(driver.text("edtName"), QStringLiteral("新名"));
+    }
+
+    void closingKeepsARowThatCannotBeSaved()
+    {
+        Fixture f({"01"});
+        QVERIFY(f.driver->open());
+        f.driver->run(Action::Add);
+        f.driver->type("edtCode", "02");
+        QVERIFY(!f.window->close()); // Save is the answer; the name is missing
+        QCOMPARE(f.messages(), QStringList({"数据已修改，是否保存？", "名称不能为空!"}));
+        QVERIFY(f.window->isVisible());
+        QCOMPARE(f.window->mode(), Mode::Adding);
+        QCOMPARE(f.driver->text("edtCode"), QStringLiteral("02"));
+
+        // Browsing, the window closes without a question.
+        f.driver->run(Action::Undo);
+        f.env.prompter.clear();
+        QVERIFY(f.window->close());
+        QVERIFY(f.messages().isEmpty());
+    }
+
+    void numberValidator_data()
+    {
+        QTest::addColumn<double>("lowest");
+        QTest::addColumn<double>("highest");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("state");
+        const int ok = QValidator::Acceptable, partial = QValidator::Intermediate, refused = QValidator::Invalid;
+        QTest::newRow("discount: full price") << 0.0 << 100.0 << 4 << "100" << ok;
+        QTest::newRow("discount: free") << 0.0 << 100.0 << 4 << "0" << ok;
+        QTest::newRow("discount: with places") << 0.0 << 100.0 << 4 << "85.25" << ok;
+        QTest::newRow("discount: above 100") << 0.0 << 100.0 << 4 << "150" << refused;
+        QTest::newRow("discount: just above 100") << 0.0 << 100.0 << 4 << "100.01" << refused;
+        QTest::newRow("discount: negative") << 0.0 << 100.0 << 4 << "-5" << refused;
+        QTest::newRow("discount: minus sign alone") << 0.0 << 100.0 << 4 << "-" << refused;
+        QTest::newRow("discount: too many places") << 0.0 << 100.0 << 4 << "85.12345" << refused;
+        QTest::newRow("discount: exponent") << 0.0 << 100.0 << 4 << "1e2" << refused;
+        QTest::newRow("discount: letters") << 0.0 << 100.0 << 4 << "9a" << refused;
+        QTest::newRow("empty means no value yet") << 0.0 << 100.0 << 4 << "" << partial;
+        QTest::newRow("point alone") << 0.0 << 100.0 << 4 << "." << partial;
+        QTest::newRow("integer: places") << 0.0 << 2147483647.0 << 0 << "12.5" << refused;
+        QTest::newRow("integer: negative") << 0.0 << 2147483647.0 << 0 << "-1" << refused;
+        QTest::newRow("integer: too large") << 0.0 << 2147483647.0 << 0 << "2147483648" << refused;
+        QTest::newRow("signed: minus sign") << -10.0 << 10.0 << 2 << "-" << partial;
+        QTest::newRow("signed: in range") << -10.0 << 10.0 << 2 << "-9.5" << ok;
+        QTest::newRow("signed: below") << -10.0 << 10.0 << 2 << "-11" << refused;
+        QTest::newRow("lowest above zero: growing") << 5.0 << 50.0 << 0 << "2" << partial;
+    }
+    void numberValidator()
+    {
+        QFETCH(double, lowest);
+        QFETCH(double, highest);
+        QFETCH(int, decimals);
+        QFETCH(QString, input);
+        QFETCH(int, state);
+        NumberValidator validator(lowest, highest, decimals, nullptr);
+        int pos = int(input.size());
+        QCOMPARE(int(validator.validate(input, pos)), state);
+    }
+
+    void discountEditKeepsTypingInBounds_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QVariant>("number");
+        QTest::newRow("150 stops at 15") << "150" << "15" << QVariant(15.0);
+        QTest::newRow("minus sign dropped") << "-5" << "5" << QVariant(5.0);
+        QTest::newRow("100.5 stops at 100.") << "100.5" << "100." << QVariant(100.0);
+        QTest::newRow("places") << "88.5" << "88.5" << QVariant(88.5);
+        QTest::newRow("nothing is no value") << "" << "" << QVariant(QMetaType::fromType<double>());
+    }
+    void discountEditKeepsTypingInBounds()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QFETCH(QVariant, number);
+        DiscountEdit edit;
+        QTest::keyClicks(&edit, typed);
+        QCOMPARE(edit.text(), kept);
+        QCOMPARE(edit.number(), number);
+        QCOMPARE(edit.lowest(), 0.0);
+        QCOMPARE(edit.highest(), 100.0);
+    }
+
+    void discountColumnOfAnEditableGrid()
+    {
+        QStandardItemModel model(1, 2);
+        model.setHorizontalHeaderLabels({QStringLiteral("name"), QStringLiteral("discount")});
+        model.setData(model.index(0, 0), QStringLiteral("张三"));
+        model.setData(model.index(0, 1), 90.0);
+        DataGrid grid;
+        grid.setColumns({GridColumn(QStringLiteral("name"), QStringLiteral("姓名")),
+                         GridColumn(QStringLiteral("discount"), QStringLiteral("服务折扣"))});
+        grid.setReadOnly(false);
+        grid.setSourceModel(&model);
+        DiscountDelegate delegate;
+        grid.setItemDelegateForColumn(1, &delegate);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+        const QModelIndex cell = grid.model()->index(0, 1);
+        grid.setCurrentIndex(cell);
+        grid.edit(cell);
+        auto *editor = grid.findChild<DiscountEdit *>();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("90"));
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("150"));
+        QCOMPARE(editor->text(), QStringLiteral("15"));
+        QTest::keyClick(editor, Qt::Key_Return); // commits once the event loop runs
+        QTRY_COMPARE(model.data(model.index(0, 1)).toDouble(), 15.0);
+
+        // A value outside the bounds never reaches the model.
+        DiscountEdit outside;
+        outside.setNumber(150);
+        delegate.setModelData(&outside, grid.model(), cell);
+        QCOMPARE(model.data(model.index(0, 1)).toDouble(), 15.0);
     }
 
     void printPreviewsTheGridUnderTheCaption()

@@ -5,7 +5,6 @@
 #include "config/Configuration.h"
 #include "db/Database.h"
 #include "db/DemoData.h"
-#include "login/OperatorLogin.h"
 #include "login/Tfmlogin.h"
 #include "mainwindow/TFmMain.h"
 #include "mainwindow/WindowRegistry.h"
@@ -88,7 +87,7 @@ private slots:
             QVERIFY(db::create(env.databaseFile(), &error));
         Startup startup(env.context(), registry, "/opt/kirn/kirn");
         int code = -1;
-        QVERIFY(!startup.run(typing("admin", OperatorLogin::administratorPassword()), &code));
+        QVERIFY(!startup.run(typing("admin", "0000"), &code));
         QCOMPARE(code, Startup::ExitDatabase);
         QCOMPARE(env.prompter.texts(), QStringList{"数据库联接出错！系统没有被正确的安装！"});
     }
@@ -102,7 +101,7 @@ private slots:
         QVERIFY(QFile::link(running.databaseFile(), second.databaseFile()));
         Startup startup(second.context(), registry, "/opt/kirn/kirn");
         int code = -1;
-        QVERIFY(!startup.run(typing("admin", OperatorLogin::administratorPassword()), &code));
+        QVERIFY(!startup.run(typing("admin", "0000"), &code));
         QCOMPARE(code, Startup::ExitDatabase);
         QCOMPARE(second.prompter.lastText(), QStringLiteral("数据库联接出错！系统没有被正确的安装！"));
     }

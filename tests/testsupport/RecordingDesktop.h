@@ -8,12 +8,14 @@
 namespace kirn::test {
 
 // Records what the program asks of the desktop and answers file choosers from queued paths.
+// With `failure` set, starting a program or opening a file fails with that text.
 class RecordingDesktop final : public Desktop
 {
 public:
-    bool startCalculator() override { calls << QStringLiteral("calculator"); return true; }
-    bool startTextEditor() override { calls << QStringLiteral("editor"); return true; }
-    bool openFile(const QString &path) override { opened << path; return true; }
+    bool startCalculator() override { calls << QStringLiteral("calculator"); return failure.isEmpty(); }
+    bool startTextEditor() override { calls << QStringLiteral("editor"); return failure.isEmpty(); }
+    bool openFile(const QString &path) override { opened << path; return failure.isEmpty(); }
+    QString lastFailure() const override { return failure; }
     std::optional<QString> chooseOpenFile(QWidget *, const QString &, const QString &) override
     {
         return takeChoice();
@@ -29,6 +31,7 @@ public:
     QStringList choices;
     QStringList calls;
     QStringList opened;
+    QString failure;
 
 private:
     std::optional<QString> takeChoice()

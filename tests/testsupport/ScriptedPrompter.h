@@ -8,7 +8,7 @@
 
 namespace kirn::test {
 
-// Records every message and answers from a queue (OK/Yes when the queue is empty).
+// Records every message and answers from a queue (OK, Yes or Save when the queue is empty).
 class ScriptedPrompter final : public Prompter
 {
 public:
@@ -18,15 +18,15 @@ public:
         QString caption;
         QString text;
         PromptButtons buttons;
+        PromptAnswer defaultAnswer; // the button Enter would press
     };
 
-    PromptAnswer ask(PromptKind kind, const QString &caption, const QString &text,
-                     PromptButtons buttons) override
+    PromptAnswer present(const Prompt &prompt) override
     {
-        messages.append({kind, caption, text, buttons});
+        messages.append({prompt.kind, prompt.caption, prompt.text, prompt.buttons, prompt.defaultAnswer});
         if (!answers.isEmpty())
             return answers.takeFirst();
-        return buttons == PromptButtons::YesNo ? PromptAnswer::Yes : PromptAnswer::Ok;
+        return affirmative(prompt.buttons);
     }
 
     void queue(PromptAnswer answer) { answers.append(answer); }

@@ -2,6 +2,7 @@
 
 #include "config/Configuration.h"
 #include "db/Database.h"
+#include "login/AdministratorAccount.h"
 #include "text/Gbk.h"
 
 #include <QFile>
@@ -42,6 +43,15 @@ TestEnvironment::~TestEnvironment()
 QString TestEnvironment::databaseFile() const
 {
     return db::fileForAlias(m_home.path(), QStringLiteral("KIRNhair"));
+}
+
+QString TestEnvironment::enableAdministrator()
+{
+    const QString password = administratorPassword();
+    QString error;
+    if (!AdministratorAccount(db()).setPassword(password, false, &error))
+        qFatal("administrator password: %s", qPrintable(error));
+    return password;
 }
 
 bool TestEnvironment::exec(const QString &sql, const QVariantList &values) const

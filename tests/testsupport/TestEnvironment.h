@@ -26,6 +26,12 @@ public:
     QString home() const { return m_home.path(); }
     QString databaseFile() const;
 
+    // Gives the built-in administrator "admin" the password administratorPassword() (stored as
+    // an installation would) and returns it. A fresh database has none, so "admin" cannot log in
+    // before this.
+    QString enableAdministrator();
+    static QString administratorPassword() { return QStringLiteral("7531"); }
+
     // Runs one statement with bound values; fails the test's QVERIFY through the return value.
     bool exec(const QString &sql, const QVariantList &values = {}) const;
     // First column of the first row of a query, or an invalid value.

@@ -2,9 +2,7 @@
 
 #include "text/Gbk.h"
 
-#include <QDoubleValidator>
-#include <QIntValidator>
-#include <QLocale>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <limits>
@@ -26,20 +24,88 @@ QValidator::State GbkWidthValidator::validate(QString &input, int &pos) const
     return Acceptable;
 }
 
+NumberValidator::NumberValidator(double lowest, double highest, int decimals, QObject *parent)
+    : QValidator(parent)
+    , m_lowest(lowest)
+    , m_highest(highest)
+    , m_decimals(decimals)
+{
+}
+
+QValidator::State NumberValidator::validate(QString &input, int &) const
+{
+    const QString text = input.trimmed();
+    if (text.isEmpty())
+        return Intermediate;
+    const QString pattern = m_decimals > 0 ? QStringLiteral("^-?\\d*(\\.\\d{0,%1})?$").arg(m_decimals)
+                                           : QStringLiteral("^-?\\d*$");
+    if (!QRegularExpression(pattern).match(text).hasMatch())
+        return Invalid;
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    if (negative && m_lowest >= 0)
+        return Invalid;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok) // "-", "." or "-."
+        return Intermediate;
+    // More digits only move a value away from zero.
+    if (value > m_highest)
+        return Invalid;
+    if (value < m_lowest)
+        return negative ? Invalid : Intermediate;
+    return Acceptable;
+}
+
 NumberEdit::NumberEdit(Kind kind, QWidget *parent)
     : QLineEdit(parent)
     , m_kind(kind)
 {
-    QValidator *validator = nullptr;
-    if (kind == Kind::Integer) {
-        validator = new QIntValidator(0, std::numeric_limits<int>::max(), this);
-    } else {
-        auto *decimal = new QDoubleValidator(0, 1e12, 4, this);
-        decimal->setNotation(QDoubleValidator::StandardNotation);
-        decimal->setLocale(QLocale::c());
-        validator = decimal;
-    }
+    if (kind == Kind::Integer)
+        setRange(0, std::numeric_limits<int>::max());
+    else
+        setRange(0, 1e12);
+}
+
+void NumberEdit::setRange(double lowest, double highest)
+{
+    auto *validator = new NumberValidator(lowest, highest, m_kind == Kind::Integer ? 0 : 4, this);
     setValidator(validator);
+    delete m_validator;
+    m_validator = validator;
+}
+
+double NumberEdit::lowest() const
+{
+    return m_validator->lowest();
+}
+
+double NumberEdit::highest() const
+{
+    return m_validator->highest();
+}
+
+namespace discount {
+
+bool isAcceptable(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull() || value.toString().trimmed().isEmpty())
+        return true;
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    return ok && d >= Lowest && d <= Highest;
+}
+
+QString outOfRangeMessage()
+{
+    return QStringLiteral("折扣只能在0到100之间（100表示不打折）!");
+}
+
+} // namespace discount
+
+DiscountEdit::DiscountEdit(QWidget *parent)
+    : NumberEdit(Kind::Decimal, parent)
+{
+    setRange(discount::Lowest, discount::Highest);
 }
 
 QVariant NumberEdit::number() const
@@ -66,6 +132,23 @@ void NumberEdit::setNumber(const QVariant &value)
         setText(QString::number(value.toLongLong()));
     else
         setText(QString::number(value.toDouble(), 'g', 15));
+}
+
+QWidget *DiscountDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return new DiscountEdit(parent);
+}
+
+void DiscountDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    static_cast<DiscountEdit *>(editor)->setNumber(index.data(Qt::EditRole));
+}
+
+void DiscountDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    const QVariant value = static_cast<DiscountEdit *>(editor)->number();
+    if (discount::isAcceptable(value))
+        model->setData(index, value, Qt::EditRole);
 }
 
 LookupComboBox::LookupComboBox(QWidget *parent)
@@ -109,6 +192,14 @@ void LookupComboBox::setValue(const QVariant &value)
 {
     const int i = (value.isNull() || !value.isValid()) ? -1 : findData(value.toString());
     setCurrentIndex(i);
+}
+
+QString LookupComboBox::textOf(const QVariant &stored) const
+{
+    if (stored.isNull() || !stored.isValid())
+        return {};
+    const int i = findData(stored.toString());
+    return i < 0 ? QString() : itemText(i);
 }
 
 } // namespace kirn

@@ -5,11 +5,13 @@
 #include "ui/recordwindow/ChildActivation.h"
 #include "ui/recordwindow/EnterMovesFocus.h"
 #include "ui/recordwindow/FieldEditors.h"
+#include "ui/recordwindow/FunctionKeyBar.h"
 #include "ui/recordwindow/TFmfind.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDataWidgetMapper>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -21,7 +23,6 @@
 #include <QSqlTableModel>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace kirn {
@@ -54,14 +55,13 @@ RecordWindow::RecordWindow(AppContext &context, const QString &table, const QStr
     , m_model(new QSqlTableModel(this, context.database()))
     , m_mapper(new QDataWidgetMapper(this))
     , m_grid(new DataGrid(this))
-    , m_toolBar(new QToolBar(this))
+    , m_toolBar(new FunctionKeyBar(this))
     , m_title(new QLabel(this))
     , m_panelLayout(new QVBoxLayout)
     , m_form(new QFormLayout)
 {
     setWindowTitle(caption);
     m_print.centreText = QStringList{caption};
-    resize(640, 330);
 
     m_model->setTable(table);
     m_model->setEditStrategy(QSqlTableModel::OnManualSubmit);
@@ -75,8 +75,6 @@ RecordWindow::RecordWindow(AppContext &context, const QString &table, const QStr
     m_grid->setPrompter(&context.prompter());
     m_grid->setSourceModel(m_model);
 
-    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_actions = {
         createAction(Action::Save, QStringLiteral("Actsave"), QStringLiteral("保存F2"), Qt::Key_F2),
         createAction(Action::Undo, QStringLiteral("Actundo"), QStringLiteral("取消F3"), Qt::Key_F3),
@@ -101,8 +99,9 @@ RecordWindow::RecordWindow(AppContext &context, const QString &table, const QStr
     m_panelLayout->addStretch();
 
     auto *body = new QHBoxLayout;
-    body->addWidget(m_grid, 3);
-    body->addWidget(panel, 2);
+    // The edit panel keeps the width it needs; the grid takes the rest.
+    body->addWidget(m_grid, 1);
+    body->addWidget(panel, 0);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_toolBar);
     layout->addWidget(m_title);
@@ -117,13 +116,8 @@ RecordWindow::~RecordWindow() = default;
 QAction *RecordWindow::createAction(Action action, const QString &objectName, const QString &caption,
                                     Qt::Key key)
 {
-    auto *a = new QAction(caption, this);
-    a->setObjectName(objectName);
-    a->setShortcut(QKeySequence(key));
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    QAction *a = m_toolBar->addFunction(objectName, caption, key);
     connect(a, &QAction::triggered, this, [this, action] { execute(action); });
-    addAction(a);
-    m_toolBar->addAction(a);
     return a;
 }
 
@@ -192,6 +186,15 @@ void RecordWindow::bindEditor(QWidget *editor, const QString &field, bool enterM
     setEditorWritable(editor, false);
 }
 
+NumberEdit *RecordWindow::addDiscountEdit(const QString &label, const QString &objectName, const QString &field)
+{
+    auto *edit = new DiscountEdit(this);
+    edit->setObjectName(objectName);
+    addEditor(label, edit, field, new QLabel(QStringLiteral("%"), this));
+    requireRange(field, discount::Lowest, discount::Highest, discount::outOfRangeMessage(), edit);
+    return edit;
+}
+
 void RecordWindow::addPanelWidget(QWidget *widget)
 {
     widget->setParent(this);
@@ -225,6 +228,12 @@ void RecordWindow::setKeyEdit(QWidget *keyEdit, const QString &keyMessage, QWidg
 void RecordWindow::requireText(const QString &field, const QString &message, QWidget *focus)
 {
     m_requirements.append({field, message, focus});
+}
+
+void RecordWindow::requireRange(const QString &field, double lowest, double highest, const QString &message,
+                                QWidget *focus)
+{
+    m_ranges.append({field, lowest, highest, message, focus});
 }
 
 void RecordWindow::setFind(const QString &prompt, const QString &field)
@@ -421,9 +430,18 @@ void RecordWindow::add()
     setMode(Mode::Adding);
 }
 
+bool RecordWindow::refuseChange()
+{
+    const QString refusal = changeRefusal();
+    if (refusal.isEmpty())
+        return false;
+    m_context.prompter().warn(refusal);
+    return true;
+}
+
 void RecordWindow::modify()
 {
-    if (refuseWhileEditing() || m_currentRow < 0)
+    if (refuseWhileEditing() || m_currentRow < 0 || refuseChange())
         return;
     m_keyBeforeEditing = keyOfRow(m_currentRow);
     setMode(Mode::Modifying);
@@ -440,7 +458,7 @@ void RecordWindow::save()
             return;
         }
     }
-    if (!checkRow())
+    if (!checkRanges() || !checkRow())
         return;
     prepareRow();
 
@@ -481,6 +499,22 @@ void RecordWindow::save()
     setMode(Mode::Browse);
 }
 
+bool RecordWindow::checkRanges()
+{
+    for (const Range &r : std::as_const(m_ranges)) {
+        const QVariant value = fieldValue(r.field);
+        if (value.isNull() || value.toString().trimmed().isEmpty())
+            continue;
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (!ok || number < r.lowest || number > r.highest) {
+            refuse(r.message, r.focus);
+            return false;
+        }
+    }
+    return true;
+}
+
 void RecordWindow::undo()
 {
     if (m_mode == Mode::Browse)
@@ -495,9 +529,9 @@ void RecordWindow::undo()
 
 void RecordWindow::remove()
 {
-    if (refuseWhileEditing() || m_currentRow < 0)
+    if (refuseWhileEditing() || m_currentRow < 0 || refuseChange())
         return;
-    if (!m_context.prompter().confirm(QStringLiteral("系统提示"), DeleteQuestion, PromptButtons::YesNo))
+    if (!m_context.prompter().confirmDestructive(QStringLiteral("系统提示"), DeleteQuestion))
         return;
     if (!mayDelete())
         return;
@@ -544,6 +578,29 @@ void RecordWindow::closeWindow()
         subWindow->close();
     else
         close();
+}
+
+// However the window is closed (F12, the close box, the program's exit), a row being added or
+// modified is not dropped without asking.
+void RecordWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_mode != Mode::Browse) {
+        switch (m_context.prompter().askToSaveEdits()) {
+        case PromptAnswer::Save:
+            save();
+            break;
+        case PromptAnswer::Discard:
+            undo();
+            break;
+        default:
+            break;
+        }
+    }
+    if (m_mode != Mode::Browse) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 } // namespace kirn

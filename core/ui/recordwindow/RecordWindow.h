@@ -14,12 +14,13 @@ class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QSqlTableModel;
-class QToolBar;
 class QVBoxLayout;
 
 namespace kirn {
 
 class AppContext;
+class FunctionKeyBar;
+class NumberEdit;
 
 // The common pattern of every base-data window: one table in a read-only grid, an edit panel
 // bound to the current row and a bar of eight actions that move the window between browsing,
@@ -28,7 +29,8 @@ class AppContext;
 // A window derived from it only describes itself: its table, grid columns, bound edits, the key
 // and name edits, the required fields with their messages, defaults for a new row, the Find
 // prompt and column and, where it differs from printing the grid, Print. Everything else
-// (modes, enabling, Save/Cancel/Delete/Find, messages, activation) happens here.
+// (modes, enabling, Save/Cancel/Delete/Find, messages, activation, the question before a window
+// with unsaved edits closes) happens here.
 class RecordWindow : public QWidget
 {
     Q_OBJECT
@@ -73,6 +75,9 @@ protected:
     // Binds an editor the window lays out itself (on a page of its own, for instance). Enter in
     // it moves the focus on unless `enterMovesFocus` is false (a memo takes its own lines).
     void bindEditor(QWidget *editor, const QString &field, bool enterMovesFocus = true);
+    // A discount edit bound to `field` (0 to 100, followed by "%"); Save refuses a value outside
+    // the bounds, whatever put it into the row.
+    NumberEdit *addDiscountEdit(const QString &label, const QString &objectName, const QString &field);
     // A row of the edit panel that is not bound (a note, a page control).
     void addPanelWidget(QWidget *widget);
     // Controls that are usable only while adding or modifying.
@@ -86,6 +91,10 @@ protected:
     void setKeyEdit(QWidget *keyEdit, const QString &keyMessage, QWidget *modifyFocus);
     // Save refuses a row whose `field`, trimmed, is empty.
     void requireText(const QString &field, const QString &message, QWidget *focus);
+    // Save refuses a row whose `field` holds a number outside [lowest, highest] (an empty value
+    // passes; requireText makes a field required).
+    void requireRange(const QString &field, double lowest, double highest, const QString &message,
+                      QWidget *focus);
     void setFind(const QString &prompt, const QString &field);
     // Whether Save tells a repeated code apart from other database errors (the default).
     void setKeyViolationsToldApart(bool toldApart) { m_keyViolationsToldApart = toldApart; }
@@ -122,6 +131,11 @@ protected:
     virtual void reloadLookups() {}
     // Print: the grid through its print preview.
     virtual void print();
+    // Why the current row must stay as it is (a row other parts of the program rely on): Modify
+    // and Delete show the text and do nothing. Empty: the row may change.
+    virtual QString changeRefusal() const { return {}; }
+
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QAction *createAction(Action action, const QString &objectName, const QString &caption,
@@ -130,6 +144,8 @@ private:
     void setMode(Mode mode);
     void updateActions();
     void setEditorWritable(QWidget *editor, bool writable);
+    bool refuseChange();
+    bool checkRanges();
     void clearEditors();
     bool reopenTable();
     void fetchAllRows();
@@ -150,7 +166,7 @@ private:
     QSqlTableModel *m_model;
     QDataWidgetMapper *m_mapper;
     DataGrid *m_grid;
-    QToolBar *m_toolBar;
+    FunctionKeyBar *m_toolBar;
     QLabel *m_title;
     QVBoxLayout *m_panelLayout;
     QFormLayout *m_form;
@@ -163,6 +179,15 @@ private:
         QWidget *focus;
     };
     QList<Requirement> m_requirements;
+    struct Range
+    {
+        QString field;
+        double lowest;
+        double highest;
+        QString message;
+        QWidget *focus;
+    };
+    QList<Range> m_ranges;
     QList<QWidget *> m_boundEditors;
     QList<QWidget *> m_modeControls;
     QWidget *m_keyEdit = nullptr;
