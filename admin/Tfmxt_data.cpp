@@ -208,10 +208,11 @@ void Tfmxt_data::restore()
         return;
     }
     m_context.prompter().inform(QStringLiteral("数据恢复成功!"));
-    if (m_context.prompter().confirm(QStringLiteral("程序提示"),
-                                     QStringLiteral("现在就启用恢复的数据吗？\n"
-                                                    "启用前先备份现在的数据，其它窗口将被关闭。"),
-                                     PromptButtons::YesNo))
+    // Questions whose yes replaces or deletes data default to no.
+    if (m_context.prompter().confirmDestructive(QStringLiteral("程序提示"),
+                                                QStringLiteral("现在就启用恢复的数据吗？\n"
+                                                               "启用前先备份现在的数据，其它窗口将被关闭。"),
+                                                PromptButtons::YesNo))
         takeRestoredIntoUse();
 }
 
@@ -219,9 +220,11 @@ void Tfmxt_data::takeRestoredIntoUse()
 {
     Prompter &prompter = m_context.prompter();
     if (m_maintenance.hasUnpaidBills()
-        && !prompter.confirm(QStringLiteral("程序提示"),
-                             QStringLiteral("现在的数据中尚有未结业务，启用恢复的数据后，这些业务只保留在现在数据的备份中。\n"
-                                            "您一定要启用恢复的数据吗？")))
+        && !prompter.confirmDestructive(
+            QStringLiteral("程序提示"),
+            QStringLiteral("现在的数据中尚有未结业务，启用恢复的数据后，这些业务只保留在现在数据的备份中。\n"
+                           "您一定要启用恢复的数据吗？"),
+            PromptButtons::OkCancel))
         return;
     WorkspaceHooks *workspace = m_context.workspace();
     if (workspace && !workspace->closeOtherWindows(this)) {
@@ -255,7 +258,8 @@ void Tfmxt_data::takeRestoredIntoUse()
 
 void Tfmxt_data::clearAll()
 {
-    if (!m_context.prompter().confirm(QStringLiteral("程序提示！"), QStringLiteral("确定要删除系统所有数据吗？")))
+    if (!m_context.prompter().confirmDestructive(QStringLiteral("程序提示！"), QStringLiteral("确定要删除系统所有数据吗？"),
+                                                 PromptButtons::OkCancel))
         return;
     QString error;
     if (m_maintenance.clearBusinessData(&error)) {

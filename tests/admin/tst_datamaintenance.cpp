@@ -90,6 +90,7 @@ class TestDataMaintenance : public QObject
         DatabaseFile copy(file, false);
         return copy.exec("DROP INDEX ix_consume_unpaid")
             && (!withOldIndex || copy.exec("CREATE INDEX ix_consume_paid ON Consume (ConsumePayBoolean)"))
+            && copy.exec("DROP TABLE AdminAccount") && copy.exec("ALTER TABLE MyParameter DROP COLUMN SysMemo1")
             && copy.exec("PRAGMA user_version = 1");
     }
 

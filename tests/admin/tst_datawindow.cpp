@@ -203,6 +203,7 @@ private slots:
         QCOMPARE(env.prompter.messages[0].text, QStringLiteral("数据恢复成功!"));
         QCOMPARE(env.prompter.messages[1].caption, QStringLiteral("程序提示"));
         QCOMPARE(env.prompter.messages[1].buttons, PromptButtons::YesNo);
+        QCOMPARE(env.prompter.messages[1].defaultAnswer, PromptAnswer::No);
         QVERIFY(QFileInfo::exists(QDir(env.home()).filePath("mbkirn.krn")));
         QCOMPARE(count(env, "Member"), 1);
     }
@@ -316,6 +317,7 @@ private slots:
         QCOMPARE(env.prompter.messages.first().caption, QStringLiteral("程序提示！"));
         QCOMPARE(env.prompter.messages.first().buttons, PromptButtons::OkCancel);
         QCOMPARE(env.prompter.messages.first().kind, PromptKind::Question);
+        QCOMPARE(env.prompter.messages.first().defaultAnswer, PromptAnswer::Cancel); // Enter never clears
         if (cleared) {
             QCOMPARE(count(env, "Consume"), 0);
             QCOMPARE(count(env, "Member"), 0);
