@@ -6,6 +6,7 @@
 #include "cardlayer/PcscReader.h"
 #include "cardlayer/ReaderFactory.h"
 
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -108,6 +109,8 @@ private slots:
     void cardPulledOrSwappedMidAccess();
     void readerVanishesAndComesBack();
     void cardsHoldTheSameBytesAsOnTheSimulatedReader();
+    void operatorMessagesForAMissingOrVanishedReader();
+    void virtualCardFollowsTheCardStore();
 
 private:
     QString m_stackProblem;
@@ -525,6 +528,71 @@ void TestPcscReader::cardsHoldTheSameBytesAsOnTheSimulatedReader()
     QCOMPARE(c.balance, 312.35f);
     QCOMPARE(c.payments, 2.0f);
     QCOMPARE(c.spending, 87.75f);
+}
+
+void TestPcscReader::operatorMessagesForAMissingOrVanishedReader()
+{
+    VirtualReader v;
+    QVERIFY2(v.error.isEmpty(), qPrintable(v.error));
+    TestEnvironment env;
+    ConfigurationSettings &config = env.context().configuration();
+    config.cardType = QStringLiteral("IC");
+    config.cardComm = QStringLiteral("USB");
+
+    // A reader named in the configuration that is not connected.
+    config.reader = QStringLiteral("PCSC:ACS ACR38U");
+    CardLayer missing(env.context(), makeCardDevice(config.reader, env.home()));
+    QVERIFY(!missing.opencardport());
+    QVERIFY(!missing.checkcard());
+    QCOMPARE(env.prompter.texts(), (QStringList{QStringLiteral("初始化端口出错！"), QStringLiteral("IC卡读写器联接错误！")}));
+
+    // The first reader, found at start-up, then gone with the service.
+    env.prompter.clear();
+    config.reader = QStringLiteral("PCSC");
+    CardLayer layer(env.context(), makeCardDevice(config.reader, env.home()));
+    QVERIFY(layer.opencardport());
+    QVERIFY(!layer.checkcard());
+    QVERIFY(v.put());
+    QVERIFY(layer.checkcard());
+    layer.endAccess();
+    v.daemon.stop();
+    QVERIFY(!layer.checkcard());
+    QCOMPARE(env.prompter.texts(),
+             (QStringList{QStringLiteral("没有检测到IC卡，请插卡卡！"), QStringLiteral("IC卡读写器联接错误！")}));
+}
+
+void TestPcscReader::virtualCardFollowsTheCardStore()
+{
+    VirtualReader v;
+    QVERIFY2(v.error.isEmpty(), qPrintable(v.error));
+    // kirn-vicc on the second reader, following the store's reader slot as kirn-card sets it.
+    QProcess follower;
+    follower.start(VirtualCardProcess::program(), {QStringLiteral("--home"), v.home.path(), QStringLiteral("--port"),
+                                                   QString::number(v.daemon.slotPort(1)), QStringLiteral("--follow")});
+    QVERIFY(follower.waitForStarted());
+    PcscReader second(v.daemon.readerName(1));
+    const qint32 handle = second.IC_InitComm(CardDevice::UsbPort);
+    QVERIFY(handle >= 0);
+
+    QString error;
+    QVERIFY(v.store.create(QStringLiteral("c9"), SimulatedCard::blank(*psc::toBytes(Blank)), &error));
+    QVERIFY(v.store.insert(QStringLiteral("c9"), &error));
+    QVERIFY(v.daemon.waitForCard(1, true));
+    QCOMPARE(second.IC_CheckPass_4442hex(handle, Blank), qint16(0));
+    QCOMPARE(second.IC_Write(handle, 32, QByteArray("C9")), qint16(0));
+    QCOMPARE(second.IC_Down(handle), qint16(0));
+    QCOMPARE(v.stored(QStringLiteral("c9")).read(32, 2), QByteArray("C9"));
+
+    QVERIFY(v.store.remove());
+    QVERIFY(v.daemon.waitForCard(1, false));
+    QCOMPARE(second.IC_Status(handle), qint16(CardDevice::NoCardStatus));
+    // Put back: the card is there again.
+    QVERIFY(v.store.insert(QStringLiteral("c9"), &error));
+    QVERIFY(v.daemon.waitForCard(1, true));
+    QCOMPARE(second.IC_Status(handle), qint16(0));
+
+    follower.write("quit\n");
+    QVERIFY(follower.waitForFinished(5000));
 }
 
 QTEST_GUILESS_MAIN(TestPcscReader)

@@ -190,8 +190,11 @@ QString PcscTestDaemon::start()
     m_previousPidFile = readFile(SystemPidFile);
 
     // sh makes LISTEN_PID its own pid, then becomes pcscd, which takes fd 3 as its socket.
+    // Should the test die without stopping it, pcscd ends itself a minute after its last
+    // client has gone (--auto-exit).
     const std::string program = "/bin/sh";
-    const std::string script = "LISTEN_PID=$$; export LISTEN_PID; exec \"$0\" --foreground --config \"$1\"";
+    const std::string script =
+        "LISTEN_PID=$$; export LISTEN_PID; exec \"$0\" --foreground --auto-exit --config \"$1\"";
     const std::string pcscd = QFile::encodeName(pcscdProgram()).toStdString();
     const std::string configArg = QFile::encodeName(configFolder).toStdString();
     const std::string log = QFile::encodeName(m_dir.filePath(QStringLiteral("pcscd.log"))).toStdString();
