@@ -29,5 +29,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 # for the help page and exported workbooks.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, fonts-wqy-zenhei, xdg-utils")
+# A real card reader (READER=PCSC) is reached through the PC/SC service; the simulated reader
+# needs none.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pcscd")
 
 include(CPack)
