@@ -29,7 +29,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 # for the help page and exported workbooks.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, fonts-wqy-zenhei, xdg-utils")
-# Qt's own dialogs in Chinese, and a light text editor for 记事本.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, mousepad | gedit")
+# Qt's own dialogs in Chinese, a light text editor for 记事本, and the PC/SC service for a real
+# card reader (READER=PCSC; the simulated reader needs none).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, mousepad | gedit, pcscd")
 
 include(CPack)

@@ -15,6 +15,7 @@ packages=(
   libbenchmark-dev
   xdg-utils mousepad
   dpkg-dev fakeroot file lintian desktop-file-utils shared-mime-info librsvg2-bin
+  libpcsclite-dev pcscd pcsc-tools vsmartcard-vpcd
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "cardlayer/ReaderFactory.h"
 
+#include "cardlayer/PcscReader.h"
 #include "cardlayer/SimulatedReader.h"
 
 namespace kirn::cards {
@@ -27,11 +28,27 @@ public:
 
 } // namespace
 
+std::optional<QString> pcscReaderName(const QString &reader)
+{
+    static const QLatin1String Pcsc("PCSC");
+    const QString name = reader.trimmed();
+    if (name.compare(Pcsc, Qt::CaseInsensitive) == 0)
+        return QString();
+    if (name.startsWith(Pcsc, Qt::CaseInsensitive) && name.mid(Pcsc.size()).startsWith(QLatin1Char(':'))) {
+        const QString named = name.mid(Pcsc.size() + 1).trimmed();
+        // "PCSC:" without a name means the first reader as well.
+        return named;
+    }
+    return std::nullopt;
+}
+
 std::unique_ptr<CardDevice> makeCardDevice(const QString &reader, const QString &homeFolder)
 {
     const QString name = reader.trimmed();
     if (name.isEmpty() || name.compare(QLatin1String("SIM"), Qt::CaseInsensitive) == 0)
         return std::make_unique<SimulatedReader>(homeFolder);
+    if (const auto pcsc = pcscReaderName(name))
+        return std::make_unique<PcscReader>(*pcsc);
     return std::make_unique<UnavailableReader>();
 }
 

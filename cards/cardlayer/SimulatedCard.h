@@ -30,6 +30,8 @@ public:
     const QByteArray &memory() const { return m_memory; }
     QByteArray read(int address, int length) const { return m_memory.mid(address, length); }
     quint8 errorCounter() const { return m_errorCounter; }
+    // The three code bytes, as the security memory shows them once the code is verified.
+    const QByteArray &psc() const { return m_psc; }
     int triesLeft() const;
     bool locked() const { return m_errorCounter == 0; }
     bool isProtected(int address) const;

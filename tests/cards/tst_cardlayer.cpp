@@ -32,6 +32,7 @@ class TestCardLayer : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void issueWritesEveryFieldInOrder();
     void cardNumberReadsBack_data();
     void cardNumberReadsBack();
@@ -54,12 +55,20 @@ private slots:
     void cardLayerOffTouchesNothing();
 };
 
+// The same cases run over the simulated reader and, with KIRN_TEST_READER=PCSC, over the
+// PC/SC reader on a virtual reader (see CardTestRig).
+void TestCardLayer::initTestCase()
+{
+    if (const QString missing = CardTestRig::unavailableReason(); !missing.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("the PC/SC card reader cannot be tested here: ") + missing));
+}
+
 void TestCardLayer::issueWritesEveryFieldInOrder()
 {
     TestEnvironment env;
     CardTestRig rig(env);
     QVERIFY(rig.insertBlankCard(QStringLiteral("c1")));
-    rig.reader().calls().clear();
+    rig.calls().clear();
 
     QVERIFY(rig.layer().checkcard());
     QCOMPARE(rig.layer().issuecard(sale()), IssueOutcome::Written);
@@ -75,7 +84,7 @@ void TestCardLayer::issueWritesEveryFieldInOrder()
         "IC_Write_Float 52 280", "pause 10",
         "IC_Write_Float 56 0", "pause 10",
         "IC_Write_Float 60 30", "IC_Down"};
-    QCOMPARE(rig.reader().calls(), expected);
+    QCOMPARE(rig.calls(), expected);
 
     const layout::CardContents c = rig.contents(QStringLiteral("c1"));
     QVERIFY(c.issued);
@@ -94,8 +103,8 @@ void TestCardLayer::issueWritesEveryFieldInOrder()
     QCOMPARE(memory.mid(48, 4), QByteArray::fromHex("00009643"));   // 300.0f little-endian
 
     // The card now answers to the system code, and the layer reads its number back.
-    QCOMPARE(rig.reader().IC_CheckPass_4442hex(rig.layer().handle(), System), qint16(0));
-    rig.reader().IC_Down(rig.layer().handle());
+    QCOMPARE(rig.device().IC_CheckPass_4442hex(rig.layer().handle(), System), qint16(0));
+    rig.device().IC_Down(rig.layer().handle());
     QCOMPARE(rig.layer().readCardNumber(), std::optional<QString>(QStringLiteral("A12345")));
 }
 
@@ -127,7 +136,7 @@ void TestCardLayer::issuedCardIsRefusedUntouched()
     CardTestRig rig(env);
     QVERIFY(rig.insertIssuedCard(QStringLiteral("c1"), sale()));
     const QByteArray before = rig.card(QStringLiteral("c1"))->memory();
-    rig.reader().calls().clear();
+    rig.calls().clear();
 
     QVERIFY(rig.layer().checkcard());
     CardIssue again = sale(QStringLiteral("B999"));
@@ -137,8 +146,8 @@ void TestCardLayer::issuedCardIsRefusedUntouched()
     QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("卡已经初始化")});
     QCOMPARE(env.prompter.messages.first().caption, QStringLiteral("软件提示"));
     QCOMPARE(rig.card(QStringLiteral("c1"))->memory(), before);
-    QCOMPARE(rig.reader().calls().filter(QStringLiteral("Pass")), QStringList());
-    QCOMPARE(rig.reader().calls().filter(QStringLiteral("Write")), QStringList());
+    QCOMPARE(rig.calls().filter(QStringLiteral("Pass")), QStringList());
+    QCOMPARE(rig.calls().filter(QStringLiteral("Write")), QStringList());
 }
 
 void TestCardLayer::wrongBlankPscRefusedAndCostsATry()
@@ -154,8 +163,8 @@ void TestCardLayer::wrongBlankPscRefusedAndCostsATry()
     QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("检验用户密码出错！")});
     QCOMPARE(rig.card(QStringLiteral("c1"))->memory(), before);
     QCOMPARE(rig.card(QStringLiteral("c1"))->triesLeft(), 2);
-    QCOMPARE(rig.reader().calls().filter(QStringLiteral("Write")), QStringList());
-    QCOMPARE(rig.reader().calls().last(), QStringLiteral("IC_Down"));
+    QCOMPARE(rig.calls().filter(QStringLiteral("Write")), QStringList());
+    QCOMPARE(rig.calls().last(), QStringLiteral("IC_Down"));
 }
 
 void TestCardLayer::threeWrongPscsLockTheCard()
@@ -202,12 +211,12 @@ void TestCardLayer::unfitCardNumberRefusedBeforeTouchingTheCard()
     CardTestRig rig(env);
     QVERIFY(rig.insertBlankCard(QStringLiteral("c1")));
     const auto before = rig.card(QStringLiteral("c1"));
-    rig.reader().calls().clear();
+    rig.calls().clear();
 
     QCOMPARE(CardLayer::cardNumberProblem(number), message);
     QCOMPARE(rig.layer().issuecard(sale(number)), IssueOutcome::Failed);
     QCOMPARE(env.prompter.texts(), QStringList{message});
-    QCOMPARE(rig.reader().calls(), QStringList());
+    QCOMPARE(rig.calls(), QStringList());
     QCOMPARE(rig.card(QStringLiteral("c1"))->memory(), before->memory());
 }
 
@@ -242,7 +251,7 @@ void TestCardLayer::cardPulledOutMidIssue()
     QVERIFY(rig.insertBlankCard(QStringLiteral("c1")));
     QVERIFY(rig.layer().checkcard());
 
-    rig.reader().pullCardOutAfter(pulledBefore);
+    rig.pullCardOutAfter(pulledBefore);
     QCOMPARE(rig.layer().issuecard(sale()), outcome);
     QCOMPARE(env.prompter.lastText(), message);
     QCOMPARE(env.prompter.messages.size(), 1);
@@ -254,7 +263,7 @@ void TestCardLayer::paycardCountsPaymentsAndReplacesPoints()
     TestEnvironment env;
     CardTestRig rig(env);
     QVERIFY(rig.insertIssuedCard(QStringLiteral("c1"), sale()));
-    rig.reader().calls().clear();
+    rig.calls().clear();
 
     QVERIFY(rig.layer().paycard(250, 50, 35));
     const QStringList expected{
@@ -264,7 +273,7 @@ void TestCardLayer::paycardCountsPaymentsAndReplacesPoints()
         "IC_Read_Float 56", "pause 10", "IC_Write_Float 56 50", "pause 10",
         "IC_Read_Float 60", "pause 10", "IC_Write_Float 60 35",
         "IC_Down"};
-    QCOMPARE(rig.reader().calls(), expected);
+    QCOMPARE(rig.calls(), expected);
 
     QVERIFY(rig.layer().paycard(212.5, 37.5, 12));
     QCOMPARE(env.prompter.texts(), QStringList());
@@ -293,13 +302,13 @@ void TestCardLayer::paycardNeedsTheSystemPsc()
     env.context().configuration().icpwd = QStringLiteral("ABCDEF");
     QVERIFY(rig.insertIssuedCard(QStringLiteral("c1"), sale()));
     const QByteArray before = rig.card(QStringLiteral("c1"))->memory();
-    rig.reader().calls().clear();
+    rig.calls().clear();
 
     const bool done = topUp ? rig.layer().topupcard(100) : rig.layer().paycard(250, 50, 35);
     QVERIFY(!done);
     QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("检验用户密码出错！")});
     QCOMPARE(rig.card(QStringLiteral("c1"))->memory(), before);
-    QCOMPARE(rig.reader().calls().filter(QStringLiteral("Write")), QStringList());
+    QCOMPARE(rig.calls().filter(QStringLiteral("Write")), QStringList());
     QCOMPARE(rig.card(QStringLiteral("c1"))->triesLeft(), 2);
 }
 
@@ -327,7 +336,7 @@ void TestCardLayer::cardPulledOutMidPayment()
     CardTestRig rig(env);
     QVERIFY(rig.insertIssuedCard(QStringLiteral("c1"), sale()));
 
-    rig.reader().pullCardOutAfter(pulledBefore);
+    rig.pullCardOutAfter(pulledBefore);
     QVERIFY(!rig.layer().paycard(250, 50, 35));
     QCOMPARE(env.prompter.texts(), QStringList{message});
 }
@@ -343,7 +352,7 @@ void TestCardLayer::topupRaisesTheBalanceOnTheCard()
     QVERIFY(rig.layer().checkcardpwd());
     QCOMPARE(rig.layer().readBalance(), std::optional<float>(300.0f));
     rig.layer().endAccess();
-    rig.reader().calls().clear();
+    rig.calls().clear();
 
     float balance = 0;
     QVERIFY(rig.layer().topupcard(150.5, &balance));
@@ -351,7 +360,7 @@ void TestCardLayer::topupRaisesTheBalanceOnTheCard()
     QCOMPARE(rig.contents(QStringLiteral("c1")).balance, 450.5f);
     const QStringList expected{"IC_Status", "IC_InitType 16", "IC_CheckPass_4442hex 7C5E19",
                                "IC_Read_Float 48", "IC_Write_Float 48 450.5", "IC_Down"};
-    QCOMPARE(rig.reader().calls(), expected);
+    QCOMPARE(rig.calls(), expected);
     QCOMPARE(env.prompter.texts(), QStringList());
 }
 
@@ -374,7 +383,7 @@ void TestCardLayer::checkcardReportsTheReader()
     CardTestRig rig(env);
     QString error;
     if (situation == QLatin1String("silent"))
-        rig.reader().faults().readerSilent = true;
+        rig.silenceReader();
     if (situation == QLatin1String("4428")) {
         QVERIFY(rig.store().create(QStringLiteral("c1"),
                                    SimulatedCard::blank(*psc::toBytes(Blank), SimulatedCard::Chip::Sle4428), &error));
@@ -383,7 +392,7 @@ void TestCardLayer::checkcardReportsTheReader()
     if (situation == QLatin1String("4442") || situation == QLatin1String("unopened"))
         QVERIFY(rig.insertBlankCard(QStringLiteral("c1")));
     // A layer whose port failed to open at start-up, over the same reader and card.
-    CardLayer unopened(env.context(), std::make_unique<SimulatedReader>(env.home()));
+    CardLayer unopened(env.context(), rig.makeUnopenedDevice());
     CardLayer &layer = situation == QLatin1String("unopened") ? unopened : rig.layer();
 
     QCOMPARE(layer.checkcard(), message.isEmpty());
@@ -395,11 +404,11 @@ void TestCardLayer::readCardNumberEndsTheAccess()
     TestEnvironment env;
     CardTestRig rig(env);
     QVERIFY(rig.insertIssuedCard(QStringLiteral("c1"), sale(QStringLiteral("88"))));
-    rig.reader().calls().clear();
+    rig.calls().clear();
 
     QCOMPARE(rig.layer().readCardNumber(), std::optional<QString>(QStringLiteral("88")));
     const QStringList expected{"IC_Status", "IC_InitType 16", "IC_Read 32 6", "IC_Down"};
-    QCOMPARE(rig.reader().calls(), expected);
+    QCOMPARE(rig.calls(), expected);
 
     QVERIFY(rig.store().remove());
     QCOMPARE(rig.layer().readCardNumber(), std::nullopt);
@@ -413,7 +422,7 @@ void TestCardLayer::cardLayerOffTouchesNothing()
     QVERIFY(rig.insertBlankCard(QStringLiteral("c1")));
     const QByteArray before = rig.card(QStringLiteral("c1"))->memory();
     env.context().configuration().cardType = QStringLiteral(" ");
-    rig.reader().calls().clear();
+    rig.calls().clear();
     env.prompter.clear();
 
     CardLayer &layer = rig.layer();
@@ -428,7 +437,7 @@ void TestCardLayer::cardLayerOffTouchesNothing()
     QVERIFY(layer.topupcard(100));
     layer.endAccess();
 
-    QCOMPARE(rig.reader().calls(), QStringList());
+    QCOMPARE(rig.calls(), QStringList());
     QCOMPARE(env.prompter.texts(), QStringList());
     QCOMPARE(rig.card(QStringLiteral("c1"))->memory(), before);
     QVERIFY(!rig.contents(QStringLiteral("c1")).issued);

@@ -1,29 +1,130 @@
 #include "CardTestRig.h"
 
+#include "PcscTestDaemon.h"
+#include "VirtualCardProcess.h"
+#include "VirtualReaderDevice.h"
 #include "cardlayer/CardDevice.h"
 #include "cardlayer/KeyFile.h"
+#include "cardlayer/ReaderFactory.h"
+
+#include <QtDebug>
 
 namespace kirn::test {
+namespace {
+
+const QString PcscReaderSetting = QStringLiteral("PCSC");
+
+} // namespace
+
+CardTestRig::Reader CardTestRig::readerUnderTest()
+{
+    return qEnvironmentVariable("KIRN_TEST_READER").compare(PcscReaderSetting, Qt::CaseInsensitive) == 0
+        ? Reader::Pcsc
+        : Reader::Simulated;
+}
+
+QString CardTestRig::unavailableReason()
+{
+    if (readerUnderTest() == Reader::Simulated)
+        return QString();
+    if (const QString missing = PcscTestDaemon::missingParts(); !missing.isEmpty())
+        return missing;
+    if (VirtualCardProcess::program().isEmpty())
+        return QStringLiteral("kirn-vicc is not built");
+    PcscTestDaemon trial;
+    if (const QString error = trial.start(); !error.isEmpty())
+        return QStringLiteral("pcscd cannot run here: %1").arg(error);
+    return QString();
+}
 
 CardTestRig::CardTestRig(TestEnvironment &env)
+    : CardTestRig(env, readerUnderTest())
+{
+}
+
+CardTestRig::CardTestRig(TestEnvironment &env, Reader reader)
     : m_env(env)
+    , m_kind(reader)
 {
     ConfigurationSettings &config = env.context().configuration();
     config.cardType = QStringLiteral("IC");
-    config.reader = QStringLiteral("SIM");
+    config.reader = m_kind == Reader::Pcsc ? PcscReaderSetting : QStringLiteral("SIM");
     config.cardComm = QStringLiteral("USB");
     QString error;
     if (!cards::keyfile::read(env.home()))
         cards::writeDefaultKeyFile(env.home(), &error);
 
-    auto reader = std::make_unique<cards::SimulatedReader>(env.home());
-    m_reader = reader.get();
-    m_layer = std::make_unique<cards::CardLayer>(env.context(), std::move(reader), [this](int ms) {
-        m_reader->calls() << QStringLiteral("pause %1").arg(ms);
+    m_layer = std::make_unique<cards::CardLayer>(env.context(), makeDevice(), [this](int ms) {
+        calls() << QStringLiteral("pause %1").arg(ms);
     });
     m_layer->opencardport();
     m_layer->loadcardpwd();
     env.context().setCardLayer(m_layer.get());
+}
+
+CardTestRig::~CardTestRig()
+{
+    // The layer's reader goes before the card and the daemon it talks to.
+    m_layer.reset();
+}
+
+std::unique_ptr<cards::CardDevice> CardTestRig::makeDevice()
+{
+    if (m_kind == Reader::Simulated) {
+        auto reader = std::make_unique<cards::SimulatedReader>(m_env.home());
+        m_reader = reader.get();
+        return reader;
+    }
+    m_daemon = std::make_unique<PcscTestDaemon>();
+    if (const QString error = m_daemon->start(); !error.isEmpty())
+        qWarning().noquote() << "PC/SC card reader:" << error;
+    m_virtualCard = std::make_unique<VirtualCardProcess>(m_env.home(), m_daemon->slotPort(0));
+    if (!m_virtualCard->startError().isEmpty())
+        qWarning().noquote() << "virtual card:" << m_virtualCard->startError();
+    m_store = std::make_unique<cards::SimulatedCardStore>(m_env.home());
+    auto device = std::make_unique<VirtualReaderDevice>(
+        cards::makeCardDevice(m_env.context().configuration().reader, m_env.home()), *m_store, *m_virtualCard,
+        *m_daemon);
+    m_virtualDevice = device.get();
+    return device;
+}
+
+QStringList &CardTestRig::calls()
+{
+    return m_reader ? m_reader->calls() : m_virtualDevice->calls();
+}
+
+void CardTestRig::pullCardOutAfter(int operations)
+{
+    if (m_reader)
+        m_reader->pullCardOutAfter(operations);
+    else
+        m_virtualDevice->pullCardOutAfter(operations);
+}
+
+void CardTestRig::silenceReader()
+{
+    if (m_reader)
+        m_reader->faults().readerSilent = true;
+    else
+        m_daemon->stop();
+}
+
+std::unique_ptr<cards::CardDevice> CardTestRig::makeUnopenedDevice() const
+{
+    return cards::makeCardDevice(m_env.context().configuration().reader, m_env.home());
+}
+
+cards::SimulatedReader &CardTestRig::reader()
+{
+    if (!m_reader)
+        qFatal("CardTestRig::reader(): this test runs over the PC/SC reader, not the simulated one");
+    return *m_reader;
+}
+
+cards::SimulatedCardStore &CardTestRig::store()
+{
+    return m_reader ? m_reader->store() : *m_store;
 }
 
 bool CardTestRig::insertBlankCard(const QString &name, const QString &psc)
@@ -44,7 +145,7 @@ bool CardTestRig::insertIssuedCard(const QString &name, const cards::CardIssue &
 
 std::optional<cards::SimulatedCard> CardTestRig::card(const QString &name) const
 {
-    return m_reader->store().load(name);
+    return cards::SimulatedCardStore(m_env.home()).load(name);
 }
 
 cards::layout::CardContents CardTestRig::contents(const QString &name) const
