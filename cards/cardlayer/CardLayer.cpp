@@ -4,8 +4,10 @@
 #include "cardlayer/CardPort.h"
 #include "cardlayer/ReaderFactory.h"
 #include "text/Gbk.h"
+#include "text/Money.h"
 
 #include <QThread>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -18,12 +20,24 @@ const QString NoCard = QStringLiteral("没有检测到IC卡，请插卡卡！");
 const QString WrongType = QStringLiteral("卡类型不对，请使用本系统默认的IC卡");
 const QString PscRefused = QStringLiteral("检验用户密码出错！");
 const QString KeyFileMissing = QStringLiteral("IC卡密钥文件没有发现");
+const QString KeyFileDamaged = QStringLiteral("IC卡密钥文件已损坏");
 const QString AlreadyIssued = QStringLiteral("卡已经初始化");
 const QString PscChangeFailed = QStringLiteral("初始化IC卡出错");
 const QString NumberWriteFailed = QStringLiteral("写卡号出错");
 const QString BalanceWriteFailed = QStringLiteral("写金额出错");
 const QString ReadFailed = QStringLiteral("读卡出错！请检查IC卡是否插好");
 const QString WriteFailed = QStringLiteral("写卡出错！IC卡上的资料没有写完整，请检查IC卡是否插好");
+const QString CardKeepsOldValues = QStringLiteral("本次没有写入IC卡，卡上仍是原来的余额 %1 元，请插好IC卡后重试");
+const QString CardLocked = QStringLiteral("IC卡已锁死，不能再使用");
+const QString LastTryCaption = QStringLiteral("系统提示");
+const QString LastTryQuestion = QStringLiteral(
+    "IC卡密码只剩最后一次校验机会，如果密码不对，此卡将被永久锁死，不能再使用。\r\n是否仍要校验IC卡密码？");
+const QString CardNotIssued = QStringLiteral("这张IC卡还没有发卡，不能使用");
+const QString CardDamaged = QStringLiteral(
+    "IC卡已发卡，但卡上的余额等资料已损坏，不能使用。\r\n请按数据库中的会员资料重写此卡");
+const QString WrongCard = QStringLiteral("IC卡上的卡号“%1”与会员卡号“%2”不符，没有写卡");
+const QString AmountOutOfRange = QStringLiteral("金额 %1 超出IC卡允许的范围（-%2 至 %2 元），没有写卡");
+const QString ShopNumberUnfit = QStringLiteral("店号“%1”不能写入IC卡，请先在系统参数中设置店号（字母、数字或汉字）");
 const QString NumberEmpty = QStringLiteral("卡号不能为空");
 const QString NumberTooLong = QStringLiteral("IC卡只能存放6位以内的卡号，卡号“%1”太长");
 const QString NumberNotSingleByte = QStringLiteral("IC卡卡号只能由字母、数字或符号组成，卡号“%1”不能写入IC卡");
@@ -31,6 +45,17 @@ const QString NumberNotSingleByte = QStringLiteral("IC卡卡号只能由字母�
 void sleepPause(int milliseconds)
 {
     QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+// An amount as it is written to a card: rounded to the cent, in single precision.
+float cardAmount(double yuan)
+{
+    return static_cast<float>(money::roundToCent(yuan));
+}
+
+QString amountText(double yuan)
+{
+    return std::isfinite(yuan) ? QString::number(yuan, 'f', 2) : QString::number(yuan);
 }
 
 } // namespace
@@ -62,8 +87,9 @@ bool CardLayer::opencardport()
 
 void CardLayer::loadcardpwd()
 {
-    if (const auto keys = keyfile::read(m_context.homeFolder())) {
-        m_keys = *keys;
+    const keyfile::ReadResult result = keyfile::readKeys(m_context.homeFolder());
+    if (result.state == keyfile::State::Read) {
+        m_keys = result.keys;
         m_keyFileMessageShown = false;
         return;
     }
@@ -72,7 +98,7 @@ void CardLayer::loadcardpwd()
     // once until the file can be read.
     if (!m_keyFileMessageShown) {
         m_keyFileMessageShown = true;
-        tell(KeyFileMissing);
+        tell(result.state == keyfile::State::Missing ? KeyFileMissing : KeyFileDamaged);
     }
 }
 
@@ -102,14 +128,38 @@ bool CardLayer::presentPsc(const QString &psc)
     return track(m_device->IC_CheckPass_4442hex(m_handle, m_presentedPsc)) == 0;
 }
 
+bool CardLayer::presentCodes(const QStringList &codes, QString *accepted)
+{
+    for (const QString &code : codes) {
+        const qint16 tries = track(m_device->IC_ReadCount_4442(m_handle));
+        if (tries < 0) {
+            tell(ReadFailed);
+            return false;
+        }
+        if (tries == 0) {
+            tell(CardLocked);
+            return false;
+        }
+        // The last try is never spent without the operator's word: a wrong code now would
+        // lock the card for good.
+        if (tries == 1 && !m_context.prompter().confirm(LastTryCaption, LastTryQuestion, PromptButtons::YesNo,
+                                                        PromptKind::Warning))
+            return false;
+        if (presentPsc(code)) {
+            if (accepted)
+                *accepted = code;
+            return true;
+        }
+    }
+    tell(PscRefused);
+    return false;
+}
+
 bool CardLayer::checkcardpwd()
 {
     if (!enabled())
         return false;
-    if (presentPsc(m_keys.afterformatpwd))
-        return true;
-    tell(PscRefused);
-    return false;
+    return presentCodes({m_keys.afterformatpwd});
 }
 
 QString CardLayer::readcardno()
@@ -117,7 +167,8 @@ QString CardLayer::readcardno()
     if (!enabled())
         return QString();
     QByteArray field;
-    if (track(m_device->IC_Read(m_handle, layout::CardNumber, layout::CardNumberLength, &field)) != 0)
+    if (track(m_device->IC_Read(m_handle, layout::CardNumber, layout::CardNumberLength, &field)) != 0
+        || field.size() != layout::CardNumberLength)
         return QString();
     return layout::cardNumberFromField(field);
 }
@@ -144,6 +195,17 @@ std::optional<float> CardLayer::readFloat(int address)
     if (track(m_device->IC_Read_Float(m_handle, address, &value)) != 0)
         return std::nullopt;
     return value;
+}
+
+std::optional<layout::CardContents> CardLayer::readAccountArea(QByteArray *raw)
+{
+    QByteArray area;
+    if (track(m_device->IC_Read(m_handle, layout::AccountArea, layout::AccountAreaLength, &area)) != 0
+        || area.size() != layout::AccountAreaLength)
+        return std::nullopt;
+    if (raw)
+        *raw = area;
+    return layout::decodeAccountArea(area);
 }
 
 IssueOutcome CardLayer::stopIssue(const QString &message)
@@ -173,92 +235,270 @@ QString CardLayer::cardNumberProblem(const QString &number)
     return QString();
 }
 
+QString CardLayer::amountProblem(double amount)
+{
+    if (layout::isSaneAmount(amount))
+        return QString();
+    return AmountOutOfRange.arg(amountText(amount), QString::number(layout::MaxAmount, 'f', 0));
+}
+
+QString CardLayer::fieldProblem(const QString &cardNumber, QByteArray *shopBytes) const
+{
+    if (const QString problem = cardNumberProblem(cardNumber); !problem.isEmpty())
+        return problem;
+    const QString shop = m_context.parameters().pointId;
+    const auto bytes = gbk::encode(shop);
+    // The shop number is written with its own length: an empty one, one without a GBK form or
+    // one wider than its field would leave the field unwritten or cut.
+    if (shop.isEmpty() || !bytes || bytes->size() > layout::ShopNumberMaxLength)
+        return ShopNumberUnfit.arg(shop);
+    *shopBytes = *bytes;
+    return QString();
+}
+
 IssueOutcome CardLayer::issuecard(const CardIssue &issue)
 {
     if (!enabled())
         return IssueOutcome::Skipped;
-    if (const QString problem = cardNumberProblem(issue.cardNumber); !problem.isEmpty()) {
+    QByteArray shop;
+    QString problem = fieldProblem(issue.cardNumber, &shop);
+    for (const double amount : {issue.balance, issue.usableAmount, issue.points}) {
+        if (problem.isEmpty())
+            problem = amountProblem(amount);
+    }
+    if (!problem.isEmpty()) {
         tell(problem);
         return IssueOutcome::Failed;
     }
-    QByteArray flag;
-    if (track(m_device->IC_Read(m_handle, layout::IssuedFlag, 1, &flag)) != 0 || flag.size() != 1)
+
+    const auto found = readAccountArea();
+    if (!found)
         return stopIssue(ReadFailed);
-    if (flag.at(0) == layout::IssuedMark)
+    if (found->isDamaged()) {
+        stopAccess(CardDamaged);
+        return IssueOutcome::Damaged;
+    }
+    if (found->issued)
         return stopIssue(AlreadyIssued);
 
     endAccess();
     if (!checkcard())
         return IssueOutcome::Skipped;
 
-    if (!presentPsc(issue.blankPsc))
-        return stopIssue(PscRefused);
-    if (track(m_device->IC_ChangePass_4442hex(m_handle, m_context.configuration().icpwd)) != 0)
-        return stopIssue(PscChangeFailed);
+    // A blank card carries the blank code; one pulled after its code was changed already
+    // carries the shop's.
+    const QString systemPsc = m_context.configuration().icpwd;
+    QStringList codes{issue.blankPsc};
+    if (systemPsc.compare(issue.blankPsc, Qt::CaseInsensitive) != 0)
+        codes << systemPsc;
+    QString accepted;
+    if (!presentCodes(codes, &accepted)) {
+        endAccess();
+        return IssueOutcome::Failed;
+    }
+
+    // The account first, the code change and the issued mark last: until the mark is on, the
+    // card is blank and can be issued again.
     if (!writeBytes(layout::CardNumber, layout::cardNumberField(issue.cardNumber)))
         return stopIssue(NumberWriteFailed);
-    const QString shop = gbk::truncateToBytes(m_context.parameters().pointId, layout::ShopNumberMaxLength);
-    if (!writeBytes(layout::ShopNumber, gbk::encode(shop).value_or(QByteArray())))
+    if (!writeBytes(layout::ShopNumber, shop))
         return stopIssue(WriteFailed);
     pause();
     if (!writeFloat(layout::PaymentCount, 0))
         return stopIssue(WriteFailed);
     pause();
-    if (!writeBytes(layout::IssuedFlag, QByteArray(1, layout::IssuedMark)))
-        return stopIssue(WriteFailed);
-    if (!writeFloat(layout::Balance, issue.balance))
+    const float balance = cardAmount(issue.balance);
+    if (!writeFloat(layout::Balance, balance))
         return stopIssue(BalanceWriteFailed);
-
-    const std::array<std::pair<int, double>, 3> rest{{
-        {layout::UsableAmount, issue.usableAmount},
-        {layout::Spending, 0},
-        {layout::Points, issue.points},
+    const float usable = cardAmount(issue.usableAmount);
+    const float points = static_cast<float>(issue.points);
+    const std::array<std::pair<int, float>, 3> rest{{
+        {layout::UsableAmount, usable},
+        {layout::Spending, 0.0f},
+        {layout::Points, points},
     }};
     for (const auto &[address, value] : rest) {
         pause();
         if (!writeFloat(address, value))
             return stopIssue(WriteFailed);
     }
+
+    QByteArray raw;
+    const auto written = readAccountArea(&raw);
+    if (!written)
+        return stopIssue(ReadFailed);
+    const layout::AccountValues expected{0.0f, balance, 0.0f, points};
+    if (written->number != issue.cardNumber || written->accountValues() != expected
+        || written->usableAmount != usable
+        || raw.mid(layout::ShopNumber - layout::AccountArea, shop.size()) != shop)
+        return stopIssue(WriteFailed);
+
+    if (accepted != systemPsc && track(m_device->IC_ChangePass_4442hex(m_handle, systemPsc)) != 0)
+        return stopIssue(PscChangeFailed);
+    pause();
+    if (!writeBytes(layout::IssuedFlag, QByteArray(1, layout::IssuedMark)))
+        return stopIssue(WriteFailed);
     endAccess();
     return IssueOutcome::Written;
+}
+
+bool CardLayer::rewritecard(const CardAccount &account)
+{
+    if (!enabled())
+        return true;
+    QByteArray shop;
+    QString problem = fieldProblem(account.cardNumber, &shop);
+    for (const double amount : {account.balance, account.usableAmount, account.payments, account.spending,
+                                account.points}) {
+        if (problem.isEmpty())
+            problem = amountProblem(amount);
+    }
+    if (!problem.isEmpty()) {
+        tell(problem);
+        return false;
+    }
+    if (!checkcard())
+        return false;
+    const auto found = readAccountArea();
+    if (!found)
+        return stopAccess(ReadFailed);
+    if (!found->issued)
+        return stopAccess(CardNotIssued);
+    if (found->number != account.cardNumber)
+        return stopAccess(WrongCard.arg(found->number, account.cardNumber));
+    if (!checkcardpwd()) {
+        endAccess();
+        return false;
+    }
+
+    const layout::AccountValues values{static_cast<float>(std::max(0.0, account.payments)), cardAmount(account.balance),
+                                       cardAmount(account.spending), static_cast<float>(account.points)};
+    const float usable = cardAmount(account.usableAmount);
+    if (!writeBytes(layout::CardNumber, layout::cardNumberField(account.cardNumber))
+        || !writeBytes(layout::ShopNumber, shop))
+        return stopAccess(WriteFailed);
+    pause();
+    if (!writeFloat(layout::UsableAmount, usable))
+        return stopAccess(WriteFailed);
+    pause();
+    if (!writeAccountValues(values))
+        return stopAccess(WriteFailed);
+    const auto written = readAccountArea();
+    if (!written || written->accountValues() != values || written->usableAmount != usable)
+        return stopAccess(WriteFailed);
+    // The account of record replaces whatever change was left unfinished.
+    if (written->changePending && !writeBytes(layout::ChangeMark, QByteArray(1, layout::ChangeDone)))
+        return stopAccess(WriteFailed);
+    endAccess();
+    return true;
+}
+
+std::optional<layout::CardContents> CardLayer::openAccount()
+{
+    if (!checkcard())
+        return std::nullopt;
+    auto found = readAccountArea();
+    if (!found) {
+        stopAccess(ReadFailed);
+        return std::nullopt;
+    }
+    // Judged before any code is presented, so a blank or foreign card costs no try.
+    if (!found->issued) {
+        stopAccess(CardNotIssued);
+        return std::nullopt;
+    }
+    if (found->isDamaged()) {
+        stopAccess(CardDamaged);
+        return std::nullopt;
+    }
+    if (!checkcardpwd()) {
+        endAccess();
+        return std::nullopt;
+    }
+    return found;
+}
+
+bool CardLayer::writeAccountValues(const layout::AccountValues &values)
+{
+    if (!writeFloat(layout::Balance, values.balance))
+        return false;
+    pause();
+    if (!writeFloat(layout::PaymentCount, values.payments))
+        return false;
+    pause();
+    if (!writeFloat(layout::Spending, values.spending))
+        return false;
+    pause();
+    return writeFloat(layout::Points, values.points);
+}
+
+bool CardLayer::writeAccountChange(const layout::CardContents &before, const layout::AccountValues &target)
+{
+    const layout::AccountValues old = before.settledValues();
+    const QString failed = WriteFailed + QStringLiteral("\r\n") + CardKeepsOldValues.arg(amountText(old.balance));
+    // An unfinished change keeps its record: the card still counts as holding those values.
+    if (!before.changePending) {
+        if (!writeBytes(layout::ChangeOldValues, layout::encodeAccountValues(old))
+            || !writeBytes(layout::ChangeMark, QByteArray(1, layout::ChangePending)))
+            return stopAccess(failed);
+        pause();
+    }
+    if (!writeAccountValues(target))
+        return stopAccess(failed);
+    const auto written = readAccountArea();
+    if (!written || !written->changePending || written->accountValues() != target)
+        return stopAccess(failed);
+    pause();
+    if (!writeBytes(layout::ChangeMark, QByteArray(1, layout::ChangeDone)))
+        return stopAccess(failed);
+    return true;
 }
 
 bool CardLayer::paycard(double newBalance, double amountCharged, double points)
 {
     if (!enabled())
         return true;
-    if (!checkcard())
+    for (const double amount : {newBalance, amountCharged, points}) {
+        if (const QString problem = amountProblem(amount); !problem.isEmpty()) {
+            tell(problem);
+            return false;
+        }
+    }
+    const auto card = openAccount();
+    if (!card)
         return false;
-    if (!checkcardpwd()) {
-        endAccess();
+    const layout::AccountValues old = card->settledValues();
+    const layout::AccountValues target{old.payments + 1, cardAmount(newBalance),
+                                       cardAmount(double(old.spending) + amountCharged), static_cast<float>(points)};
+    if (!target.isSane())
+        return stopAccess(amountProblem(double(old.spending) + amountCharged));
+    if (!writeAccountChange(*card, target))
+        return false;
+    endAccess();
+    return true;
+}
+
+bool CardLayer::topupcard(double addition, float *newBalance)
+{
+    if (!enabled())
+        return true;
+    if (const QString problem = amountProblem(addition); !problem.isEmpty()) {
+        tell(problem);
         return false;
     }
-    if (!writeFloat(layout::Balance, newBalance))
-        return stopAccess(WriteFailed);
-    pause();
-
-    const auto payments = readFloat(layout::PaymentCount);
-    if (!payments)
-        return stopAccess(ReadFailed);
-    if (!writeFloat(layout::PaymentCount, double(*payments) + 1))
-        return stopAccess(WriteFailed);
-
-    const auto spending = readFloat(layout::Spending);
-    if (!spending)
-        return stopAccess(ReadFailed);
-    pause();
-    if (!writeFloat(layout::Spending, double(*spending) + amountCharged))
-        return stopAccess(WriteFailed);
-    pause();
-
-    // The points on the card are read as the sequence always has, then replaced by the
-    // member's points of record.
-    if (!readFloat(layout::Points))
-        return stopAccess(ReadFailed);
-    pause();
-    if (!writeFloat(layout::Points, points))
-        return stopAccess(WriteFailed);
+    const auto card = openAccount();
+    if (!card)
+        return false;
+    layout::AccountValues target = card->settledValues();
+    const double raised = double(target.balance) + addition;
+    if (const QString problem = amountProblem(raised); !problem.isEmpty())
+        return stopAccess(problem);
+    target.balance = cardAmount(raised);
+    if (!writeAccountChange(*card, target))
+        return false;
     endAccess();
+    if (newBalance)
+        *newBalance = target.balance;
     return true;
 }
 
@@ -276,33 +516,32 @@ std::optional<QString> CardLayer::readCardNumber()
     return number;
 }
 
+std::optional<CardReading> CardLayer::inspectcard()
+{
+    if (!checkcard())
+        return std::nullopt;
+    const auto found = readAccountArea();
+    endAccess();
+    if (!found) {
+        tell(ReadFailed);
+        return std::nullopt;
+    }
+    CardReading reading;
+    reading.contents = *found;
+    reading.state = found->isDamaged() ? CardState::Damaged
+        : found->issued               ? CardState::Issued
+                                      : CardState::Blank;
+    return reading;
+}
+
 std::optional<float> CardLayer::readBalance()
 {
     if (!enabled())
         return std::nullopt;
-    return readFloat(layout::Balance);
-}
-
-bool CardLayer::topupcard(double addition, float *newBalance)
-{
-    if (!enabled())
-        return true;
-    if (!checkcard())
-        return false;
-    if (!checkcardpwd()) {
-        endAccess();
-        return false;
-    }
-    const auto balance = readFloat(layout::Balance);
-    if (!balance || !std::isfinite(*balance))
-        return stopAccess(ReadFailed);
-    const double raised = double(*balance) + addition;
-    if (!writeFloat(layout::Balance, raised))
-        return stopAccess(WriteFailed);
-    endAccess();
-    if (newBalance)
-        *newBalance = static_cast<float>(raised);
-    return true;
+    const auto found = readAccountArea();
+    if (!found || found->isDamaged() || !found->issued)
+        return std::nullopt;
+    return found->settledValues().balance;
 }
 
 std::unique_ptr<CardLayer> makeCardLayer(AppContext &context)

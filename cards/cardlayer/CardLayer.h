@@ -2,9 +2,11 @@
 
 #include "app/AppContext.h"
 #include "cardlayer/CardDevice.h"
+#include "cardlayer/CardLayout.h"
 #include "cardlayer/KeyFile.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,8 +14,11 @@
 namespace kirn::cards {
 
 // How an issue ended. Callers go on with their own work after `Written` and `Skipped` (the
-// card was not there for the write; its message has been shown) and stop after `Failed`.
-enum class IssueOutcome { Written, Skipped, Failed };
+// card was not there for the write; its message has been shown) and stop after `Failed` and
+// `Damaged`. `Damaged`: the card carries the issued mark but its account cannot be trusted;
+// nothing was written, and the card can be put right with `rewritecard` from the member's
+// values of record.
+enum class IssueOutcome { Written, Skipped, Failed, Damaged };
 
 // What a new card receives when it is issued.
 struct CardIssue
@@ -26,12 +31,46 @@ struct CardIssue
     QString blankPsc;      // the security code the blank card is expected to carry
 };
 
+// Every account field of an issued card, as the database holds it, for `rewritecard`.
+struct CardAccount
+{
+    QString cardNumber;
+    double balance = 0;
+    double usableAmount = 0;
+    double payments = 0;   // card payments made
+    double spending = 0;   // money spent from the card
+    double points = 0;
+};
+
+// What a card in the reader holds.
+enum class CardState { Blank, Issued, Damaged };
+struct CardReading
+{
+    CardState state = CardState::Blank;
+    layout::CardContents contents;   // raw fields; see contents.settledValues() for the account
+    // The account the card counts as holding (the values before an unfinished change).
+    layout::AccountValues account() const { return contents.settledValues(); }
+};
+
 // The only place that talks to the card reader. Opens the reader once, keeps its handle,
 // holds the installation's security codes and runs the card sequences of the card windows,
 // front desk and checkout. Every failure is shown to the operator through the prompter; the
 // callers only stop or go on. With the card layer switched off (SYSCARD/CARDTYPE not "IC")
 // no reader or card is touched: the steps of a write report that the caller may go on, the
 // checks and reads report that there is no card.
+//
+// A card pulled at any moment is never lost:
+// - No security code is presented without first reading the card's error counter. A locked
+//   card is reported as locked; with one try left the operator is asked before the code is
+//   risked (the default answer keeps the card as it is).
+// - Issuing writes the account first and the issued mark last, so a card is blank until it is
+//   fully issued; a card pulled after its code was changed is finished with the shop's code.
+// - Payments and top-ups record the old values on the card before they change it (see
+//   layout::ChangeMark) and read the new ones back: they either end with the new values on
+//   the card and return true, or return false with the card counting as holding the old
+//   values. A retry after a failure therefore counts the payment exactly once.
+// - No balance, spending or points figure that is not a number or lies beyond
+//   layout::MaxAmount is ever written; a card holding one is reported as damaged.
 class CardLayer final : public CardLayerHooks
 {
 public:
@@ -49,35 +88,47 @@ public:
 
     // Opens the reader on the configured port and keeps the handle.
     bool opencardport();
-    // Reads the key file's two codes, falling back on 2B2B2B / 7C5E19 with a message.
+    // Reads the key file's two codes, falling back on 2B2B2B / 7C5E19 with a message (missing
+    // or damaged file).
     void loadcardpwd();
-    // A card is present and is a 4442 memory card.
+    // A card is present and is a 4442 memory card. Starts an access.
     bool checkcard();
-    // Presents the issued-card code (afterformatpwd).
+    // Presents the issued-card code (afterformatpwd) within an access, guarded by the error
+    // counter as described above.
     bool checkcardpwd();
     // The card number at address 32: the text up to the first zero byte; empty when unreadable.
     QString readcardno();
     // Ends the access to the card (IC_Down).
     void endAccess();
 
-    // Writes a blank card for a member; the caller has run checkcard.
+    // Writes a blank (or half-issued) card for a member; the caller has run checkcard.
     IssueOutcome issuecard(const CardIssue &issue);
-    // Rewrites the account fields at a card payment: the member's new balance and points and
-    // the amount charged. False when nothing or not everything could be written.
+    // Puts the account of record back onto an issued card of the same number (the way out for
+    // a damaged card): checkcard, code, every field, read back, IC_Down. True when written.
+    bool rewritecard(const CardAccount &account);
+    // Rewrites the account fields at a card payment: the member's new balance and points, one
+    // more payment and the amount charged added to the spending. Runs its own access (checkcard
+    // to IC_Down). True: the card holds the new values. False: nothing changed as far as the
+    // card counts (its message says what the card holds), and the caller must not store the
+    // payment.
     bool paycard(double newBalance, double amountCharged, double points);
+    // The top-up write: the balance on the card (read in the same access) raised by `addition`.
+    // Runs its own access; true and false as with paycard. The new balance goes to `newBalance`.
+    bool topupcard(double addition, float *newBalance = nullptr);
 
     // What a "读卡" button does: checkcard, readcardno, IC_Down. Nothing when there is no card.
     std::optional<QString> readCardNumber();
-    // The balance at address 48 within a running access (after checkcardpwd); nothing when it
-    // cannot be read. Does not end the access.
+    // What the card holds, read without presenting any code: checkcard, one read, IC_Down.
+    // Nothing (with its message) when there is no card or it cannot be read.
+    std::optional<CardReading> inspectcard();
+    // The balance the card counts as holding, within a running access; nothing when it cannot
+    // be read or is not a sane amount. Does not end the access.
     std::optional<float> readBalance();
-    // The top-up write: checkcard, checkcardpwd, then the balance on the card raised by
-    // `addition` (read from the card in the same access, so it never rests on an older read),
-    // IC_Down. The new balance goes to `newBalance`.
-    bool topupcard(double addition, float *newBalance = nullptr);
 
     // Empty when the number fits a card, otherwise the message that refuses it.
     static QString cardNumberProblem(const QString &number);
+    // Empty when the amount may be written to a card, otherwise the message that refuses it.
+    static QString amountProblem(double amount);
 
     const CardKeys &keys() const { return m_keys; }
     const QString &presentedPsc() const { return m_presentedPsc; }
@@ -87,9 +138,23 @@ public:
 
 private:
     bool presentPsc(const QString &psc);
+    // Presents the codes in turn until one is accepted, reading the error counter before each.
+    // The accepted code goes to `accepted`. Shows the message of a refusal.
+    bool presentCodes(const QStringList &codes, QString *accepted = nullptr);
     bool writeBytes(int address, const QByteArray &bytes);
     bool writeFloat(int address, double value);
     std::optional<float> readFloat(int address);
+    // The account area in one read; its bytes go to `raw` when given.
+    std::optional<layout::CardContents> readAccountArea(QByteArray *raw = nullptr);
+    // The card number of an issue or rewrite and the shop number: the message that refuses
+    // them, or empty. The shop number's bytes go to `shopBytes`.
+    QString fieldProblem(const QString &cardNumber, QByteArray *shopBytes) const;
+    // Reads the account area of an issued card for a payment or top-up and presents the code.
+    // Ends the access and shows why when the card cannot be used.
+    std::optional<layout::CardContents> openAccount();
+    // Writes new account values under the change record and reads them back.
+    bool writeAccountChange(const layout::CardContents &before, const layout::AccountValues &target);
+    bool writeAccountValues(const layout::AccountValues &values);
     void pause() { m_pause(WritePause); }
     void tell(const QString &message);
     // Shows the message, ends the access and gives the outcome of a stopped sequence.

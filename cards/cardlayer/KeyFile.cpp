@@ -64,22 +64,33 @@ QString path(const QString &homeFolder)
     return QDir(homeFolder).filePath(QLatin1String(FileName));
 }
 
-std::optional<CardKeys> read(const QString &homeFolder)
+ReadResult readKeys(const QString &homeFolder)
 {
     const QString file = path(homeFolder);
-    // Opening a missing file would create an empty database in its place.
-    if (!QFileInfo(file).isFile())
-        return std::nullopt;
+    const QFileInfo info(file);
+    if (!info.exists())
+        return {State::Missing, {}};
+    // Opening anything but a regular file could block (a FIFO) or read a device.
+    if (!info.isFile())
+        return {State::Damaged, {}};
     KeyConnection connection(file, true);
     if (!connection.isOpen())
-        return std::nullopt;
+        return {State::Damaged, {}};
     QSqlQuery q(connection.database());
     if (!q.exec(QStringLiteral("select beforeformatpwd,afterformatpwd from userpwd")) || !q.next())
-        return std::nullopt;
+        return {State::Damaged, {}};
     CardKeys keys{q.value(0).toString().trimmed(), q.value(1).toString().trimmed()};
     if (!psc::isValid(keys.beforeformatpwd) || !psc::isValid(keys.afterformatpwd))
+        return {State::Damaged, {}};
+    return {State::Read, keys};
+}
+
+std::optional<CardKeys> read(const QString &homeFolder)
+{
+    const ReadResult result = readKeys(homeFolder);
+    if (result.state != State::Read)
         return std::nullopt;
-    return keys;
+    return result.keys;
 }
 
 bool write(const QString &homeFolder, const CardKeys &keys, QString *error)
@@ -118,9 +129,16 @@ bool write(const QString &homeFolder, const CardKeys &keys, QString *error)
             db.rollback();
         }
     }
-    if (!written)
+    if (!written) {
         QFile::remove(file);
-    return written;
+        return false;
+    }
+    // The codes are the shop's secret: readable by the program's user alone.
+    if (!QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        *error = QStringLiteral("cannot restrict the permissions of %1").arg(file);
+        return false;
+    }
+    return true;
 }
 
 } // namespace keyfile

@@ -21,9 +21,19 @@ inline constexpr auto FileName = "ICPWD.db";
 
 QString path(const QString &homeFolder);
 
+// Missing: there is no key file. Damaged: there is one, but it is not a regular file, cannot be
+// opened as a key file, has no row, or a code is not six hexadecimal digits.
+enum class State { Read, Missing, Damaged };
+struct ReadResult
+{
+    State state = State::Missing;
+    CardKeys keys;   // when read
+};
+
 // Reads the first row of table userpwd through a connection of its own, closed and removed
-// again before returning. Nothing when the file is missing or unreadable, has no row, or a
-// code is not six hexadecimal digits.
+// again before returning; the file is opened read-only and never created.
+ReadResult readKeys(const QString &homeFolder);
+// The codes when the file could be read.
 std::optional<CardKeys> read(const QString &homeFolder);
 
 // Creates the key file with the given codes; refuses to overwrite an existing file. The

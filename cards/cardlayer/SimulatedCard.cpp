@@ -19,6 +19,16 @@ QString chipName(SimulatedCard::Chip chip)
     return chip == SimulatedCard::Chip::Sle4442 ? QStringLiteral("SLE4442") : QStringLiteral("SLE4428");
 }
 
+bool isHexText(const QString &text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F')))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QByteArray SimulatedCard::answerToReset()
@@ -78,7 +88,7 @@ bool SimulatedCard::update(int address, const QByteArray &bytes)
 
 bool SimulatedCard::protect(int address, const QByteArray &bytes)
 {
-    if (address < 0 || address + bytes.size() > ProtectedAreaSize)
+    if (address < 0 || address > ProtectedAreaSize || bytes.size() > ProtectedAreaSize - address)
         return false;
     bool all = true;
     for (int i = 0; i < bytes.size(); ++i) {
@@ -111,9 +121,17 @@ std::optional<SimulatedCard> SimulatedCard::fromJson(const QJsonObject &json)
         card.m_chip = Chip::Sle4428;
     else
         return std::nullopt;
-    card.m_memory = QByteArray::fromHex(json.value(MemoryKey).toString().toLatin1());
+    // Every character must be a hex digit: QByteArray::fromHex would skip any other and read
+    // the rest of the memory shifted by half a byte.
+    const QString memory = json.value(MemoryKey).toString();
+    if (memory.size() != MemorySize * 2 || !isHexText(memory))
+        return std::nullopt;
+    card.m_memory = QByteArray::fromHex(memory.toLatin1());
+    const QString protection = json.value(ProtectionKey).toString();
+    const bool hexProtection = !protection.isEmpty() && protection.size() <= 8 && isHexText(protection);
     bool ok = false;
-    card.m_protection = json.value(ProtectionKey).toString().toUInt(&ok, 16);
+    card.m_protection = protection.toUInt(&ok, 16);
+    ok = ok && hexProtection;
     const auto code = psc::toBytes(json.value(PscKey).toString());
     const int counter = json.value(CounterKey).toInt(-1);
     if (card.m_memory.size() != MemorySize || !ok || !code || counter < 0 || counter > FullErrorCounter)

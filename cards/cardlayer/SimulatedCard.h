@@ -49,9 +49,10 @@ public:
     QJsonObject toJson() const;
     static std::optional<SimulatedCard> fromJson(const QJsonObject &json);
 
+    // Whether the range lies inside the memory; never overflows, whatever the numbers.
     static bool inRange(int address, int length)
     {
-        return address >= 0 && length >= 0 && address + length <= MemorySize;
+        return address >= 0 && length >= 0 && address <= MemorySize && length <= MemorySize - address;
     }
 
 private:

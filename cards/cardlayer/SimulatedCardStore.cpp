@@ -2,10 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSaveFile>
+
+#include <limits>
 
 namespace kirn::cards {
 namespace {
@@ -13,12 +16,18 @@ namespace {
 const QString CardSuffix = QStringLiteral(".card");
 const QString SlotFileName = QStringLiteral("reader.json");
 
+// A card or slot file is a few hundred bytes; anything else is not one of ours.
+constexpr qint64 MaxFileSize = 64 * 1024;
+
 std::optional<QJsonObject> readJson(const QString &path)
 {
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > MaxFileSize)
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument doc = QJsonDocument::fromJson(file.read(MaxFileSize));
     if (!doc.isObject())
         return std::nullopt;
     return doc.object();
@@ -133,7 +142,8 @@ bool SimulatedCardStore::insert(const QString &name, QString *error)
         return false;
     }
     current.card = name;
-    ++current.insertion;
+    // Only a change of the number matters; a hand-edited slot file may hold any number.
+    current.insertion = current.insertion == std::numeric_limits<int>::max() ? 0 : current.insertion + 1;
     if (!writeSlot(current)) {
         *error = QStringLiteral("无法写入读卡器状态文件 %1").arg(slotFile());
         return false;

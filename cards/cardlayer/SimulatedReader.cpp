@@ -139,18 +139,21 @@ qint16 SimulatedReader::IC_ChangePass_4442hex(qint32 handle, const QString &psc)
 qint16 SimulatedReader::IC_Read(qint32 handle, int address, int length, QByteArray *buffer)
 {
     m_calls << QStringLiteral("IC_Read %1 %2").arg(address).arg(length);
+    // Checked before anything is loaded or allocated for the call.
+    if (!SimulatedCard::inRange(address, length))
+        return BadAddress;
     qint16 result = Ok;
     auto card = cardFor(handle, &result);
     if (!card)
         return result;
-    if (!SimulatedCard::inRange(address, length))
-        return BadAddress;
     *buffer = card->read(address, length);
     return Ok;
 }
 
 qint16 SimulatedReader::writeBytes(qint32 handle, int address, const QByteArray &bytes)
 {
+    if (!SimulatedCard::inRange(address, int(bytes.size())))
+        return BadAddress;
     qint16 result = Ok;
     auto card = cardFor(handle, &result);
     if (!card)
@@ -159,8 +162,6 @@ qint16 SimulatedReader::writeBytes(qint32 handle, int address, const QByteArray 
         return WriteRefused;
     if (!m_access.verified)
         return PscNotVerified;
-    if (!SimulatedCard::inRange(address, int(bytes.size())))
-        return BadAddress;
     if (!card->update(address, bytes))
         return ProtectedByte;
     return saveCard(*card);
@@ -175,12 +176,12 @@ qint16 SimulatedReader::IC_Write(qint32 handle, int address, const QByteArray &b
 qint16 SimulatedReader::IC_Read_Float(qint32 handle, int address, float *value)
 {
     m_calls << QStringLiteral("IC_Read_Float %1").arg(address);
+    if (!SimulatedCard::inRange(address, layout::FloatSize))
+        return BadAddress;
     qint16 result = Ok;
     auto card = cardFor(handle, &result);
     if (!card)
         return result;
-    if (!SimulatedCard::inRange(address, layout::FloatSize))
-        return BadAddress;
     *value = layout::decodeFloat(card->read(address, layout::FloatSize));
     return Ok;
 }

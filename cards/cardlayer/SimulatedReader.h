@@ -58,6 +58,8 @@ public:
     Faults &faults() { return m_faults; }
     // The card leaves the reader after this many more card operations (0: before the next one).
     void pullCardOutAfter(int operations) { m_pullOutAt = m_operations + operations; }
+    // Withdraws a pull that has not happened yet.
+    void cancelPullOut() { m_pullOutAt.reset(); }
     // Every call in order, e.g. "IC_Write 32 6" or "IC_Write_Float 48 100"; tests may add their
     // own entries (such as pauses) to see where they fall.
     QStringList &calls() { return m_calls; }

@@ -23,6 +23,16 @@ QString count(float value)
     return std::isfinite(value) ? QString::number(double(value)) : QStringLiteral("—");
 }
 
+// An interrupted payment or top-up, with the values the card counts as holding.
+QString pendingChange(const layout::CardContents &c)
+{
+    if (!c.issued || !c.changePending)
+        return QStringLiteral("无");
+    const layout::AccountValues &old = c.beforeChange;
+    return QStringLiteral("有，卡按改动前的资料计：消费次数 %1，余额 %2，消费金额 %3，积分 %4")
+        .arg(count(old.payments), money(old.balance), money(old.spending), count(old.points));
+}
+
 QString hexLines(const QByteArray &memory)
 {
     QString text;
@@ -139,7 +149,8 @@ int CardToolCommands::dump(const QString &name)
           << QStringLiteral("余额: %1").arg(money(c.balance)) << '\n'
           << QStringLiteral("可用金额: %1").arg(money(c.usableAmount)) << '\n'
           << QStringLiteral("消费金额: %1").arg(money(c.spending)) << '\n'
-          << QStringLiteral("积分: %1").arg(count(c.points)) << Qt::endl;
+          << QStringLiteral("积分: %1").arg(count(c.points)) << '\n'
+          << QStringLiteral("未完成的写卡: %1").arg(pendingChange(c)) << Qt::endl;
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "cardlayer/CardLayout.h"
 
 #include <QtTest>
+#include <limits>
 
 using namespace kirn;
 using namespace kirn::cards;
@@ -37,8 +38,11 @@ private slots:
     void cardNumberReadsBack_data();
     void cardNumberReadsBack();
     void issuedCardIsRefusedUntouched();
-    void wrongBlankPscRefusedAndCostsATry();
-    void threeWrongPscsLockTheCard();
+    void wrongBlankPscRefusedAfterTheShopsCode();
+    void wrongPscsNeverLockTheCardUnasked();
+    void lockedCardReportedAsLocked_data();
+    void lockedCardReportedAsLocked();
+    void halfIssuedCardIsFinishedWithTheShopsCode();
     void unfitCardNumberRefusedBeforeTouchingTheCard_data();
     void unfitCardNumberRefusedBeforeTouchingTheCard();
     void cardPulledOutMidIssue_data();
@@ -53,6 +57,17 @@ private slots:
     void checkcardReportsTheReader();
     void readCardNumberEndsTheAccess();
     void cardLayerOffTouchesNothing();
+    void pulledCardThenRetried_data();
+    void pulledCardThenRetried();
+    void abandonedPaymentIsUndoneByTheNextWrite();
+    void damagedCardReportedAndRewritten();
+    void insaneAmountsRefusedBeforeAnyWrite_data();
+    void insaneAmountsRefusedBeforeAnyWrite();
+    void unfitShopNumberRefusedBeforeTouchingTheCard_data();
+    void unfitShopNumberRefusedBeforeTouchingTheCard();
+    void blankCardCostsNoTryAtPayment();
+    void rewriteRefusesAnotherCard();
+    void inspectTellsWhatTheCardHolds();
 };
 
 // The same cases run over the simulated reader and, with KIRN_TEST_READER=PCSC, over the
@@ -74,16 +89,20 @@ void TestCardLayer::issueWritesEveryFieldInOrder()
     QCOMPARE(rig.layer().issuecard(sale()), IssueOutcome::Written);
 
     QCOMPARE(env.prompter.texts(), QStringList());
+    // The account first, then the code change and the issued mark, so that a card pulled
+    // half-way is still blank; the error counter is read before the code is presented.
     const QStringList expected{
         "IC_Status", "IC_InitType 16",
-        "IC_Read 47 1", "IC_Down", "IC_Status", "IC_InitType 16",
-        "IC_CheckPass_4442hex 2B2B2B", "IC_ChangePass_4442hex 7C5E19",
+        "IC_Read 32 49", "IC_Down", "IC_Status", "IC_InitType 16",
+        "IC_ReadCount_4442", "IC_CheckPass_4442hex 2B2B2B",
         "IC_Write 32 6", "IC_Write 38 2", "pause 10",
         "IC_Write_Float 42 0", "pause 10",
-        "IC_Write 47 1", "IC_Write_Float 48 300", "pause 10",
+        "IC_Write_Float 48 300", "pause 10",
         "IC_Write_Float 52 280", "pause 10",
         "IC_Write_Float 56 0", "pause 10",
-        "IC_Write_Float 60 30", "IC_Down"};
+        "IC_Write_Float 60 30",
+        "IC_Read 32 49", "IC_ChangePass_4442hex 7C5E19", "pause 10",
+        "IC_Write 47 1", "IC_Down"};
     QCOMPARE(rig.calls(), expected);
 
     const layout::CardContents c = rig.contents(QStringLiteral("c1"));
@@ -150,46 +169,138 @@ void TestCardLayer::issuedCardIsRefusedUntouched()
     QCOMPARE(rig.calls().filter(QStringLiteral("Write")), QStringList());
 }
 
-void TestCardLayer::wrongBlankPscRefusedAndCostsATry()
+void TestCardLayer::wrongBlankPscRefusedAfterTheShopsCode()
 {
     TestEnvironment env;
     CardTestRig rig(env);
     QVERIFY(rig.insertBlankCard(QStringLiteral("c1"), QStringLiteral("123456")));
     const QByteArray before = rig.card(QStringLiteral("c1"))->memory();
+    rig.calls().clear();
 
     QVERIFY(rig.layer().checkcard());
     QCOMPARE(rig.layer().issuecard(sale()), IssueOutcome::Failed);
 
+    // The blank code, then the shop's code once (a card pulled after its code was changed).
+    QCOMPARE(rig.calls().filter(QStringLiteral("Pass")),
+             (QStringList{"IC_CheckPass_4442hex 2B2B2B", "IC_CheckPass_4442hex 7C5E19"}));
     QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("检验用户密码出错！")});
     QCOMPARE(rig.card(QStringLiteral("c1"))->memory(), before);
-    QCOMPARE(rig.card(QStringLiteral("c1"))->triesLeft(), 2);
+    QCOMPARE(rig.card(QStringLiteral("c1"))->triesLeft(), 1);
     QCOMPARE(rig.calls().filter(QStringLiteral("Write")), QStringList());
     QCOMPARE(rig.calls().last(), QStringLiteral("IC_Down"));
+
+    // The next issue does not risk the last try unless the operator says so.
+    env.prompter.clear();
+    env.prompter.queue(PromptAnswer::No);
+    QVERIFY(rig.layer().checkcard());
+    QCOMPARE(rig.layer().issuecard(sale()), IssueOutcome::Failed);
+    QCOMPARE(env.prompter.messages.size(), 1);
+    QCOMPARE(env.prompter.messages.first().buttons, PromptButtons::YesNo);
+    QVERIFY(env.prompter.lastText().contains(QStringLiteral("最后一次")));
+    QCOMPARE(rig.card(QStringLiteral("c1"))->triesLeft(), 1);
+    QCOMPARE(rig.card(QStringLiteral("c1"))->memory(), before);
 }
 
-void TestCardLayer::threeWrongPscsLockTheCard()
+void TestCardLayer::wrongPscsNeverLockTheCardUnasked()
 {
     TestEnvironment env;
     CardTestRig rig(env);
-    // A card that does not carry the system code: every payment presents the wrong one.
-    QVERIFY(rig.insertBlankCard(QStringLiteral("c1"), QStringLiteral("111111")));
+    // A card issued by an installation with another code: every payment presents the wrong one.
+    env.context().configuration().icpwd = QStringLiteral("ABCDEF");
+    QVERIFY(rig.insertIssuedCard(QStringLiteral("c1"), sale()));
     const QByteArray before = rig.card(QStringLiteral("c1"))->memory();
 
-    for (int tries = 2; tries >= 0; --tries) {
+    for (int tries = 2; tries >= 1; --tries) {
         QVERIFY(!rig.layer().paycard(100, 10, 5));
         QCOMPARE(rig.card(QStringLiteral("c1"))->triesLeft(), tries);
+        QCOMPARE(env.prompter.lastText(), QStringLiteral("检验用户密码出错！"));
     }
-    QVERIFY(rig.card(QStringLiteral("c1"))->locked());
-
-    // Now even the card's own code is refused, so it can never be written again.
+    // With one try left the code is presented only when the operator agrees.
     env.prompter.clear();
-    CardIssue issue = sale();
-    issue.blankPsc = QStringLiteral("111111");
-    QVERIFY(rig.layer().checkcard());
-    QCOMPARE(rig.layer().issuecard(issue), IssueOutcome::Failed);
-    QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("检验用户密码出错！")});
-    QCOMPARE(rig.card(QStringLiteral("c1"))->memory(), before);
+    env.prompter.queue(PromptAnswer::No);
+    rig.calls().clear();
+    QVERIFY(!rig.layer().paycard(100, 10, 5));
+    QCOMPARE(rig.calls().filter(QStringLiteral("CheckPass")), QStringList());
+    QCOMPARE(env.prompter.messages.size(), 1);
+    QCOMPARE(env.prompter.messages.first().caption, QStringLiteral("系统提示"));
+    QCOMPARE(rig.card(QStringLiteral("c1"))->triesLeft(), 1);
+    env.prompter.queue(PromptAnswer::No);
+    QVERIFY(!rig.layer().topupcard(10));
+    QCOMPARE(rig.card(QStringLiteral("c1"))->triesLeft(), 1);
+
+    // Told to go on with the wrong code, the card locks; from then on it is reported as locked
+    // and no code is presented any more.
+    env.prompter.clear();
+    env.prompter.queue(PromptAnswer::Yes);
+    QVERIFY(!rig.layer().paycard(100, 10, 5));
     QVERIFY(rig.card(QStringLiteral("c1"))->locked());
+    env.prompter.clear();
+    rig.calls().clear();
+    QVERIFY(!rig.layer().paycard(100, 10, 5));
+    QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("IC卡已锁死，不能再使用")});
+    QCOMPARE(rig.calls().filter(QStringLiteral("CheckPass")), QStringList());
+    QCOMPARE(rig.card(QStringLiteral("c1"))->memory(), before);
+}
+
+void TestCardLayer::lockedCardReportedAsLocked_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("issue") << "issue";
+    QTest::newRow("payment") << "payment";
+    QTest::newRow("top-up") << "top-up";
+    QTest::newRow("rewrite") << "rewrite";
+}
+
+void TestCardLayer::lockedCardReportedAsLocked()
+{
+    QFETCH(QString, operation);
+    TestEnvironment env;
+    CardTestRig rig(env);
+    QVERIFY(operation == QLatin1String("issue") ? rig.insertBlankCard(QStringLiteral("c1"))
+                                                : rig.insertIssuedCard(QStringLiteral("c1"), sale()));
+    auto card = *rig.card(QStringLiteral("c1"));
+    for (int i = 0; i < 3; ++i)
+        card.comparePsc(QByteArray::fromHex("000000"));
+    QVERIFY(card.locked());
+    QVERIFY(rig.store().save(QStringLiteral("c1"), card));
+    rig.calls().clear();
+
+    if (operation == QLatin1String("issue")) {
+        QVERIFY(rig.layer().checkcard());
+        QCOMPARE(rig.layer().issuecard(sale()), IssueOutcome::Failed);
+    } else if (operation == QLatin1String("payment")) {
+        QVERIFY(!rig.layer().paycard(100, 10, 5));
+    } else if (operation == QLatin1String("top-up")) {
+        QVERIFY(!rig.layer().topupcard(10));
+    } else {
+        QVERIFY(!rig.layer().rewritecard({QStringLiteral("A12345"), 300, 280, 0, 0, 30}));
+    }
+    QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("IC卡已锁死，不能再使用")});
+    QCOMPARE(rig.calls().filter(QStringLiteral("Pass")), QStringList());
+    QCOMPARE(rig.calls().last(), QStringLiteral("IC_Down"));
+    QCOMPARE(rig.card(QStringLiteral("c1"))->memory(), card.memory());
+}
+
+void TestCardLayer::halfIssuedCardIsFinishedWithTheShopsCode()
+{
+    // What an interrupted issue left before the account was written first: the code already
+    // changed to the shop's, nothing else on the card.
+    TestEnvironment env;
+    CardTestRig rig(env);
+    QVERIFY(rig.insertBlankCard(QStringLiteral("c1"), System));
+    rig.calls().clear();
+
+    QVERIFY(rig.layer().checkcard());
+    QCOMPARE(rig.layer().issuecard(sale()), IssueOutcome::Written);
+    QCOMPARE(env.prompter.texts(), QStringList());
+    QCOMPARE(rig.calls().filter(QStringLiteral("Pass")),
+             (QStringList{"IC_CheckPass_4442hex 2B2B2B", "IC_CheckPass_4442hex 7C5E19"}));
+    QCOMPARE(rig.card(QStringLiteral("c1"))->triesLeft(), 3);
+    const layout::CardContents c = rig.contents(QStringLiteral("c1"));
+    QVERIFY(c.issued);
+    QCOMPARE(c.balance, 300.0f);
+    QCOMPARE(c.points, 30.0f);
+    QVERIFY(rig.layer().paycard(250, 50, 35));
 }
 
 void TestCardLayer::unfitCardNumberRefusedBeforeTouchingTheCard_data()
@@ -222,23 +333,26 @@ void TestCardLayer::unfitCardNumberRefusedBeforeTouchingTheCard()
 
 void TestCardLayer::cardPulledOutMidIssue_data()
 {
-    // Card operations of an issue after the caller's checkcard: 0 read of 47, 1 IC_Down,
-    // 2 IC_Status, 3 IC_InitType, 4 blank code, 5 code change, 6 number, 7 shop, 8 payments,
-    // 9 issued flag, 10 balance, 11 usable amount, 12 spending, 13 points, 14 IC_Down.
+    // Card operations of an issue after the caller's checkcard: 0 read of the account, 1
+    // IC_Down, 2 IC_Status, 3 IC_InitType, 4 error counter, 5 blank code, 6 number, 7 shop,
+    // 8 payments, 9 balance, 10 usable amount, 11 spending, 12 points, 13 read back, 14 code
+    // change, 15 issued flag, 16 IC_Down.
     QTest::addColumn<int>("pulledBefore");
     QTest::addColumn<IssueOutcome>("outcome");
     QTest::addColumn<QString>("message");
     const QString writeFailed = QStringLiteral("写卡出错！IC卡上的资料没有写完整，请检查IC卡是否插好");
-    QTest::newRow("issued flag read") << 0 << IssueOutcome::Failed << "读卡出错！请检查IC卡是否插好";
+    const QString readFailed = QStringLiteral("读卡出错！请检查IC卡是否插好");
+    QTest::newRow("account read") << 0 << IssueOutcome::Failed << readFailed;
     QTest::newRow("second check") << 2 << IssueOutcome::Skipped << "没有检测到IC卡，请插卡卡！";
-    QTest::newRow("blank code") << 4 << IssueOutcome::Failed << "检验用户密码出错！";
-    QTest::newRow("code change") << 5 << IssueOutcome::Failed << "初始化IC卡出错";
+    QTest::newRow("error counter") << 4 << IssueOutcome::Failed << readFailed;
     QTest::newRow("number") << 6 << IssueOutcome::Failed << "写卡号出错";
     QTest::newRow("shop") << 7 << IssueOutcome::Failed << writeFailed;
-    QTest::newRow("issued flag") << 9 << IssueOutcome::Failed << writeFailed;
-    QTest::newRow("balance") << 10 << IssueOutcome::Failed << "写金额出错";
-    QTest::newRow("usable amount") << 11 << IssueOutcome::Failed << writeFailed;
-    QTest::newRow("points") << 13 << IssueOutcome::Failed << writeFailed;
+    QTest::newRow("balance") << 9 << IssueOutcome::Failed << "写金额出错";
+    QTest::newRow("usable amount") << 10 << IssueOutcome::Failed << writeFailed;
+    QTest::newRow("points") << 12 << IssueOutcome::Failed << writeFailed;
+    QTest::newRow("read back") << 13 << IssueOutcome::Failed << readFailed;
+    QTest::newRow("code change") << 14 << IssueOutcome::Failed << "初始化IC卡出错";
+    QTest::newRow("issued flag") << 15 << IssueOutcome::Failed << writeFailed;
 }
 
 void TestCardLayer::cardPulledOutMidIssue()
@@ -266,12 +380,17 @@ void TestCardLayer::paycardCountsPaymentsAndReplacesPoints()
     rig.calls().clear();
 
     QVERIFY(rig.layer().paycard(250, 50, 35));
+    // The old values are recorded on the card before the fields change and the record is
+    // closed once the new values read back.
     const QStringList expected{
-        "IC_Status", "IC_InitType 16", "IC_CheckPass_4442hex 7C5E19",
+        "IC_Status", "IC_InitType 16", "IC_Read 32 49",
+        "IC_ReadCount_4442", "IC_CheckPass_4442hex 7C5E19",
+        "IC_Write 65 16", "IC_Write 64 1", "pause 10",
         "IC_Write_Float 48 250", "pause 10",
-        "IC_Read_Float 42", "IC_Write_Float 42 1",
-        "IC_Read_Float 56", "pause 10", "IC_Write_Float 56 50", "pause 10",
-        "IC_Read_Float 60", "pause 10", "IC_Write_Float 60 35",
+        "IC_Write_Float 42 1", "pause 10",
+        "IC_Write_Float 56 50", "pause 10",
+        "IC_Write_Float 60 35",
+        "IC_Read 32 49", "pause 10", "IC_Write 64 1",
         "IC_Down"};
     QCOMPARE(rig.calls(), expected);
 
@@ -284,6 +403,7 @@ void TestCardLayer::paycardCountsPaymentsAndReplacesPoints()
     QCOMPARE(c.points, 12.0f);   // replaced, not added
     QCOMPARE(c.usableAmount, 280.0f);
     QCOMPARE(c.number, QStringLiteral("A12345"));
+    QVERIFY(!c.changePending);
 }
 
 void TestCardLayer::paycardNeedsTheSystemPsc_data()
@@ -314,18 +434,24 @@ void TestCardLayer::paycardNeedsTheSystemPsc()
 
 void TestCardLayer::cardPulledOutMidPayment_data()
 {
-    // 0 IC_Status, 1 IC_InitType, 2 code, 3 balance, 4 read payments, 5 payments, 6 read
-    // spending, 7 spending, 8 read points, 9 points, 10 IC_Down.
+    // 0 IC_Status, 1 IC_InitType, 2 account read, 3 error counter, 4 code, 5 old values, 6
+    // change mark, 7 balance, 8 payments, 9 spending, 10 points, 11 read back, 12 mark cleared,
+    // 13 IC_Down.
     QTest::addColumn<int>("pulledBefore");
     QTest::addColumn<QString>("message");
     const QString writeFailed = QStringLiteral("写卡出错！IC卡上的资料没有写完整，请检查IC卡是否插好");
     const QString readFailed = QStringLiteral("读卡出错！请检查IC卡是否插好");
+    const QString keptOld = writeFailed + QStringLiteral("\r\n本次没有写入IC卡，卡上仍是原来的余额 300.00 元，请插好IC卡后重试");
     QTest::newRow("before") << 0 << "没有检测到IC卡，请插卡卡！";
-    QTest::newRow("code") << 2 << "检验用户密码出错！";
-    QTest::newRow("balance") << 3 << writeFailed;
-    QTest::newRow("payments read") << 4 << readFailed;
-    QTest::newRow("spending") << 7 << writeFailed;
-    QTest::newRow("points") << 9 << writeFailed;
+    QTest::newRow("account read") << 2 << readFailed;
+    QTest::newRow("error counter") << 3 << readFailed;
+    QTest::newRow("code") << 4 << "检验用户密码出错！";
+    QTest::newRow("old values") << 5 << keptOld;
+    QTest::newRow("balance") << 7 << keptOld;
+    QTest::newRow("spending") << 9 << keptOld;
+    QTest::newRow("points") << 10 << keptOld;
+    QTest::newRow("read back") << 11 << keptOld;
+    QTest::newRow("mark cleared") << 12 << keptOld;
 }
 
 void TestCardLayer::cardPulledOutMidPayment()
@@ -358,8 +484,14 @@ void TestCardLayer::topupRaisesTheBalanceOnTheCard()
     QVERIFY(rig.layer().topupcard(150.5, &balance));
     QCOMPARE(balance, 450.5f);
     QCOMPARE(rig.contents(QStringLiteral("c1")).balance, 450.5f);
-    const QStringList expected{"IC_Status", "IC_InitType 16", "IC_CheckPass_4442hex 7C5E19",
-                               "IC_Read_Float 48", "IC_Write_Float 48 450.5", "IC_Down"};
+    const QStringList expected{"IC_Status", "IC_InitType 16", "IC_Read 32 49",
+                               "IC_ReadCount_4442", "IC_CheckPass_4442hex 7C5E19",
+                               "IC_Write 65 16", "IC_Write 64 1", "pause 10",
+                               "IC_Write_Float 48 450.5", "pause 10",
+                               "IC_Write_Float 42 0", "pause 10",
+                               "IC_Write_Float 56 0", "pause 10",
+                               "IC_Write_Float 60 30",
+                               "IC_Read 32 49", "pause 10", "IC_Write 64 1", "IC_Down"};
     QCOMPARE(rig.calls(), expected);
     QCOMPARE(env.prompter.texts(), QStringList());
 }
@@ -435,12 +567,297 @@ void TestCardLayer::cardLayerOffTouchesNothing()
     QCOMPARE(layer.issuecard(sale()), IssueOutcome::Skipped);
     QVERIFY(layer.paycard(250, 50, 35));
     QVERIFY(layer.topupcard(100));
+    QVERIFY(layer.rewritecard({QStringLiteral("A12345"), 1, 1, 1, 1, 1}));
+    QCOMPARE(layer.inspectcard(), std::nullopt);
     layer.endAccess();
 
     QCOMPARE(rig.calls(), QStringList());
     QCOMPARE(env.prompter.texts(), QStringList());
     QCOMPARE(rig.card(QStringLiteral("c1"))->memory(), before);
     QVERIFY(!rig.contents(QStringLiteral("c1")).issued);
+}
+
+void TestCardLayer::pulledCardThenRetried_data()
+{
+    // The card leaves the reader before the n-th card command of the operation (past the last
+    // one it stays in); then it is put back and the operation is run again.
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("pulledBefore");
+    // Card commands: 17 for an issue after the caller's checkcard, 14 for a payment or top-up.
+    for (const auto &[operation, commands] : {std::pair{"issue", 17}, {"payment", 14}, {"top-up", 14}}) {
+        for (int n = 0; n <= commands; ++n)
+            QTest::addRow("%s, command %d", operation, n) << QString::fromLatin1(operation) << n;
+    }
+}
+
+void TestCardLayer::pulledCardThenRetried()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, pulledBefore);
+    TestEnvironment env;
+    CardTestRig rig(env);
+    const QString name = QStringLiteral("c1");
+    const bool issue = operation == QLatin1String("issue");
+    QVERIFY(issue ? rig.insertBlankCard(name) : rig.insertIssuedCard(name, sale()));
+    const layout::AccountValues old = rig.contents(name).accountValues();
+    // A payment of 50 that leaves 250 and 35 points; a top-up of 120.5.
+    const layout::AccountValues paid{1, 250, 50, 35};
+    const layout::AccountValues toppedUp{0, 420.5f, 0, 30};
+
+    auto run = [&]() {
+        if (issue) {
+            if (!rig.layer().checkcard())
+                return false;
+            return rig.layer().issuecard(sale()) == IssueOutcome::Written;
+        }
+        if (operation == QLatin1String("payment"))
+            return rig.layer().paycard(250, 50, 35);
+        return rig.layer().topupcard(120.5);
+    };
+    auto isNew = [&](const layout::CardContents &c) {
+        if (issue)
+            return c.issued && c.number == QStringLiteral("A12345") && c.accountValues() == layout::AccountValues{0, 300, 0, 30}
+                && c.usableAmount == 280.0f && c.shop == QStringLiteral("01") && !c.changePending;
+        return !c.changePending && c.accountValues() == (operation == QLatin1String("payment") ? paid : toppedUp);
+    };
+
+    if (issue)
+        QVERIFY(rig.layer().checkcard());
+    rig.pullCardOutAfter(pulledBefore);
+    bool done = issue ? rig.layer().issuecard(sale()) == IssueOutcome::Written : run();
+    const bool pulled = rig.store().slot().card.isEmpty();
+    rig.cancelPullOut();
+
+    // Fully old or fully new, whatever the moment.
+    const layout::CardContents afterFirst = rig.contents(name);
+    if (done) {
+        QVERIFY(isNew(afterFirst));
+    } else {
+        QVERIFY(pulled);
+        if (issue)
+            QVERIFY(!afterFirst.issued);
+        else
+            QCOMPARE(afterFirst.settledValues(), old);
+    }
+    QCOMPARE(rig.card(name)->triesLeft(), 3);
+
+    if (pulled) {
+        QString error;
+        QVERIFY(rig.store().insert(name, &error));
+    }
+    if (!done) {
+        env.prompter.clear();
+        QVERIFY(run());
+        QCOMPARE(env.prompter.texts(), QStringList());
+    }
+    // Counted once, the code of the system, no try used up.
+    QVERIFY(isNew(rig.contents(name)));
+    QCOMPARE(rig.card(name)->triesLeft(), 3);
+    for (const auto &message : env.prompter.messages)
+        QVERIFY2(message.buttons == PromptButtons::Ok, qPrintable(message.text));
+    if (!issue) {
+        const auto reading = rig.layer().inspectcard();
+        QVERIFY(reading);
+        QCOMPARE(reading->state, CardState::Issued);
+        QCOMPARE(reading->account(), rig.contents(name).accountValues());
+    }
+}
+
+void TestCardLayer::abandonedPaymentIsUndoneByTheNextWrite()
+{
+    TestEnvironment env;
+    CardTestRig rig(env);
+    QVERIFY(rig.insertIssuedCard(QStringLiteral("c1"), sale()));
+    // Pulled after the balance and payments were changed: the checkout stores nothing.
+    rig.pullCardOutAfter(9);
+    QVERIFY(!rig.layer().paycard(250, 50, 35));
+    layout::CardContents c = rig.contents(QStringLiteral("c1"));
+    QVERIFY(c.changePending);
+    QCOMPARE(c.balance, 250.0f);
+    QCOMPARE(c.settledValues(), (layout::AccountValues{0, 300, 0, 30}));
+    QString error;
+    QVERIFY(rig.store().insert(QStringLiteral("c1"), &error));
+
+    // What the top-up window reads, and the top-up itself, start from the old balance.
+    QVERIFY(rig.layer().checkcard());
+    QCOMPARE(rig.layer().readBalance(), std::optional<float>(300.0f));
+    rig.layer().endAccess();
+    float balance = 0;
+    QVERIFY(rig.layer().topupcard(100, &balance));
+    QCOMPARE(balance, 400.0f);
+    c = rig.contents(QStringLiteral("c1"));
+    QVERIFY(!c.changePending);
+    QCOMPARE(c.accountValues(), (layout::AccountValues{0, 400, 0, 30}));
+}
+
+void TestCardLayer::damagedCardReportedAndRewritten()
+{
+    TestEnvironment env;
+    CardTestRig rig(env);
+    QVERIFY(rig.insertIssuedCard(QStringLiteral("c1"), sale()));
+    // What an issue pulled before its balance write left: the issued mark, no balance.
+    auto card = *rig.card(QStringLiteral("c1"));
+    QVERIFY(card.update(layout::Balance, QByteArray(4, char(0xFF))));
+    QVERIFY(rig.store().save(QStringLiteral("c1"), card));
+    const QByteArray damaged = card.memory();
+    const QString message = QStringLiteral("IC卡已发卡，但卡上的余额等资料已损坏，不能使用。\r\n请按数据库中的会员资料重写此卡");
+    rig.calls().clear();
+
+    QVERIFY(rig.layer().checkcard());
+    QCOMPARE(rig.layer().issuecard(sale()), IssueOutcome::Damaged);
+    QVERIFY(!rig.layer().topupcard(100));
+    QVERIFY(!rig.layer().paycard(250, 50, 35));
+    QCOMPARE(env.prompter.texts(), (QStringList{message, message, message}));
+    QCOMPARE(rig.calls().filter(QStringLiteral("Pass")), QStringList());
+    QCOMPARE(rig.card(QStringLiteral("c1"))->memory(), damaged);
+    QCOMPARE(rig.layer().inspectcard()->state, CardState::Damaged);
+
+    // The account of record goes back onto the card; it is usable again.
+    env.prompter.clear();
+    QVERIFY(rig.layer().rewritecard({QStringLiteral("A12345"), 180, 280, 3, 120, 42}));
+    layout::CardContents c = rig.contents(QStringLiteral("c1"));
+    QCOMPARE(c.accountValues(), (layout::AccountValues{3, 180, 120, 42}));
+    QCOMPARE(c.usableAmount, 280.0f);
+    QVERIFY(c.issued);
+    QVERIFY(rig.layer().topupcard(20));
+    QCOMPARE(rig.contents(QStringLiteral("c1")).balance, 200.0f);
+    QCOMPARE(env.prompter.texts(), QStringList());
+}
+
+void TestCardLayer::insaneAmountsRefusedBeforeAnyWrite_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<double>("cardBalance");   // what the card holds before
+    QTest::addColumn<QString>("message");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QString damaged = QStringLiteral("IC卡已发卡，但卡上的余额等资料已损坏，不能使用。\r\n请按数据库中的会员资料重写此卡");
+    auto range = [](const char *amount) {
+        return QStringLiteral("金额 %1 超出IC卡允许的范围（-10000000 至 10000000 元），没有写卡").arg(QLatin1String(amount));
+    };
+    QTest::newRow("top-up of a card holding 1e30") << "top-up" << 10.0 << 1e30 << damaged;
+    QTest::newRow("top-up of a card holding NaN") << "top-up" << 10.0 << nan << damaged;
+    QTest::newRow("top-up of a card in debt beyond the limit") << "top-up" << 10.0 << -2e7 << damaged;
+    QTest::newRow("top-up by NaN") << "top-up" << nan << 300.0 << range("nan");
+    QTest::newRow("top-up by infinity") << "top-up" << inf << 300.0 << range("inf");
+    QTest::newRow("top-up beyond 1e7") << "top-up" << 9999800.0 << 300.0 << range("10000100.00");
+    QTest::newRow("payment leaving NaN") << "payment" << nan << 300.0 << range("nan");
+    QTest::newRow("payment leaving a debt beyond 1e7") << "payment" << -1.5e7 << 300.0 << range("-15000000.00");
+    QTest::newRow("payment to a card holding 1e30") << "payment" << 250.0 << 1e30 << damaged;
+    QTest::newRow("issue of 1e8") << "issue" << 1e8 << 0.0 << range("100000000.00");
+    QTest::newRow("issue of -inf") << "issue" << -inf << 0.0 << range("-inf");
+}
+
+void TestCardLayer::insaneAmountsRefusedBeforeAnyWrite()
+{
+    QFETCH(QString, operation);
+    QFETCH(double, amount);
+    QFETCH(double, cardBalance);
+    QFETCH(QString, message);
+    TestEnvironment env;
+    CardTestRig rig(env);
+    if (operation == QLatin1String("issue")) {
+        QVERIFY(rig.insertBlankCard(QStringLiteral("c1")));
+    } else {
+        QVERIFY(rig.insertIssuedCard(QStringLiteral("c1"), sale()));
+        auto card = *rig.card(QStringLiteral("c1"));
+        QVERIFY(card.update(layout::Balance, layout::encodeFloat(float(cardBalance))));
+        QVERIFY(rig.store().save(QStringLiteral("c1"), card));
+    }
+    const QByteArray before = rig.card(QStringLiteral("c1"))->memory();
+    rig.calls().clear();
+
+    if (operation == QLatin1String("top-up")) {
+        QVERIFY(!rig.layer().topupcard(amount));
+    } else if (operation == QLatin1String("payment")) {
+        QVERIFY(!rig.layer().paycard(amount, 50, 35));
+    } else {
+        CardIssue issue = sale();
+        issue.balance = amount;
+        QCOMPARE(rig.layer().issuecard(issue), IssueOutcome::Failed);
+    }
+    QCOMPARE(env.prompter.texts(), QStringList{message});
+    QCOMPARE(rig.calls().filter(QStringLiteral("Write")), QStringList());
+    QCOMPARE(rig.card(QStringLiteral("c1"))->memory(), before);
+}
+
+void TestCardLayer::unfitShopNumberRefusedBeforeTouchingTheCard_data()
+{
+    QTest::addColumn<QString>("pointId");
+    QTest::newRow("empty") << "";
+    QTest::newRow("no GBK form") << QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("wider than its field") << "店号12";
+}
+
+void TestCardLayer::unfitShopNumberRefusedBeforeTouchingTheCard()
+{
+    QFETCH(QString, pointId);
+    TestEnvironment env;
+    CardTestRig rig(env);
+    env.context().parameters().pointId = pointId;
+    QVERIFY(rig.insertBlankCard(QStringLiteral("c1")));
+    const QByteArray before = rig.card(QStringLiteral("c1"))->memory();
+    rig.calls().clear();
+
+    QCOMPARE(rig.layer().issuecard(sale()), IssueOutcome::Failed);
+    QCOMPARE(env.prompter.texts(),
+             QStringList{QStringLiteral("店号“%1”不能写入IC卡，请先在系统参数中设置店号（字母、数字或汉字）").arg(pointId)});
+    QCOMPARE(rig.calls(), QStringList());
+    QCOMPARE(rig.card(QStringLiteral("c1"))->memory(), before);
+}
+
+void TestCardLayer::blankCardCostsNoTryAtPayment()
+{
+    TestEnvironment env;
+    CardTestRig rig(env);
+    QVERIFY(rig.insertBlankCard(QStringLiteral("c1")));
+    const QByteArray before = rig.card(QStringLiteral("c1"))->memory();
+    rig.calls().clear();
+
+    QVERIFY(!rig.layer().paycard(100, 10, 5));
+    QVERIFY(!rig.layer().topupcard(10));
+    QCOMPARE(env.prompter.texts(), (QStringList{QStringLiteral("这张IC卡还没有发卡，不能使用"),
+                                                QStringLiteral("这张IC卡还没有发卡，不能使用")}));
+    QCOMPARE(rig.calls().filter(QStringLiteral("Pass")), QStringList());
+    QCOMPARE(rig.card(QStringLiteral("c1"))->triesLeft(), 3);
+    QCOMPARE(rig.card(QStringLiteral("c1"))->memory(), before);
+}
+
+void TestCardLayer::rewriteRefusesAnotherCard()
+{
+    TestEnvironment env;
+    CardTestRig rig(env);
+    QVERIFY(rig.insertIssuedCard(QStringLiteral("c1"), sale(QStringLiteral("B7"))));
+    const QByteArray before = rig.card(QStringLiteral("c1"))->memory();
+    rig.calls().clear();
+
+    QVERIFY(!rig.layer().rewritecard({QStringLiteral("A12345"), 1, 1, 0, 0, 0}));
+    QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("IC卡上的卡号“B7”与会员卡号“A12345”不符，没有写卡")});
+    QCOMPARE(rig.calls().filter(QStringLiteral("Pass")), QStringList());
+    QCOMPARE(rig.card(QStringLiteral("c1"))->memory(), before);
+}
+
+void TestCardLayer::inspectTellsWhatTheCardHolds()
+{
+    TestEnvironment env;
+    CardTestRig rig(env);
+    QVERIFY(rig.insertBlankCard(QStringLiteral("c1")));
+    auto reading = rig.layer().inspectcard();
+    QVERIFY(reading);
+    QCOMPARE(reading->state, CardState::Blank);
+    QVERIFY(rig.store().remove());
+
+    QVERIFY(rig.insertIssuedCard(QStringLiteral("c2"), sale(QStringLiteral("77"))));
+    rig.calls().clear();
+    reading = rig.layer().inspectcard();
+    QVERIFY(reading);
+    QCOMPARE(reading->state, CardState::Issued);
+    QCOMPARE(reading->contents.number, QStringLiteral("77"));
+    QCOMPARE(reading->account(), (layout::AccountValues{0, 300, 0, 30}));
+    // Read without presenting any code.
+    QCOMPARE(rig.calls(), (QStringList{"IC_Status", "IC_InitType 16", "IC_Read 32 49", "IC_Down"}));
+    QCOMPARE(env.prompter.texts(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCardLayer)

@@ -82,9 +82,19 @@ void TestCardTool::cardIssuedByTheLayerShowsFieldByField()
         "保护位(0-31): 11110000000000000000000000000000",
         "密码错误计数器: 7 (还可试3次)", "已发卡: 是",
         "卡号: C0815", "店号: 01", "消费次数: 1", "余额: 420.00", "可用金额: 450.00",
-        "消费金额: 80.00", "积分: 33"};
+        "消费金额: 80.00", "积分: 33", "未完成的写卡: 无"};
     for (const QString &line : expected)
         QVERIFY2(dump.out.contains(line), qPrintable(line + "\n" + dump.out));
+
+    // A payment interrupted after the balance was written: the dump says what the card counts as.
+    rig.reader().pullCardOutAfter(8);
+    QVERIFY(!rig.layer().paycard(400, 20, 35));
+    const Run interrupted = kirnCard({"--home", home, "dump", "member1"});
+    QVERIFY2(interrupted.out.contains(QStringLiteral("余额: 400.00")), qPrintable(interrupted.out));
+    QVERIFY2(interrupted.out.contains(QStringLiteral(
+                 "未完成的写卡: 有，卡按改动前的资料计：消费次数 1，余额 420.00，消费金额 80.00，积分 33")),
+             qPrintable(interrupted.out));
+    QCOMPARE(kirnCard({"--home", home, "insert", "member1"}).exitCode, 0);
 
     QCOMPARE(kirnCard({"--home", home, "remove"}).exitCode, 0);
     QVERIFY(!rig.layer().checkcard());

@@ -2,10 +2,14 @@
 #include "TestEnvironment.h"
 #include "cardlayer/KeyFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace kirn;
 using namespace kirn::cards;
@@ -42,6 +46,9 @@ private slots:
     void keyFileContents_data();
     void keyFileContents();
     void missingKeyFileSaidOnceUntilFound();
+    void damagedKeyFileSaidSo_data();
+    void damagedKeyFileSaidSo();
+    void keyFileIsPrivate();
     void keyFileUsedByTheLayer();
 };
 
@@ -95,6 +102,8 @@ void TestKeyFile::keyFileContents()
 
     const auto keys = keyfile::read(env.home());
     QCOMPARE(keys.has_value(), !before.isEmpty());
+    // A file that is there but cannot serve is damaged, not missing.
+    QCOMPARE(keyfile::readKeys(env.home()).state, before.isEmpty() ? keyfile::State::Damaged : keyfile::State::Read);
     if (keys) {
         QCOMPARE(keys->beforeformatpwd, before);
         QCOMPARE(keys->afterformatpwd, after);
@@ -126,6 +135,55 @@ void TestKeyFile::missingKeyFileSaidOnceUntilFound()
     rig.layer().loadKeys();
     QCOMPARE(env.prompter.messages.size(), 2);
     QCOMPARE(rig.layer().keys().afterformatpwd, QStringLiteral("7C5E19"));
+}
+
+void TestKeyFile::damagedKeyFileSaidSo_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("text file") << "text";
+    QTest::newRow("empty file") << "empty";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("fifo") << "fifo";
+}
+
+void TestKeyFile::damagedKeyFileSaidSo()
+{
+    QFETCH(QString, kind);
+    TestEnvironment env;
+    CardTestRig rig(env);
+    const QString file = keyfile::path(env.home());
+    QVERIFY(QFile::remove(file));
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(env.home()).mkdir(QStringLiteral("ICPWD.db")));
+    } else if (kind == QLatin1String("fifo")) {
+        // Opening a FIFO for reading would wait for a writer for ever.
+        QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0600) == 0);
+    } else {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (kind == QLatin1String("text"))
+            f.write("beforeformatpwd=2B2B2B\nafterformatpwd=7C5E19\n");
+    }
+    env.prompter.clear();
+
+    QCOMPARE(keyfile::readKeys(env.home()).state, keyfile::State::Damaged);
+    rig.layer().loadKeys();
+    QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("IC卡密钥文件已损坏")});
+    QCOMPARE(rig.layer().keys().afterformatpwd, QStringLiteral("7C5E19"));
+    // Nothing was created or changed in its place.
+    QCOMPARE(QFileInfo(file).isFile(), kind == QLatin1String("text") || kind == QLatin1String("empty"));
+    if (kind == QLatin1String("empty"))
+        QCOMPARE(QFileInfo(file).size(), 0);
+}
+
+void TestKeyFile::keyFileIsPrivate()
+{
+    TestEnvironment env(false);
+    QString error;
+    QVERIFY2(writeDefaultKeyFile(env.home(), &error), qPrintable(error));
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(keyfile::path(env.home())).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0600));
 }
 
 void TestKeyFile::keyFileUsedByTheLayer()

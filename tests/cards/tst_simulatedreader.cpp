@@ -1,8 +1,13 @@
 #include "cardlayer/CardLayout.h"
 #include "cardlayer/SimulatedReader.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <limits>
 
 using namespace kirn::cards;
 
@@ -48,6 +53,9 @@ private slots:
     void readerHoldsOneCard();
     void injectedFaults();
     void addressesStayInsideTheMemory();
+    void handEditedCardFilesRefused_data();
+    void handEditedCardFilesRefused();
+    void insertionCounterNeverOverflows();
 };
 
 void TestSimulatedReader::portsAndHandles_data()
@@ -279,7 +287,67 @@ void TestSimulatedReader::addressesStayInsideTheMemory()
     QCOMPARE(b.reader.IC_Read(b.handle, 252, 4, &read), qint16(0));
     QCOMPARE(b.reader.IC_Write_Float(b.handle, 253, 1.0f), qint16(SimulatedReader::BadAddress));
     QCOMPARE(b.reader.IC_Write(b.handle, -1, QByteArray("x")), qint16(SimulatedReader::BadAddress));
+    // Addresses and lengths near the largest int neither wrap round nor allocate.
+    constexpr int Max = std::numeric_limits<int>::max();
+    QCOMPARE(b.reader.IC_Read(b.handle, Max - 2, 10, &read), qint16(SimulatedReader::BadAddress));
+    QCOMPARE(b.reader.IC_Read(b.handle, 10, Max, &read), qint16(SimulatedReader::BadAddress));
+    QCOMPARE(b.reader.IC_Write(b.handle, Max - 1, QByteArray("xy")), qint16(SimulatedReader::BadAddress));
+    QCOMPARE(b.reader.IC_Write_Float(b.handle, Max - 1, 1.0f), qint16(SimulatedReader::BadAddress));
+    float value = 0;
+    QCOMPARE(b.reader.IC_Read_Float(b.handle, Max - 1, &value), qint16(SimulatedReader::BadAddress));
+    QVERIFY(!SimulatedCard::inRange(Max, Max));
+    QVERIFY(!SimulatedCard::inRange(256, 1));
+    QVERIFY(SimulatedCard::inRange(256, 0));
     QCOMPARE(b.card().memory().size(), 256);
+}
+
+void TestSimulatedReader::handEditedCardFilesRefused_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("memory with a non-hex character") << "memory-g";
+    QTest::newRow("memory one digit short") << "memory-short";
+    QTest::newRow("protection not hex") << "protection";
+    QTest::newRow("counter beyond three bits") << "counter";
+    QTest::newRow("unknown chip") << "chip";
+}
+
+void TestSimulatedReader::handEditedCardFilesRefused()
+{
+    QFETCH(QString, edit);
+    QJsonObject json = SimulatedCard::blank(*psc::toBytes(Code)).toJson();
+    QVERIFY(SimulatedCard::fromJson(json));
+    QString memory = json.value("memory").toString();
+    if (edit == QLatin1String("memory-g"))
+        memory.insert(100, u'g');   // the rest would be read shifted by half a byte
+    else if (edit == QLatin1String("memory-short"))
+        memory.chop(1);
+    json["memory"] = memory;
+    if (edit == QLatin1String("protection"))
+        json["protection"] = QStringLiteral("f-");
+    if (edit == QLatin1String("counter"))
+        json["errorCounter"] = 8;
+    if (edit == QLatin1String("chip"))
+        json["chip"] = QStringLiteral("SLE5542");
+    QVERIFY(!SimulatedCard::fromJson(json));
+}
+
+void TestSimulatedReader::insertionCounterNeverOverflows()
+{
+    Bench b;
+    QVERIFY(b.reader.store().remove());
+    // A slot file left with the largest insertion number.
+    QFile slot(b.home.filePath(QStringLiteral("cards/reader.json")));
+    QVERIFY(slot.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    slot.write(QJsonDocument(QJsonObject{{"card", ""}, {"insertion", std::numeric_limits<int>::max()}}).toJson());
+    slot.close();
+    QCOMPARE(b.reader.store().slot().insertion, std::numeric_limits<int>::max());
+
+    QString error;
+    QVERIFY(b.reader.store().insert(QStringLiteral("c1"), &error));
+    const int insertion = b.reader.store().slot().insertion;
+    QVERIFY(insertion >= 0);
+    QVERIFY(insertion != std::numeric_limits<int>::max());
+    QCOMPARE(b.reader.IC_Status(b.handle), qint16(0));
 }
 
 QTEST_GUILESS_MAIN(TestSimulatedReader)

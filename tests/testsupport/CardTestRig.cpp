@@ -102,6 +102,14 @@ void CardTestRig::pullCardOutAfter(int operations)
         m_virtualDevice->pullCardOutAfter(operations);
 }
 
+void CardTestRig::cancelPullOut()
+{
+    if (m_reader)
+        m_reader->cancelPullOut();
+    else
+        m_virtualDevice->cancelPullOut();
+}
+
 void CardTestRig::silenceReader()
 {
     if (m_reader)

@@ -47,6 +47,8 @@ public:
     QStringList &calls();
     // The card leaves the reader after this many more card operations (0: before the next one).
     void pullCardOutAfter(int operations);
+    // Withdraws a pull that has not happened yet.
+    void cancelPullOut();
     // The reader stops answering: the simulated reader falls silent, pcscd stops.
     void silenceReader();
     // Another device on the same reader, its port not opened.

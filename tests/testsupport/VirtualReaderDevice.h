@@ -27,6 +27,8 @@ public:
     QStringList &calls() { return m_calls; }
     // The card leaves the reader after this many more card operations (0: before the next one).
     void pullCardOutAfter(int operations) { m_pullOutAt = m_operations + operations; }
+    // Withdraws a pull that has not happened yet.
+    void cancelPullOut() { m_pullOutAt.reset(); }
 
     qint32 IC_InitComm(int port) override;
     qint16 IC_Status(qint32 handle) override;
