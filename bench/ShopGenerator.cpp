@@ -40,7 +40,8 @@ bool generateShop(QSqlDatabase &db, const ShopSize &size, const QDate &lastDay, 
         || !q.exec(QStringLiteral("INSERT INTO ICcardType (ICcardTypeID, ICcardTypeName, Normaldis, Cent)"
                                   " VALUES ('01', '金卡', 80, 100)")))
         return fail();
-    q.prepare(QStringLiteral("INSERT INTO Server (ServerID, ServerName, SerTypeID, ServerPrice, tejia) VALUES (?, ?, ?, ?, 0)"));
+    if (!q.prepare(QStringLiteral("INSERT INTO Server (ServerID, ServerName, SerTypeID, ServerPrice, tejia) VALUES (?, ?, ?, ?, 0)")))
+        return fail();
     for (int i = 0; i < 60; ++i) {
         q.addBindValue(QStringLiteral("%1").arg(i + 1, 4, 10, QLatin1Char('0')));
         q.addBindValue(QStringLiteral("服务%1").arg(i + 1));
@@ -53,13 +54,18 @@ bool generateShop(QSqlDatabase &db, const ShopSize &size, const QDate &lastDay, 
     const QDate firstDay = lastDay.addDays(-size.days + 1);
     qint64 zd = 0, sk = 0, cz = 0, fw = 0;
     QSqlQuery card(db), sale(db), member(db), topUp(db), bill(db), line(db), log(db);
-    card.prepare(QStringLiteral("INSERT INTO ICcard (ICLicenseID, ICcardTypeID, ICOutDate, ICcardPrice, ICcardSailPrice,"
-                                " ICUseMoney, ICAddstock, ISUSE) VALUES (?, '01', ?, 1000, 1000, 1000, 1, 1)"));
-    sale.prepare(QStringLiteral("INSERT INTO CardSailer (SailCardID, ConsumeID, CardID, MemberName, Sailcarddate, paytype)"
-                                " VALUES (?, ?, ?, ?, ?, '现金')"));
-    member.prepare(QStringLiteral("INSERT INTO Member (MemberID, MemberName, MemberCardID, MemberCardType, MemberUseState,"
+    const bool peoplePrepared = card.prepare(QStringLiteral("INSERT INTO ICcard (ICLicenseID, ICcardTypeID, ICOutDate, ICcardPrice, ICcardSailPrice,"
+                                " ICUseMoney, ICAddstock, ISUSE) VALUES (?, '01', ?, 1000, 1000, 1000, 1, 1)"))
+        && sale.prepare(QStringLiteral("INSERT INTO CardSailer (SailCardID, ConsumeID, CardID, MemberName, Sailcarddate, paytype)"
+                                " VALUES (?, ?, ?, ?, ?, '现金')"))
+        && member.prepare(QStringLiteral("INSERT INTO Member (MemberID, MemberName, MemberCardID, MemberCardType, MemberUseState,"
                                   " MemberBrithday, MemberFristTime, MemberRemainSuM, MemberDiscount)"
                                   " VALUES (?, ?, ?, '金卡', 1, ?, ?, 1000, 80)"));
+    if (!peoplePrepared) {
+        *error = card.lastError().text() + sale.lastError().text() + member.lastError().text();
+        db.rollback();
+        return false;
+    }
     for (int m = 0; m < size.members; ++m) {
         const QString cardId = QStringLiteral("%1").arg(100000 + m);
         const QString joined = date(firstDay.addDays(m % size.days));
@@ -82,15 +88,20 @@ bool generateShop(QSqlDatabase &db, const ShopSize &size, const QDate &lastDay, 
         }
     }
 
-    topUp.prepare(QStringLiteral("INSERT INTO Card_AddReduce (Card_AddReduceID, ICID, Consumeid, Card_AddReduceDate,"
-                                 " Card_AddReduceMoney, RewardMoney, paytype) VALUES (?, ?, ?, ?, 500, 50, '现金')"));
-    bill.prepare(QStringLiteral("INSERT INTO Consume (ConsumeID, CardID, ConsumeName, ConsumeDate, ConsumeBeginTime,"
+    const bool businessPrepared = topUp.prepare(QStringLiteral("INSERT INTO Card_AddReduce (Card_AddReduceID, ICID, Consumeid, Card_AddReduceDate,"
+                                 " Card_AddReduceMoney, RewardMoney, paytype) VALUES (?, ?, ?, ?, 500, 50, '现金')"))
+        && bill.prepare(QStringLiteral("INSERT INTO Consume (ConsumeID, CardID, ConsumeName, ConsumeDate, ConsumeBeginTime,"
                                 " ConsumeEndTime, ConsumeMoney, ConsumeServerMoney, PayTypeName, ConsumePayBoolean, Consumeflag)"
-                                " VALUES (?, ?, ?, ?, '10:00:00', '10:40:00', ?, ?, ?, 1, ?)"));
-    line.prepare(QStringLiteral("INSERT INTO ServerConsume (ServerconsumeID, ConsumeID, ServerID, SerTypeID, ServerName,"
+                                " VALUES (?, ?, ?, ?, '10:00:00', '10:40:00', ?, ?, ?, 1, ?)"))
+        && line.prepare(QStringLiteral("INSERT INTO ServerConsume (ServerconsumeID, ConsumeID, ServerID, SerTypeID, ServerName,"
                                 " ServerconDATE, ServerPrice, ServerNumber, discount, ServerSailPrcie, Servermoney)"
-                                " VALUES (?, ?, ?, ?, ?, ?, ?, 1, 100, ?, ?)"));
-    log.prepare(QStringLiteral("INSERT INTO logrecord (logtype, logoperator, logdate, logtime, logmemo) VALUES (?, '店长', ?, ?, ?)"));
+                                " VALUES (?, ?, ?, ?, ?, ?, ?, 1, 100, ?, ?)"))
+        && log.prepare(QStringLiteral("INSERT INTO logrecord (logtype, logoperator, logdate, logtime, logmemo) VALUES (?, '店长', ?, ?, ?)"));
+    if (!businessPrepared) {
+        *error = topUp.lastError().text() + bill.lastError().text() + line.lastError().text() + log.lastError().text();
+        db.rollback();
+        return false;
+    }
     for (QDate day = firstDay; day <= lastDay; day = day.addDays(1)) {
         const QString today = date(day);
         // The day's login and exit in the operation log.
@@ -161,7 +172,8 @@ bool generateShop(QSqlDatabase &db, const ShopSize &size, const QDate &lastDay, 
     if (!q.exec(QStringLiteral("UPDATE Member SET MemberLasterTime = (SELECT max(ConsumeDate) FROM Consume"
                                " WHERE Consume.CardID = Member.MemberCardID)")))
         return fail();
-    q.prepare(QStringLiteral("UPDATE DJBH SET XFLSD = ?, KXSDH = ?, CZDBH = ?, FWXFD = ?"));
+    if (!q.prepare(QStringLiteral("UPDATE DJBH SET XFLSD = ?, KXSDH = ?, CZDBH = ?, FWXFD = ?")))
+        return fail();
     q.addBindValue(zd);
     q.addBindValue(sk);
     q.addBindValue(cz);

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSqlDatabase>
 
@@ -19,27 +20,47 @@ static void registerCoreResources()
 namespace kirn::home {
 namespace {
 
-bool writeFile(const QString &path, const QByteArray &bytes)
+constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+bool writeFile(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions = {})
 {
     QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    // Set before the file takes its name, so it is never readable by others.
+    if (permissions && !file.setPermissions(permissions))
+        return false;
+    return file.commit();
 }
 
 } // namespace
 
 bool initialise(const QString &homeFolder, bool demo, const QDate &today, QString *error)
 {
-    if (!QDir().mkpath(homeFolder)) {
-        *error = QStringLiteral("cannot create %1").arg(homeFolder);
-        return false;
+    // A folder made here holds the shop's accounts and card codes: its owner's alone. An
+    // existing folder (the program's own, for one) keeps its permissions.
+    if (!QFileInfo::exists(homeFolder)) {
+        if (!QDir().mkpath(homeFolder)
+            || !QFile::setPermissions(homeFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+            *error = QStringLiteral("cannot create %1").arg(homeFolder);
+            return false;
+        }
     }
     const QString iniPath = config::iniPath(homeFolder);
-    if (!QFile::exists(iniPath) && !writeFile(iniPath, *gbk::encode(config::defaultIniText()))) {
+    if (!QFileInfo::exists(iniPath) && !writeFile(iniPath, *gbk::encode(config::defaultIniText()), OwnerOnly)) {
         *error = QStringLiteral("cannot write %1").arg(iniPath);
         return false;
     }
     DatabaseSettings settings;
-    config::readDatabaseSettings(homeFolder, &settings);
+    QString problem;
+    if (!config::readDatabaseSettings(homeFolder, &settings, &problem)) {
+        *error = problem.isEmpty() ? QStringLiteral("cannot read %1").arg(iniPath) : problem;
+        return false;
+    }
+    if (const QString refused = db::aliasProblem(settings.alias); !refused.isEmpty()) {
+        *error = refused;
+        return false;
+    }
     const QString file = db::fileForAlias(homeFolder, settings.alias);
     if (!db::create(file, error))
         return false;

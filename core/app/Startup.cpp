@@ -25,9 +25,25 @@ bool Startup::runModalLogin(Tfmlogin &login)
     return login.exec() == QDialog::Accepted;
 }
 
-void Startup::fatal(const QString &message)
+namespace {
+
+const QString MissingConfiguration = QStringLiteral("系统所需的配置文件没有找到");
+const QString ConnectionFailed = QStringLiteral("数据库联接出错！系统没有被正确的安装！");
+
+// The fixed message, and under it the line naming the cause when there is one.
+QString withCause(const QString &message, const QString &cause)
 {
-    std::fprintf(stderr, "kirn: %s\n", message.toUtf8().constData());
+    return cause.isEmpty() ? message : message + u'\n' + cause;
+}
+
+} // namespace
+
+void Startup::fatal(const QString &message, const QString &detail)
+{
+    for (const QString &line : message.split(u'\n'))
+        std::fprintf(stderr, "kirn: %s\n", line.toUtf8().constData());
+    if (!detail.isEmpty())
+        std::fprintf(stderr, "kirn: %s\n", detail.toUtf8().constData());
     std::fflush(stderr);
     m_context.prompter().error(message);
 }
@@ -35,18 +51,24 @@ void Startup::fatal(const QString &message)
 bool Startup::connectDatabase(int *exitCode)
 {
     DatabaseSettings settings;
-    if (!config::readDatabaseSettings(m_context.homeFolder(), &settings)) {
-        fatal(QStringLiteral("系统所需的配置文件没有找到"));
+    QString problem;
+    if (!config::readDatabaseSettings(m_context.homeFolder(), &settings, &problem)) {
+        fatal(withCause(MissingConfiguration, problem));
         *exitCode = ExitMissingConfiguration;
+        return false;
+    }
+    // The alias names a file in the home folder; a path would open or create one elsewhere.
+    if (const QString refused = db::aliasProblem(settings.alias); !refused.isEmpty()) {
+        fatal(withCause(ConnectionFailed, refused));
+        *exitCode = ExitDatabase;
         return false;
     }
     // The embedded database has no user accounts; the password setting is kept for a server
     // database and not used by the file database.
-    QString error;
+    db::OpenError failure;
     if (!db::open(db::fileForAlias(m_context.homeFolder(), settings.alias), m_context.connectionName(),
-                  &error)) {
-        std::fprintf(stderr, "kirn: %s\n", error.toUtf8().constData());
-        fatal(QStringLiteral("数据库联接出错！系统没有被正确的安装！"));
+                  &failure)) {
+        fatal(withCause(ConnectionFailed, failure.reason()), failure.detail);
         *exitCode = ExitDatabase;
         return false;
     }
@@ -74,7 +96,7 @@ std::unique_ptr<TFmMain> Startup::run(const LoginRunner &login, int *exitCode)
     const auto permissions =
         OperatorPermissions::lookup(m_context.database(), m_context.loggedInOperator().loginName, &error);
     if (!permissions) {
-        fatal(error);
+        fatal(withCause(ConnectionFailed, QStringLiteral("读取操作员权限出错")), error);
         *exitCode = ExitRights;
         return nullptr;
     }

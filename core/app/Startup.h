@@ -39,7 +39,9 @@ public:
 
 private:
     bool connectDatabase(int *exitCode);
-    void fatal(const QString &message);
+    // Shows the message and writes it to standard error, each line prefixed, with the detail
+    // (the driver's own words) on standard error only.
+    void fatal(const QString &message, const QString &detail = QString());
 
     AppContext &m_context;
     const WindowRegistry &m_registry;

@@ -48,9 +48,9 @@ ConfigurationSettings readConfiguration(const QString &homeFolder)
     return s;
 }
 
-bool readDatabaseSettings(const QString &homeFolder, DatabaseSettings *settings)
+bool readDatabaseSettings(const QString &homeFolder, DatabaseSettings *settings, QString *problem)
 {
-    const auto ini = IniFile::load(iniPath(homeFolder));
+    const auto ini = IniFile::load(iniPath(homeFolder), problem);
     if (!ini)
         return false;
     settings->alias = ini->value(DatabaseSection, QStringLiteral("SRC"), DefaultAlias);
@@ -81,8 +81,8 @@ bool writePictureFile(const QString &homeFolder, const QString &picturePath)
     auto ini = IniFile::load(path);
     if (!ini)
         return false;
-    ini->setValue(SysTitle, QStringLiteral("pigfile"), QDir::toNativeSeparators(picturePath));
-    return ini->save(path);
+    return ini->setValue(SysTitle, QStringLiteral("pigfile"), QDir::toNativeSeparators(picturePath))
+        && ini->save(path);
 }
 
 } // namespace kirn::config

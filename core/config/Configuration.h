@@ -34,13 +34,15 @@ QString iniPath(const QString &homeFolder);
 
 // Reads the display and card keys; settings stay empty when the file does not exist.
 ConfigurationSettings readConfiguration(const QString &homeFolder);
-// Reads the database keys; nothing when the file does not exist.
-bool readDatabaseSettings(const QString &homeFolder, DatabaseSettings *settings);
+// Reads the database keys; false when the file does not exist or is refused (see IniFile::load;
+// the reason of a refusal goes to `problem`, which stays empty for a missing file).
+bool readDatabaseSettings(const QString &homeFolder, DatabaseSettings *settings, QString *problem = nullptr);
 
 // Text of a new kirn.ini holding every key with its default.
 QString defaultIniText();
 
-// Writes the desktop picture path into the file, when the file exists.
+// Writes the desktop picture path into the file, when the file exists; refuses a path that
+// would not stay on its line.
 bool writePictureFile(const QString &homeFolder, const QString &picturePath);
 
 } // namespace config

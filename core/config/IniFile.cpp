@@ -2,7 +2,10 @@
 
 #include "text/Gbk.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
 #include <QSaveFile>
 
 namespace kirn {
@@ -31,18 +34,64 @@ bool splitKeyLine(const QString &line, QString *key, QString *value)
     return true;
 }
 
+// A text that stays on its line: no line break or other control character (a tab aside),
+// including the Unicode line and paragraph separators.
+bool fitsOneLine(const QString &text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t') || u == 0x7F || u == 0x85 || u == 0x2028 || u == 0x2029)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
-std::optional<IniFile> IniFile::load(const QString &path)
+std::optional<IniFile> IniFile::load(const QString &path, QString *problem)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    QString ignored;
+    if (!problem)
+        problem = &ignored;
+    problem->clear();
+    const QFileInfo info(path);
+    const QString name = QDir::toNativeSeparators(path);
+    if (!info.exists())
         return std::nullopt;
-    QByteArray bytes = file.readAll();
-    // A UTF-8 byte-order mark means the file was saved as UTF-8 by an editor; read it as such.
+    if (!info.isFile()) {
+        *problem = QStringLiteral("配置文件 %1 不是普通文件").arg(name);
+        return std::nullopt;
+    }
+    if (info.size() > MaxSize) {
+        *problem = QStringLiteral("配置文件 %1 太大（超过1MB）").arg(name);
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *problem = QStringLiteral("配置文件 %1 无法读取").arg(name);
+        return std::nullopt;
+    }
+    // Read no more than the limit even when the file grows meanwhile.
+    const QByteArray bytes = file.read(MaxSize + 1);
+    if (bytes.size() > MaxSize) {
+        *problem = QStringLiteral("配置文件 %1 太大（超过1MB）").arg(name);
+        return std::nullopt;
+    }
+    return fromText(decodeBytes(bytes));
+}
+
+QString IniFile::decodeBytes(const QByteArray &bytes)
+{
+    // A byte-order mark, or bytes that form valid UTF-8, mean an editor saved the file as UTF-8
+    // (plain ASCII reads the same either way); GBK text with Chinese characters is almost never
+    // valid UTF-8.
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return fromText(QString::fromUtf8(bytes.mid(3)));
-    return fromText(gbk::decode(bytes));
+        return QString::fromUtf8(bytes.mid(3));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return gbk::decode(bytes);
 }
 
 IniFile IniFile::fromText(const QString &text)
@@ -100,19 +149,22 @@ QString IniFile::value(const QString &section, const QString &key, const QString
     return value(section, key).value_or(fallback);
 }
 
-void IniFile::setValue(const QString &section, const QString &key, const QString &value)
+bool IniFile::setValue(const QString &section, const QString &key, const QString &value)
 {
+    if (!fitsOneLine(section) || !fitsOneLine(key) || !fitsOneLine(value) || key.contains(u'=')
+        || key.trimmed().isEmpty() || section.contains(u']'))
+        return false;
     int sectionLine = findSection(section);
     if (sectionLine < 0) {
         m_lines << QStringLiteral("[%1]").arg(section) << key + u'=' + value;
-        return;
+        return true;
     }
     const int line = findKey(sectionLine, key);
     if (line >= 0) {
         QString k, v;
         splitKeyLine(m_lines[line], &k, &v);
         m_lines[line] = k + u'=' + value;
-        return;
+        return true;
     }
     int insertAt = sectionLine + 1;
     while (insertAt < m_lines.size() && !isSectionLine(m_lines[insertAt]))
@@ -120,6 +172,7 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
     while (insertAt > sectionLine + 1 && m_lines[insertAt - 1].trimmed().isEmpty())
         --insertAt;
     m_lines.insert(insertAt, key + u'=' + value);
+    return true;
 }
 
 QString IniFile::text() const

@@ -3,24 +3,65 @@
 #include "db/Schema.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlQuery>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace kirn::db {
 namespace {
 
-bool exec(QSqlDatabase &db, const QString &sql, QString *error)
+// SQLite's primary result codes, as the driver reports them (extended codes keep the primary
+// one in their low byte).
+constexpr int SqliteCorrupt = 11;
+constexpr int SqliteBusy = 5;
+constexpr int SqliteLocked = 6;
+constexpr int SqliteReadOnly = 8;
+constexpr int SqliteNotADatabase = 26;
+
+OpenFailure failureOf(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xFF;
+    if (!ok)
+        return OpenFailure::Other;
+    switch (code) {
+    case SqliteBusy:
+    case SqliteLocked:
+        return OpenFailure::InUse;
+    case SqliteCorrupt:
+    case SqliteNotADatabase:
+        return OpenFailure::Damaged;
+    case SqliteReadOnly:
+        return OpenFailure::FileNotWritable;
+    default:
+        return OpenFailure::Other;
+    }
+}
+
+bool fail(OpenError *error, OpenFailure failure, const QString &detail)
+{
+    error->failure = failure;
+    error->detail = detail;
+    return false;
+}
+
+bool exec(QSqlDatabase &db, const QString &sql, OpenError *error)
 {
     QSqlQuery q(db);
     if (q.exec(sql))
         return true;
-    *error = q.lastError().text();
-    return false;
+    return fail(error, failureOf(q.lastError()), q.lastError().text());
 }
 
 // Takes the database for this connection alone: in exclusive locking mode the lock taken by
 // the first write is kept until the connection closes, so another copy cannot read or write.
-bool lockExclusively(QSqlDatabase &db, QString *error)
+bool lockExclusively(QSqlDatabase &db, OpenError *error)
 {
     return exec(db, QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"), error)
         && exec(db, QStringLiteral("BEGIN EXCLUSIVE"), error)
@@ -28,47 +69,127 @@ bool lockExclusively(QSqlDatabase &db, QString *error)
         && exec(db, QStringLiteral("COMMIT"), error);
 }
 
-bool openConnection(const QString &file, const QString &connectionName, QString *error)
+// SQLite's quick integrity check: "ok", or the problems it found.
+bool passesQuickCheck(QSqlDatabase &db, OpenError *error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA quick_check")))
+        return fail(error, failureOf(q.lastError()), q.lastError().text());
+    QStringList problems;
+    while (q.next()) {
+        const QString line = q.value(0).toString();
+        if (line != QLatin1String("ok"))
+            problems << line;
+    }
+    if (q.lastError().type() != QSqlError::NoError)
+        return fail(error, OpenFailure::Damaged, q.lastError().text());
+    if (!problems.isEmpty())
+        return fail(error, OpenFailure::Damaged, problems.mid(0, 3).join(QLatin1String("; ")));
+    return true;
+}
+
+bool openConnection(const QString &file, const QString &connectionName, OpenError *error)
 {
     QSqlDatabase::removeDatabase(connectionName);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(file);
     // Fail at once when another copy holds the file instead of waiting for it.
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
-    if (!db.open()) {
-        *error = db.lastError().text();
-        return false;
+    if (!db.open())
+        return fail(error, failureOf(db.lastError()), db.lastError().text());
+    bool ok = lockExclusively(db, error) && passesQuickCheck(db, error)
+        && exec(db, QStringLiteral("PRAGMA foreign_keys = ON"), error);
+    if (ok) {
+        QString detail;
+        schema::Problem problem = schema::Problem::None;
+        if (!schema::ensure(db, &detail, &problem)) {
+            const OpenFailure failure = problem == schema::Problem::Newer ? OpenFailure::Newer
+                : problem == schema::Problem::Foreign                     ? OpenFailure::Foreign
+                                                                          : failureOf(db.lastError());
+            ok = fail(error, failure, detail);
+        } else if (!schema::verify(db, &detail)) {
+            ok = fail(error, OpenFailure::Incomplete, detail);
+        }
     }
-    QString schemaError;
-    if (!lockExclusively(db, error) || !exec(db, QStringLiteral("PRAGMA foreign_keys = ON"), error)
-        || !schema::ensure(db, &schemaError)) {
-        if (error->isEmpty())
-            *error = schemaError;
+    if (!ok)
         db.close();
-        return false;
-    }
+    return ok;
+}
+
+// What a file must be before the driver may touch it: the driver would create a missing file,
+// build the schema into an empty one, and open an unwritable one read-only.
+bool checkFile(const QString &file, OpenError *error)
+{
+    const QFileInfo info(file);
+    if (!info.exists())
+        return fail(error, OpenFailure::Missing, QString());
+    if (!info.isFile())
+        return fail(error, OpenFailure::NotAFile, QString());
+    if (info.size() == 0)
+        return fail(error, OpenFailure::Empty, QString());
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        return fail(error, OpenFailure::FolderNotWritable, QString::fromLocal8Bit(std::strerror(errno)));
+    if (::access(QFile::encodeName(info.absoluteFilePath()).constData(), R_OK | W_OK) != 0)
+        return fail(error, OpenFailure::FileNotWritable, QString::fromLocal8Bit(std::strerror(errno)));
     return true;
 }
 
 } // namespace
+
+QString OpenError::reason() const
+{
+    const QString name = QDir::toNativeSeparators(file);
+    switch (failure) {
+    case OpenFailure::None: return QString();
+    case OpenFailure::Missing: return QStringLiteral("数据库文件 %1 不存在").arg(name);
+    case OpenFailure::Empty: return QStringLiteral("数据库文件 %1 是空文件（0字节）").arg(name);
+    case OpenFailure::NotAFile: return QStringLiteral("%1 不是数据库文件").arg(name);
+    case OpenFailure::FolderNotWritable:
+        return QStringLiteral("数据库所在的文件夹 %1 不可写").arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
+    case OpenFailure::FileNotWritable: return QStringLiteral("数据库文件 %1 不可写").arg(name);
+    case OpenFailure::InUse: return QStringLiteral("数据库 %1 正被另一个运行中的本程序使用").arg(name);
+    case OpenFailure::Damaged: return QStringLiteral("数据库文件 %1 已损坏").arg(name);
+    case OpenFailure::Newer: return QStringLiteral("数据库文件 %1 是新版程序的数据库，请使用新版程序").arg(name);
+    case OpenFailure::Foreign: return QStringLiteral("%1 不是本程序的数据库").arg(name);
+    case OpenFailure::Incomplete: return QStringLiteral("数据库文件 %1 的表或视图不完整").arg(name);
+    case OpenFailure::Other: break;
+    }
+    return QStringLiteral("数据库文件 %1 无法打开").arg(name);
+}
 
 QString fileForAlias(const QString &homeFolder, const QString &alias)
 {
     return QDir(homeFolder).filePath(alias.trimmed().toLower() + QStringLiteral(".db"));
 }
 
-bool open(const QString &file, const QString &connectionName, QString *error)
+QString aliasProblem(const QString &alias)
 {
-    error->clear();
-    if (!QFileInfo(file).isFile()) {
-        *error = QStringLiteral("database file %1 not found").arg(file);
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    if (plainName.match(alias.trimmed()).hasMatch())
+        return QString();
+    return QStringLiteral("配置文件中的数据库别名 SRC=“%1”不可用：只能由字母、数字、“_”和“-”组成").arg(alias);
+}
+
+bool open(const QString &file, const QString &connectionName, OpenError *error)
+{
+    *error = OpenError{OpenFailure::None, file, QString()};
+    if (!checkFile(file, error))
         return false;
-    }
     if (!openConnection(file, connectionName, error)) {
         QSqlDatabase::removeDatabase(connectionName);
         return false;
     }
     return true;
+}
+
+bool open(const QString &file, const QString &connectionName, QString *error)
+{
+    OpenError failure;
+    const bool opened = open(file, connectionName, &failure);
+    *error = failure.detail.isEmpty() ? failure.reason()
+                                      : failure.reason() + QStringLiteral("（") + failure.detail + QStringLiteral("）");
+    return opened;
 }
 
 bool create(const QString &file, QString *error)
@@ -80,13 +201,21 @@ bool create(const QString &file, QString *error)
     }
     QDir().mkpath(QFileInfo(file).absolutePath());
     const QString name = QStringLiteral("kirn-create");
-    bool ok = openConnection(file, name, error);
+    OpenError failure{OpenFailure::None, file, QString()};
+    bool ok = openConnection(file, name, &failure);
     if (ok) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         ok = schema::insertReferenceRows(db, error);
         db.close();
+    } else {
+        *error = failure.detail;
     }
     QSqlDatabase::removeDatabase(name);
+    // The shop's accounts: readable by the program's user alone.
+    if (ok && !QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        *error = QStringLiteral("cannot restrict the permissions of %1").arg(file);
+        ok = false;
+    }
     if (!ok)
         QFile::remove(file);
     return ok;

@@ -13,13 +13,46 @@ inline constexpr auto ConnectionName = "kirndb";
 
 // The database file an alias names: "<alias in lower case>.db" in the home folder.
 QString fileForAlias(const QString &homeFolder, const QString &alias);
+// Empty when the alias may name a database file (letters, digits, '_' and '-', at most 64;
+// never a path), otherwise the line that refuses it.
+QString aliasProblem(const QString &alias);
 
-// Opens an existing database file for this process alone, brings its schema up to date and
-// registers the connection under `connectionName`. A missing file, a file another running copy
-// holds, a corrupt file or a newer schema all fail with the reason in `error`.
+// Why a database could not be opened.
+enum class OpenFailure {
+    None,
+    Missing,            // no such file
+    Empty,              // a file of 0 bytes: nothing was ever written to it
+    NotAFile,           // a folder, device or pipe
+    FolderNotWritable,  // the folder cannot take the database's journal
+    FileNotWritable,
+    InUse,              // another running copy holds it
+    Damaged,            // not a database, or it fails its integrity check
+    Newer,              // written by a newer version of the program
+    Foreign,            // another program's database
+    Incomplete,         // a table or view of the schema is missing or broken
+    Other,
+};
+
+struct OpenError
+{
+    OpenFailure failure = OpenFailure::None;
+    QString file;
+    QString detail;   // the driver's or the schema's own words
+
+    // One line naming the cause for the operator.
+    QString reason() const;
+};
+
+// Opens an existing database file for this process alone, checks it (quick integrity check,
+// every table and view of the schema prepares), brings its schema up to date and registers the
+// connection under `connectionName`. Nothing is written to a file that fails a check. On failure
+// the connection is removed again and the cause goes to `error`.
+bool open(const QString &file, const QString &connectionName, OpenError *error);
+// The same with the cause as text: the reason line, then the detail.
 bool open(const QString &file, const QString &connectionName, QString *error);
 
-// Creates a new database file with the schema and the reference rows; refuses an existing file.
+// Creates a new database file with the schema and the reference rows, readable by its owner
+// alone; refuses an existing file.
 bool create(const QString &file, QString *error);
 
 // Closes and removes a connection.

@@ -4,6 +4,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QVariant>
 
@@ -300,8 +301,12 @@ int currentVersion()
     return upgradeSteps().back().toVersion;
 }
 
-bool ensure(QSqlDatabase &db, QString *error)
+bool ensure(QSqlDatabase &db, QString *error, Problem *problem)
 {
+    Problem ignored = Problem::None;
+    if (!problem)
+        problem = &ignored;
+    *problem = Problem::Failed;
     const int version = userVersion(db);
     if (version < 0) {
         *error = db.lastError().text().isEmpty() ? QStringLiteral("database unreadable")
@@ -311,10 +316,12 @@ bool ensure(QSqlDatabase &db, QString *error)
     if (version > currentVersion()) {
         *error = QStringLiteral("database version %1 is newer than this program (%2)")
                      .arg(version).arg(currentVersion());
+        *problem = Problem::Newer;
         return false;
     }
     if (version == 0 && hasTables(db)) {
         *error = QStringLiteral("the file holds tables of another program");
+        *problem = Problem::Foreign;
         return false;
     }
     for (const UpgradeStep &step : upgradeSteps()) {
@@ -335,6 +342,40 @@ bool ensure(QSqlDatabase &db, QString *error)
         if (!q.exec(QStringLiteral("PRAGMA user_version = %1").arg(step.toVersion)) || !db.commit()) {
             *error = db.lastError().text();
             db.rollback();
+            return false;
+        }
+    }
+    *problem = Problem::None;
+    return true;
+}
+
+QStringList objectNames()
+{
+    static const QRegularExpression create(
+        QStringLiteral("^\\s*CREATE\\s+(?:TABLE|VIEW)\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression drop(
+        QStringLiteral("^\\s*DROP\\s+(?:TABLE|VIEW)\\s+(?:IF\\s+EXISTS\\s+)?(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList names;
+    for (const UpgradeStep &step : upgradeSteps()) {
+        for (const QString &sql : step.statements) {
+            if (const auto m = create.match(sql); m.hasMatch())
+                names << m.captured(1);
+            else if (const auto d = drop.match(sql); d.hasMatch())
+                names.removeIf([&](const QString &n) { return n.compare(d.captured(1), Qt::CaseInsensitive) == 0; });
+        }
+    }
+    return names;
+}
+
+bool verify(QSqlDatabase &db, QString *error)
+{
+    for (const QString &name : objectNames()) {
+        QSqlQuery q(db);
+        // Names come from the schema above, never from outside.
+        if (!q.prepare(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(name)) || !q.exec()) {
+            *error = name + QStringLiteral(": ") + q.lastError().text();
             return false;
         }
     }

@@ -2,16 +2,28 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 namespace kirn::schema {
 
 // Version the code writes; stored in PRAGMA user_version.
 int currentVersion();
 
+// Why ensure refused a database.
+enum class Problem { None, Newer, Foreign, Failed };
+
 // Creates every table, view and index on an empty database, or upgrades an older one step by
-// step. False (with the reason) when the database is newer than this program or a step fails;
-// a failed step changes nothing.
-bool ensure(QSqlDatabase &db, QString *error);
+// step. False (with the reason) when the database is newer than this program, holds another
+// program's tables, or a step fails; a failed step changes nothing.
+bool ensure(QSqlDatabase &db, QString *error, Problem *problem = nullptr);
+
+// The tables and views the schema of the current version holds, in the order they are made.
+QStringList objectNames();
+
+// Every table and view of the schema is there and a statement over it prepares (a dropped
+// table or a view over a missing column fails here rather than at the first window that reads
+// it). False with the name and the driver's words.
+bool verify(QSqlDatabase &db, QString *error);
 
 // Writes the rows every installation starts with: the payment types, the one parameter row and
 // the counter row of zeros. Only on a database without them.

@@ -1,6 +1,7 @@
 #include "login/OperatorLogin.h"
 
 #include "login/AdministratorAccount.h"
+#include "db/Database.h"
 #include "text/Gbk.h"
 
 #include <QSqlError>
@@ -44,12 +45,17 @@ OperatorLogin::Result OperatorLogin::check(const QString &typedName, const QStri
         result.outcome = Outcome::NameMissing;
         return result;
     }
+    // A password is compared in its stored GBK form; a character without one would stand in as
+    // "?" and match another password.
+    const QString password = trimmed(typedPassword);
+    if (!gbk::canEncode(password)) {
+        result.outcome = Outcome::Refused;
+        return result;
+    }
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT OperatorLoginName, OperatorPowerGroupID FROM Operator"
-                             " WHERE OperatorLoginName = ? AND OperatorPassword = ?"));
-    q.addBindValue(trimmed(typedName));
-    q.addBindValue(gbk::storedPasswordForm(trimmed(typedPassword)));
-    if (!q.exec()) {
+    if (!db::execBound(q, QStringLiteral("SELECT OperatorLoginName, OperatorPowerGroupID FROM Operator"
+                                         " WHERE OperatorLoginName = ? AND OperatorPassword = ?"),
+                       {trimmed(typedName), gbk::storedPasswordForm(password)})) {
         result.outcome = Outcome::DatabaseError;
         result.error = q.lastError().text();
         return result;

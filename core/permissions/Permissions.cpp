@@ -1,5 +1,7 @@
 #include "permissions/Permissions.h"
 
+#include "db/Database.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -30,11 +32,10 @@ std::optional<OperatorPermissions> OperatorPermissions::lookup(const QSqlDatabas
                                                                const QString &loginName, QString *error)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT PowerGroupID, powergroupAA, powergroupBB, powergroupCC, powergroupDD,"
-                             " powergroupEE, powergroupFF, powergroupGG FROM VW_getpower"
-                             " WHERE OperatorLoginName = ?"));
-    q.addBindValue(loginName);
-    if (!q.exec()) {
+    if (!db::execBound(q, QStringLiteral("SELECT PowerGroupID, powergroupAA, powergroupBB, powergroupCC, powergroupDD,"
+                                         " powergroupEE, powergroupFF, powergroupGG FROM VW_getpower"
+                                         " WHERE OperatorLoginName = ?"),
+                       {loginName})) {
         if (error)
             *error = q.lastError().text();
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "services/SharedServices.h"
 
+#include "db/Database.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -63,14 +65,9 @@ bool writeLog(const QSqlDatabase &db, const QString &type, const QString &operat
               const QString &date, const QString &time, const QString &memo, QString *error)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO logrecord (logtype, logoperator, logdate, logtime, logmemo)"
-                             " VALUES (?, ?, ?, ?, ?)"));
-    q.addBindValue(type);
-    q.addBindValue(operatorName);
-    q.addBindValue(date);
-    q.addBindValue(time);
-    q.addBindValue(memo);
-    if (q.exec())
+    if (db::execBound(q, QStringLiteral("INSERT INTO logrecord (logtype, logoperator, logdate, logtime, logmemo)"
+                                        " VALUES (?, ?, ?, ?, ?)"),
+                      {type, operatorName, date, time, memo}))
         return true;
     if (error)
         *error = q.lastError().text();
@@ -80,9 +77,8 @@ bool writeLog(const QSqlDatabase &db, const QString &type, const QString &operat
 double cardSaleMoneyTenth(const QSqlDatabase &db, const QString &cardNumber)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT sailcardmoney FROM vw_sailcardmoney WHERE cardid = ?"));
-    q.addBindValue(cardNumber);
-    if (!q.exec() || !q.next())
+    if (!db::execBound(q, QStringLiteral("SELECT sailcardmoney FROM vw_sailcardmoney WHERE cardid = ?"), {cardNumber})
+        || !q.next())
         return 0;
     return q.value(0).toDouble() * 0.1;
 }

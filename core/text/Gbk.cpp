@@ -32,6 +32,9 @@ std::optional<QByteArray> encode(const QString &text)
 {
     if (text.isEmpty())
         return QByteArray();
+    // A lone surrogate has no character at all; toUtf8 would quietly make it "?".
+    if (!text.isValidUtf16())
+        return std::nullopt;
     return convert("GBK", "UTF-8", text.toUtf8());
 }
 

@@ -37,6 +37,15 @@ bool fail(QString *error, const QString &reason)
     return false;
 }
 
+// A statement that does not prepare (a changed or damaged database) is reported with the
+// driver's reason, not with the binding error that running it unprepared would give.
+bool prepare(QSqlQuery &q, const QString &sql, QString *error)
+{
+    if (q.prepare(sql))
+        return true;
+    return fail(error, q.lastError().text());
+}
+
 const QString LineColumns = QStringLiteral(
     "ServerconsumeID, ConsumeID, ServerID, SerTypeID, ServerName, ServerconDATE, ServerPrice,"
     " ServerNumber, discount, ServerSailPrcie, Servermoney, JMSID");
@@ -66,11 +75,12 @@ BillRepository::BillRepository(QSqlDatabase db) : m_db(std::move(db)) {}
 bool BillRepository::insertHeader(const BillHeader &h, QString *error) const
 {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral(
+    if (!prepare(q, QStringLiteral(
         "INSERT INTO Consume (ConsumeID, ConsumeName, CardID, ConsumeManID, ConsumeDate,"
         " ConsumeBeginTime, ConsumeMoney, ConsumeServerMoney, ConsumeGoodsMoney, ConsumeDiscount,"
         " PayTypeName, ConsumePayBoolean, Consumeflag, OperatorID, JMSID)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), error))
+        return false;
     q.addBindValue(h.consumeId);
     q.addBindValue(h.consumeName);
     q.addBindValue(textOrNull(h.cardId));
@@ -92,10 +102,11 @@ bool BillRepository::insertHeader(const BillHeader &h, QString *error) const
 bool BillRepository::saveHeader(const BillHeader &h, QString *error) const
 {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral(
+    if (!prepare(q, QStringLiteral(
         "UPDATE Consume SET CardID = ?, ConsumeManID = ?, ConsumeEndTime = ?, ConsumeMoney = ?,"
         " ConsumeServerMoney = ?, ConsumeGoodsMoney = ?, ConsumeDiscount = ?, ConsumeTicket = ?,"
-        " ConsumeCash = ?, PayTypeName = ?, ConsumePayBoolean = ? WHERE ConsumeID = ?"));
+        " ConsumeCash = ?, PayTypeName = ?, ConsumePayBoolean = ? WHERE ConsumeID = ?"), error))
+        return false;
     q.addBindValue(textOrNull(h.cardId));
     q.addBindValue(textOrNull(h.manualNumber));
     q.addBindValue(textOrNull(h.endTime));
@@ -118,11 +129,12 @@ bool BillRepository::saveHeader(const BillHeader &h, QString *error) const
 std::optional<BillHeader> BillRepository::loadHeader(const QString &consumeId, QString *error) const
 {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral(
+    if (!prepare(q, QStringLiteral(
         "SELECT ConsumeID, ConsumeName, CardID, ConsumeManID, ConsumeDate, ConsumeBeginTime,"
         " ConsumeEndTime, ConsumeMoney, ConsumeServerMoney, ConsumeGoodsMoney, ConsumeDiscount,"
         " ConsumeTicket, ConsumeCash, PayTypeName, ConsumePayBoolean, Consumeflag, OperatorID, JMSID"
-        " FROM Consume WHERE ConsumeID = ?"));
+        " FROM Consume WHERE ConsumeID = ?"), error))
+        return std::nullopt;
     q.addBindValue(consumeId);
     if (!run(q, error))
         return std::nullopt;
@@ -156,8 +168,9 @@ std::optional<BillHeader> BillRepository::loadHeader(const QString &consumeId, Q
 std::optional<QList<BillLine>> BillRepository::loadLines(const QString &consumeId, QString *error) const
 {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT %1 FROM ServerConsume WHERE ConsumeID = ? ORDER BY ServerconsumeID")
-                  .arg(LineColumns));
+    if (!prepare(q, QStringLiteral("SELECT %1 FROM ServerConsume WHERE ConsumeID = ? ORDER BY ServerconsumeID")
+                  .arg(LineColumns), error))
+        return std::nullopt;
     q.addBindValue(consumeId);
     if (!run(q, error))
         return std::nullopt;
@@ -171,15 +184,17 @@ bool BillRepository::applyLineChanges(const LineChanges &changes, QString *error
 {
     for (const QString &id : changes.deletedIds) {
         QSqlQuery q(m_db);
-        q.prepare(QStringLiteral("DELETE FROM ServerConsume WHERE ServerconsumeID = ?"));
+        if (!prepare(q, QStringLiteral("DELETE FROM ServerConsume WHERE ServerconsumeID = ?"), error))
+            return false;
         q.addBindValue(id);
         if (!run(q, error))
             return false;
     }
     for (const BillLine &line : changes.inserted) {
         QSqlQuery q(m_db);
-        q.prepare(QStringLiteral("INSERT INTO ServerConsume (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                      .arg(LineColumns));
+        if (!prepare(q, QStringLiteral("INSERT INTO ServerConsume (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                      .arg(LineColumns), error))
+            return false;
         q.addBindValue(line.lineId);
         q.addBindValue(line.consumeId);
         q.addBindValue(textOrNull(line.serverId));
@@ -197,9 +212,10 @@ bool BillRepository::applyLineChanges(const LineChanges &changes, QString *error
     }
     for (const BillLine &line : changes.updated) {
         QSqlQuery q(m_db);
-        q.prepare(QStringLiteral(
+        if (!prepare(q, QStringLiteral(
             "UPDATE ServerConsume SET ServerPrice = ?, ServerNumber = ?, discount = ?,"
-            " ServerSailPrcie = ?, Servermoney = ? WHERE ServerconsumeID = ?"));
+            " ServerSailPrcie = ?, Servermoney = ? WHERE ServerconsumeID = ?"), error))
+            return false;
         q.addBindValue(line.listPrice);
         q.addBindValue(line.quantity);
         q.addBindValue(line.discount);

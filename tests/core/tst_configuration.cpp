@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace kirn;
 
 class TestConfiguration : public QObject
@@ -126,6 +128,101 @@ private slots:
         QVERIFY(!QFile::exists(config::iniPath(home.path())));
     }
 
+    void encodingOfTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("caption");
+        const QByteArray line = "[systitle]\r\nformcaption=";
+        QTest::newRow("GBK") << line + *gbk::encode(QStringLiteral("丽人美发")) << "丽人美发";
+        QTest::newRow("UTF-8 with a byte-order mark") << "\xEF\xBB\xBF" + line + QStringLiteral("丽人美发").toUtf8() << "丽人美发";
+        QTest::newRow("UTF-8 without a byte-order mark") << line + QStringLiteral("丽人美发").toUtf8() << "丽人美发";
+        QTest::newRow("plain ASCII") << line + "Salon 7" << "Salon 7";
+        // Valid GBK, but not valid UTF-8 (a lone lead byte at the end).
+        QTest::newRow("GBK that starts like UTF-8") << line + *gbk::encode(QStringLiteral("美发店")) << "美发店";
+    }
+    void encodingOfTheFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, caption);
+        QTemporaryDir home;
+        QFile f(config::iniPath(home.path()));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        QCOMPARE(config::readConfiguration(home.path()).formcaption, caption);
+    }
+
+    void fileThatIsNoSettingsFileIsRefused()
+    {
+        QTemporaryDir home;
+        const QString path = config::iniPath(home.path());
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        QString problem;
+        QVERIFY(!IniFile::load(path, &problem));
+        QCOMPARE(problem, QStringLiteral("配置文件 %1 不是普通文件").arg(path));
+        DatabaseSettings settings;
+        QVERIFY(!config::readDatabaseSettings(home.path(), &settings, &problem));
+        QCOMPARE(problem, QStringLiteral("配置文件 %1 不是普通文件").arg(path));
+        QVERIFY(config::readConfiguration(home.path()).formcaption.isEmpty());
+        QVERIFY(QFile::remove(path));
+
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[DATABASE]\r\nSRC=x\r\n");
+        QVERIFY(f.resize(IniFile::MaxSize));
+        f.close();
+        QVERIFY(IniFile::load(path));
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("y");
+        f.close();
+        QVERIFY(!IniFile::load(path, &problem));
+        QCOMPARE(problem, QStringLiteral("配置文件 %1 太大（超过1MB）").arg(path));
+        // A missing file is no problem of its own: the caller says the file was not found.
+        QVERIFY(!IniFile::load(home.filePath("none.ini"), &problem));
+        QCOMPARE(problem, QString());
+    }
+
+    void valuesNeverBreakTheirLine_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("value with a line feed") << "systitle" << "pigfile" << "/a.bmp\n[DATABASE]\nSRC=../x";
+        QTest::newRow("value with a carriage return") << "systitle" << "pigfile" << "/a.bmp\r[DATABASE]";
+        QTest::newRow("value with a Unicode line separator") << "systitle" << "pigfile" << QStringLiteral("/a\u2028b");
+        QTest::newRow("value with a NUL") << "systitle" << "pigfile" << QString(QStringLiteral("/a") + QChar(0) + "b");
+        QTest::newRow("key with an equals sign") << "systitle" << "a=b" << "x";
+        QTest::newRow("key with a line feed") << "systitle" << "a\nb" << "x";
+        QTest::newRow("section with a bracket") << "sys]title" << "a" << "x";
+    }
+    void valuesNeverBreakTheirLine()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        IniFile ini = IniFile::fromText(config::defaultIniText());
+        const QString before = ini.text();
+        QVERIFY(!ini.setValue(section, key, value));
+        QCOMPARE(ini.text(), before);
+        QVERIFY(ini.setValue(QStringLiteral("systitle"), QStringLiteral("pigfile"), QStringLiteral("/家/a\tb.bmp")));
+    }
+
+    void pictureFileWithALineBreakIsNotWritten()
+    {
+        QTemporaryDir home;
+        writeIni(home.path(), config::defaultIniText());
+        QFile f(config::iniPath(home.path()));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        QVERIFY(!config::writePictureFile(home.path(), QStringLiteral("/home/a.bmp\n[DATABASE]\nSRC=../../elsewhere")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        DatabaseSettings settings;
+        QVERIFY(config::readDatabaseSettings(home.path(), &settings));
+        QCOMPARE(settings.alias, QStringLiteral("KIRNhair"));
+    }
+
     void defaultIniHoldsEveryKey()
     {
         const IniFile ini = IniFile::fromText(config::defaultIniText());
@@ -146,6 +243,7 @@ private slots:
         QTest::newRow("chinese") << "美发" << 4 << true;
         QTest::newRow("mixed") << "A店1" << 4 << true;
         QTest::newRow("emoji") << QString::fromUtf8("a\xF0\x9F\x98\x80") << 5 << false;
+        QTest::newRow("lone surrogate") << QString(QStringLiteral("a") + QChar(0xDE00)) << 3 << false;
     }
     void gbkHelpers()
     {

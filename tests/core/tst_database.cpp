@@ -2,15 +2,104 @@
 #include "db/Database.h"
 #include "db/Schema.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+#include <grp.h>
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace kirn;
 using kirn::test::TestEnvironment;
+
+namespace {
+
+// Runs statements on a database file through a connection of its own.
+bool rawExec(const QString &file, const QStringList &statements)
+{
+    bool ok = true;
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "raw");
+        raw.setDatabaseName(file);
+        ok = raw.open();
+        QSqlQuery q(raw);
+        for (const QString &sql : statements)
+            ok = ok && q.exec(sql);
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase("raw");
+    return ok;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Overwrites the head of a page in the middle of a table's b-tree, as a failing disk would.
+bool corruptPageOf(const QString &file, const char *table)
+{
+    int page = 0;
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "raw");
+        raw.setDatabaseName(file);
+        QSqlQuery q(raw);
+        if (raw.open() && q.exec(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = '%1'").arg(QLatin1String(table)))
+            && q.next())
+            page = q.value(0).toInt();
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase("raw");
+    QFile f(file);
+    if (page <= 1 || !f.open(QIODevice::ReadWrite) || !f.seek(qint64(page - 1) * 4096))
+        return false;
+    return f.write(QByteArray(16, char(0xAA))) == 16;
+}
+
+// Runs the check as an unprivileged user when the test runs as root, since root may write
+// anything and a permission test would prove nothing; otherwise in this process. "skip" when
+// no unprivileged user can be taken on.
+QString asUnprivilegedUser(const std::function<QString()> &check)
+{
+    if (::geteuid() != 0)
+        return check();
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return QStringLiteral("skip");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        constexpr uid_t Nobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+            ::_exit(3);
+        const QByteArray answer = check().toUtf8();
+        const bool sent = ::write(channel[1], answer.constData(), size_t(answer.size())) == answer.size();
+        ::_exit(sent ? 0 : 4);
+    }
+    ::close(channel[1]);
+    QByteArray answer;
+    char buffer[512];
+    ssize_t n = 0;
+    while ((n = ::read(channel[0], buffer, sizeof buffer)) > 0)
+        answer.append(buffer, int(n));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 3)
+        return QStringLiteral("skip");
+    return QString::fromUtf8(answer);
+}
+
+} // namespace
 
 class TestDatabase : public QObject
 {
@@ -80,6 +169,128 @@ private slots:
         QVERIFY(!QSqlDatabase::contains("probe"));
         if (!exists)
             QVERIFY(!QFile::exists(file));
+    }
+
+    void openFailuresNameTheirCause_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QString>("reason");   // %1: the file
+        QTest::newRow("missing") << "missing" << int(db::OpenFailure::Missing) << "数据库文件 %1 不存在";
+        QTest::newRow("0 bytes") << "empty" << int(db::OpenFailure::Empty) << "数据库文件 %1 是空文件（0字节）";
+        QTest::newRow("a folder") << "folder" << int(db::OpenFailure::NotAFile) << "%1 不是数据库文件";
+        QTest::newRow("text") << "text" << int(db::OpenFailure::Damaged) << "数据库文件 %1 已损坏";
+        QTest::newRow("damaged page") << "corrupt" << int(db::OpenFailure::Damaged) << "数据库文件 %1 已损坏";
+        QTest::newRow("another program's") << "foreign" << int(db::OpenFailure::Foreign) << "%1 不是本程序的数据库";
+        QTest::newRow("newer") << "newer" << int(db::OpenFailure::Newer)
+                               << "数据库文件 %1 是新版程序的数据库，请使用新版程序";
+        QTest::newRow("view dropped") << "no view" << int(db::OpenFailure::Incomplete)
+                                      << "数据库文件 %1 的表或视图不完整";
+        QTest::newRow("table under a view dropped") << "no table" << int(db::OpenFailure::Incomplete)
+                                                    << "数据库文件 %1 的表或视图不完整";
+        QTest::newRow("held by another copy") << "in use" << int(db::OpenFailure::InUse)
+                                              << "数据库 %1 正被另一个运行中的本程序使用";
+    }
+    void openFailuresNameTheirCause()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, failure);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("kirnhair.db");
+        QString error;
+        std::unique_ptr<TestEnvironment> running;
+        QString path = file;
+        if (kind == QLatin1String("empty")) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir(dir.path()).mkdir("kirnhair.db"));
+        } else if (kind == QLatin1String("text")) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[DATABASE]\r\nSRC=KIRNhair\r\n");
+        } else if (kind == QLatin1String("in use")) {
+            running = std::make_unique<TestEnvironment>();
+            path = running->databaseFile();
+        } else if (kind != QLatin1String("missing")) {
+            QVERIFY(db::create(file, &error));
+            QVERIFY(rawExec(file, kind == QLatin1String("foreign") ? QStringList{"PRAGMA user_version = 0"}
+                                : kind == QLatin1String("newer") ? QStringList{QStringLiteral("PRAGMA user_version = %1").arg(schema::currentVersion() + 1)}
+                                : kind == QLatin1String("no view") ? QStringList{"DROP VIEW VW_getpower"}
+                                : kind == QLatin1String("no table") ? QStringList{"PRAGMA foreign_keys = OFF", "DROP TABLE PowerGroup"}
+                                : QStringList{"INSERT INTO logrecord (logmemo) SELECT hex(randomblob(300)) FROM"
+                                              " (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) SELECT i FROM n)"}));
+            if (kind == QLatin1String("corrupt"))
+                QVERIFY(corruptPageOf(file, "logrecord"));
+        }
+        const qint64 sizeBefore = QFileInfo(path).isFile() ? QFileInfo(path).size() : -1;
+
+        db::OpenError cause;
+        QVERIFY(!db::open(path, "probe", &cause));
+        QCOMPARE(int(cause.failure), failure);
+        QCOMPARE(cause.reason(), reason.arg(path));
+        QVERIFY(!QSqlDatabase::contains("probe"));
+        // Nothing was created or built in its place.
+        QCOMPARE(QFileInfo(path).isFile() ? QFileInfo(path).size() : -1, sizeBefore);
+        // The text form carries the reason and the driver's words.
+        QVERIFY(!db::open(path, "probe", &error));
+        QVERIFY(error.startsWith(cause.reason()));
+    }
+
+    void unwritableDatabaseIsRefused_data()
+    {
+        QTest::addColumn<bool>("folderWritable");
+        QTest::addColumn<int>("failure");
+        QTest::newRow("read-only file") << true << int(db::OpenFailure::FileNotWritable);
+        QTest::newRow("read-only folder") << false << int(db::OpenFailure::FolderNotWritable);
+    }
+    void unwritableDatabaseIsRefused()
+    {
+        QFETCH(bool, folderWritable);
+        QFETCH(int, failure);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("kirnhair.db");
+        QString error;
+        QVERIFY(db::create(file, &error));
+        const QByteArray before = fileBytes(file);
+        // The folder and file as an unprivileged user finds them.
+        QVERIFY(QFile::setPermissions(dir.path(), folderWritable ? QFileDevice::Permissions(0x7777) : QFileDevice::Permissions(0x5555)));
+        QVERIFY(QFile::setPermissions(file, folderWritable ? QFileDevice::Permissions(0x4444) : QFileDevice::Permissions(0x6666)));
+        const QString outcome = asUnprivilegedUser([&] {
+            db::OpenError cause;
+            const bool opened = db::open(file, "unwritable", &cause);
+            db::close("unwritable");
+            return opened ? QStringLiteral("opened") : QString::number(int(cause.failure)) + u' ' + cause.reason();
+        });
+        QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7700));
+        QFile::setPermissions(file, QFileDevice::Permissions(0x6600));
+        if (outcome == QLatin1String("skip"))
+            QSKIP("running as root and no unprivileged user (uid 65534) could be taken on");
+        db::OpenError expected{db::OpenFailure(failure), file, QString()};
+        QCOMPARE(outcome, QString::number(failure) + u' ' + expected.reason());
+        QCOMPARE(fileBytes(file), before);
+    }
+
+    void newDatabaseIsPrivate()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("kirnhair.db");
+        QString error;
+        QVERIFY(db::create(file, &error));
+        QCOMPARE(QFileInfo(file).permissions() & QFileDevice::Permissions(0x0077), QFileDevice::Permissions());
+        QVERIFY(QFileInfo(file).permissions() & QFileDevice::WriteOwner);
+    }
+
+    void schemaObjectsAreKnown()
+    {
+        const QStringList names = schema::objectNames();
+        for (const char *name : {"Member", "Consume", "DJBH", "logrecord", "VW_getpower", "vw_memberconall"})
+            QVERIFY2(names.contains(QLatin1String(name)), name);
+        QVERIFY(names.filter(QStringLiteral("ix_")).isEmpty());
+        TestEnvironment env;
+        QCOMPARE(env.scalar("SELECT count(*) FROM sqlite_master WHERE type IN ('table', 'view')"
+                            " AND name NOT LIKE 'sqlite_%'").toInt(), names.size());
     }
 
     void olderDatabaseIsUpgradedOnOpen()

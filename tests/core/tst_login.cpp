@@ -78,6 +78,12 @@ private slots:
         QTest::newRow("blanks only looked up as empty") << "   " << "" << int(O::Refused) << "";
         QTest::newRow("quote in name") << "O'Hara" << "x'y" << int(O::Accepted) << "O'Hara";
         QTest::newRow("chinese name") << "店长" << "密码" << int(O::Accepted) << "店长";
+        // Stored as "a?" if its missing GBK form stood in as "?": the operator whose password
+        // is "a?" must not be let in by it.
+        QTest::newRow("character without a GBK form")
+            << "Bo" << QString::fromUtf8("a\xF0\x9F\x98\x80") << int(O::Refused) << "";
+        QTest::newRow("lone surrogate") << "Bo" << QString(QStringLiteral("a") + QChar(0xD83D)) << int(O::Refused) << "";
+        QTest::newRow("the password itself") << "Bo" << "a?" << int(O::Accepted) << "Bo";
     }
     void checks()
     {
@@ -91,6 +97,7 @@ private slots:
         addOperator(env, "000002", "admin", "9999", "02");
         addOperator(env, "000003", "O'Hara", "x'y", "01");
         addOperator(env, "000004", "店长", "密码", "01");
+        addOperator(env, "000005", "Bo", "a?", "01");
         const auto result = OperatorLogin(env.db()).check(name, password);
         QCOMPARE(int(result.outcome), outcome);
         QCOMPARE(result.loggedIn.loginName, loginName);

@@ -70,7 +70,9 @@ private slots:
         QVERIFY(env.exec("DROP VIEW VW_getpower"));
         QString error;
         QVERIFY(!OperatorPermissions::lookup(env.db(), "anna", &error));
-        QVERIFY(!error.isEmpty());
+        // The statement's own failure, not the binding error of running it unprepared.
+        QVERIFY2(error.contains(QStringLiteral("VW_getpower")), qPrintable(error));
+        QVERIFY2(!error.contains(QStringLiteral("Parameter count mismatch")), qPrintable(error));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "app/HomeFolder.h"
 #include "app/Startup.h"
 #include "config/Configuration.h"
+#include "config/IniFile.h"
 #include "db/Database.h"
 #include "db/DemoData.h"
 #include "login/Tfmlogin.h"
@@ -17,7 +18,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QtTest>
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kirn;
 using kirn::test::TestEnvironment;
@@ -34,6 +40,37 @@ Startup::LoginRunner typing(const QString &name, const QString &password)
         return login.result() == QDialog::Accepted;
     };
 }
+
+// Collects what is written to standard error (file descriptor 2) until finish().
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(2);
+        if (m_file.open())
+            ::dup2(m_file.handle(), 2);
+    }
+    ~StandardErrorCapture() { finish(); }
+    QString finish()
+    {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            ::dup2(m_saved, 2);
+            ::close(m_saved);
+            m_saved = -1;
+            m_file.seek(0);
+            m_text = QString::fromUtf8(m_file.readAll());
+        }
+        return m_text;
+    }
+
+private:
+    QTemporaryFile m_file;
+    int m_saved = -1;
+    QString m_text;
+};
 
 } // namespace
 
@@ -68,28 +105,83 @@ private slots:
 
     void databaseFailures_data()
     {
+        // The connection message stays; a second line names the cause (%1: the home folder).
         QTest::addColumn<QString>("ini");
-        QTest::addColumn<bool>("createDatabase");
-        QTest::newRow("no database file") << QString() << false;
-        QTest::newRow("alias naming another file") << "[DATABASE]\r\nSRC=otherShop\r\n" << true;
+        QTest::addColumn<QString>("database");   // "create", "empty" or nothing
+        QTest::addColumn<QString>("cause");
+        const QString unusableAlias = QStringLiteral("配置文件中的数据库别名 SRC=“%2”不可用：只能由字母、数字、“_”和“-”组成");
+        QTest::newRow("no database file") << QString() << QString() << "数据库文件 %1/kirnhair.db 不存在";
+        QTest::newRow("alias naming another file")
+            << "[DATABASE]\r\nSRC=otherShop\r\n" << "create" << "数据库文件 %1/othershop.db 不存在";
+        QTest::newRow("database of 0 bytes") << QString() << "empty" << "数据库文件 %1/kirnhair.db 是空文件（0字节）";
+        QTest::newRow("alias climbing out of the home folder")
+            << "[DATABASE]\r\nSRC=../../kirn-outside\r\n" << "create" << unusableAlias.arg("../../kirn-outside");
+        QTest::newRow("alias as an absolute path")
+            << "[DATABASE]\r\nSRC=/tmp/kirn-outside\r\n" << "create" << unusableAlias.arg("/tmp/kirn-outside");
+        QTest::newRow("empty alias") << "[DATABASE]\r\nSRC=\r\n" << "create" << unusableAlias.arg("");
+        QTest::newRow("alias with a blank") << "[DATABASE]\r\nSRC=my shop\r\n" << "create" << unusableAlias.arg("my shop");
     }
     void databaseFailures()
     {
         QFETCH(QString, ini);
-        QFETCH(bool, createDatabase);
+        QFETCH(QString, database);
+        QFETCH(QString, cause);
         TestEnvironment env(false);
         QFile f(config::iniPath(env.home()));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(ini.toUtf8());
         f.close();
         QString error;
-        if (createDatabase)
+        if (database == QLatin1String("create"))
             QVERIFY(db::create(env.databaseFile(), &error));
+        if (database == QLatin1String("empty"))
+            QVERIFY(QFile(env.databaseFile()).open(QIODevice::WriteOnly));
+        const QStringList before = QDir(env.home()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         Startup startup(env.context(), registry, "/opt/kirn/kirn");
         int code = -1;
         QVERIFY(!startup.run(typing("admin", "0000"), &code));
         QCOMPARE(code, Startup::ExitDatabase);
-        QCOMPARE(env.prompter.texts(), QStringList{"数据库联接出错！系统没有被正确的安装！"});
+        QCOMPARE(env.prompter.texts(), QStringList{"数据库联接出错！系统没有被正确的安装！\n" + cause.arg(env.home())});
+        // No database was made anywhere: not in the home folder, not beside it.
+        QCOMPARE(QDir(env.home()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        QVERIFY(!QFile::exists(QStringLiteral("/tmp/kirn-outside.db")));
+        QVERIFY(!QFile::exists(QDir(env.home()).filePath(QStringLiteral("../../kirn-outside.db"))));
+        if (database == QLatin1String("empty"))
+            QCOMPARE(QFileInfo(env.databaseFile()).size(), 0);
+    }
+
+    void unusableConfigurationFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("cause");   // %1: the file
+        QTest::newRow("a pipe") << "fifo" << "配置文件 %1 不是普通文件";
+        QTest::newRow("a folder") << "folder" << "配置文件 %1 不是普通文件";
+        QTest::newRow("larger than 1 MB") << "large" << "配置文件 %1 太大（超过1MB）";
+    }
+    void unusableConfigurationFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, cause);
+        TestEnvironment env(false);
+        const QString ini = config::iniPath(env.home());
+        QVERIFY(QFile::remove(ini));
+        if (kind == QLatin1String("fifo")) {
+            // Reading it would wait for a writer for ever.
+            QVERIFY(::mkfifo(QFile::encodeName(ini).constData(), 0600) == 0);
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir(env.home()).mkdir(QStringLiteral("kirn.ini")));
+        } else {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[systitle]\r\nformcaption=x\r\n");
+            QVERIFY(f.resize(IniFile::MaxSize + 1));
+        }
+        Startup startup(env.context(), registry, "/opt/kirn/kirn");
+        int code = -1;
+        QVERIFY(!startup.run(typing("admin", "0000"), &code));
+        QCOMPARE(code, Startup::ExitMissingConfiguration);
+        QCOMPARE(env.prompter.texts(), QStringList{"系统所需的配置文件没有找到\n" + cause.arg(ini)});
+        QVERIFY(env.context().configuration().formcaption.isEmpty());
     }
 
     void secondCopyIsRefused()
@@ -101,9 +193,17 @@ private slots:
         QVERIFY(QFile::link(running.databaseFile(), second.databaseFile()));
         Startup startup(second.context(), registry, "/opt/kirn/kirn");
         int code = -1;
+        StandardErrorCapture standardError;
         QVERIFY(!startup.run(typing("admin", "0000"), &code));
+        const QString printed = standardError.finish();
         QCOMPARE(code, Startup::ExitDatabase);
-        QCOMPARE(second.prompter.lastText(), QStringLiteral("数据库联接出错！系统没有被正确的安装！"));
+        const QString cause = QStringLiteral("数据库 %1 正被另一个运行中的本程序使用").arg(second.databaseFile());
+        // On screen and on standard error: the connection message, then the cause.
+        QCOMPARE(second.prompter.texts(), QStringList{QStringLiteral("数据库联接出错！系统没有被正确的安装！\n") + cause});
+        QVERIFY2(printed.startsWith(QStringLiteral("kirn: 数据库联接出错！系统没有被正确的安装！\nkirn: ") + cause + u'\n'),
+                 qPrintable(printed));
+        // The running copy goes on undisturbed.
+        QVERIFY(running.exec("INSERT INTO logrecord (logtype) VALUES ('x')"));
     }
 
     void cancelledLoginEndsQuietly()
@@ -145,6 +245,52 @@ private slots:
         QVERIFY(main->entry("G1")->isEnabled());
         QVERIFY(!main->entry("G2")->isEnabled());
         QCOMPARE(env.scalar("SELECT count(*) FROM logrecord WHERE logdate = '2026-12-12' AND logtype = '登录'").toInt(), 2);
+    }
+
+    void newHomeFolderIsPrivate()
+    {
+        QTemporaryDir parent;
+        const QString home = parent.filePath(QStringLiteral("shop"));
+        QString error;
+        QVERIFY2(home::initialise(home, false, QDate(2026, 12, 12), &error), qPrintable(error));
+        const auto others = QFileDevice::Permissions(0x0077);
+        QCOMPARE(QFileInfo(home).permissions() & others, QFileDevice::Permissions());
+        QVERIFY(QFileInfo(home).permissions() & QFileDevice::ExeOwner);
+        for (const QString &file : {config::iniPath(home), QDir(home).filePath(QStringLiteral("kirnhair.db"))}) {
+            QCOMPARE(QFileInfo(file).permissions() & others, QFileDevice::Permissions());
+            QVERIFY2(QFileInfo(file).permissions() & QFileDevice::WriteOwner, qPrintable(file));
+        }
+        // A folder that was there already keeps its permissions.
+        const QString existing = parent.filePath(QStringLiteral("program"));
+        QVERIFY(QDir().mkpath(existing));
+        QVERIFY(QFile::setPermissions(existing, QFileDevice::Permissions(0x7755)));
+        QVERIFY2(home::initialise(existing, false, QDate(2026, 12, 12), &error), qPrintable(error));
+        QCOMPARE(QFileInfo(existing).permissions() & QFileDevice::Permissions(0x0055), QFileDevice::Permissions(0x0055));
+    }
+
+    void initRefusesAnAliasThatIsNotAName_data()
+    {
+        QTest::addColumn<QString>("alias");
+        QTest::newRow("climbing out") << "../../kirn-outside";
+        QTest::newRow("absolute path") << "/tmp/kirn-outside";
+        QTest::newRow("empty: a hidden .db") << "";
+    }
+    void initRefusesAnAliasThatIsNotAName()
+    {
+        QFETCH(QString, alias);
+        QTemporaryDir parent;
+        const QString home = parent.filePath(QStringLiteral("a/b"));
+        QVERIFY(QDir().mkpath(home));
+        QFile f(config::iniPath(home));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[DATABASE]\r\nSRC=%1\r\n").arg(alias).toUtf8());
+        f.close();
+        QString error;
+        QVERIFY(!home::initialise(home, false, QDate(2026, 12, 12), &error));
+        QCOMPARE(error, QStringLiteral("配置文件中的数据库别名 SRC=“%1”不可用：只能由字母、数字、“_”和“-”组成").arg(alias));
+        QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"kirn.ini"});
+        QVERIFY(!QFile::exists(parent.filePath(QStringLiteral("kirn-outside.db"))));
+        QVERIFY(!QFile::exists(QStringLiteral("/tmp/kirn-outside.db")));
     }
 
     void initRefusesExistingDatabase()
