@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test through CTest, then builds and
-# checks the Debian package.
+# Installs what is missing, builds everything and runs every test through CTest; then builds the
+# program a second time under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/, or
+# $KIRN_ASAN_BUILD_DIR) and runs every test again there, stopping at the first finding; last it
+# builds and checks the Debian package.
+# KIRN_SKIP_SANITIZERS=1 leaves the sanitizer pass out (for a quick local run; CI runs it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/build.sh
 build_dir="${KIRN_BUILD_DIR:-build}"
 (cd "$build_dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2)
+
+if [ "${KIRN_SKIP_SANITIZERS:-0}" = "1" ]; then
+  echo "test.sh: sanitizer pass skipped (KIRN_SKIP_SANITIZERS=1)"
+else
+  ./scripts/test-sanitizers.sh
+fi
 
 ./scripts/check-package.sh

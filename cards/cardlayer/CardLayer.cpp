@@ -32,6 +32,7 @@ const QString CardLocked = QStringLiteral("IC卡已锁死，不能再使用");
 const QString LastTryCaption = QStringLiteral("系统提示");
 const QString LastTryQuestion = QStringLiteral(
     "IC卡密码只剩最后一次校验机会，如果密码不对，此卡将被永久锁死，不能再使用。\r\n是否仍要校验IC卡密码？");
+const QString SystemPscUnfit = QStringLiteral("配置文件中的IC卡密码 ICPWD=“%1”不是6位十六进制数字，不能发卡");
 const QString CardNotIssued = QStringLiteral("这张IC卡还没有发卡，不能使用");
 const QString CardDamaged = QStringLiteral(
     "IC卡已发卡，但卡上的余额等资料已损坏，不能使用。\r\n请按数据库中的会员资料重写此卡");
@@ -131,6 +132,9 @@ bool CardLayer::presentPsc(const QString &psc)
 bool CardLayer::presentCodes(const QStringList &codes, QString *accepted)
 {
     for (const QString &code : codes) {
+        // A code that is not six hex digits (keys not loaded, a mistyped setting) is never sent.
+        if (!psc::isValid(code))
+            continue;
         const qint16 tries = track(m_device->IC_ReadCount_4442(m_handle));
         if (tries < 0) {
             tell(ReadFailed);
@@ -266,6 +270,10 @@ IssueOutcome CardLayer::issuecard(const CardIssue &issue)
         if (problem.isEmpty())
             problem = amountProblem(amount);
     }
+    // The code the card will carry must be one: a mistyped setting would leave the card with a
+    // code nobody knows.
+    if (problem.isEmpty() && !psc::isValid(m_context.configuration().icpwd))
+        problem = SystemPscUnfit.arg(m_context.configuration().icpwd);
     if (!problem.isEmpty()) {
         tell(problem);
         return IssueOutcome::Failed;

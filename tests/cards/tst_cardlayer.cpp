@@ -63,8 +63,9 @@ private slots:
     void damagedCardReportedAndRewritten();
     void insaneAmountsRefusedBeforeAnyWrite_data();
     void insaneAmountsRefusedBeforeAnyWrite();
-    void unfitShopNumberRefusedBeforeTouchingTheCard_data();
-    void unfitShopNumberRefusedBeforeTouchingTheCard();
+    void unfitIssueSettingsRefusedBeforeTouchingTheCard_data();
+    void unfitIssueSettingsRefusedBeforeTouchingTheCard();
+    void unloadedKeysAreNeverPresented();
     void blankCardCostsNoTryAtPayment();
     void rewriteRefusesAnotherCard();
     void inspectTellsWhatTheCardHolds();
@@ -782,29 +783,52 @@ void TestCardLayer::insaneAmountsRefusedBeforeAnyWrite()
     QCOMPARE(rig.card(QStringLiteral("c1"))->memory(), before);
 }
 
-void TestCardLayer::unfitShopNumberRefusedBeforeTouchingTheCard_data()
+void TestCardLayer::unfitIssueSettingsRefusedBeforeTouchingTheCard_data()
 {
     QTest::addColumn<QString>("pointId");
-    QTest::newRow("empty") << "";
-    QTest::newRow("no GBK form") << QString::fromUtf8("\xF0\x9F\x98\x80");
-    QTest::newRow("wider than its field") << "店号12";
+    QTest::addColumn<QString>("icpwd");
+    QTest::addColumn<QString>("message");
+    const QString shop = QStringLiteral("店号“%1”不能写入IC卡，请先在系统参数中设置店号（字母、数字或汉字）");
+    const QString code = QStringLiteral("配置文件中的IC卡密码 ICPWD=“%1”不是6位十六进制数字，不能发卡");
+    QTest::newRow("empty shop number") << "" << "7C5E19" << shop.arg("");
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("shop number without a GBK form") << emoji << "7C5E19" << shop.arg(emoji);
+    QTest::newRow("shop number wider than its field") << "店号12" << "7C5E19" << shop.arg("店号12");
+    QTest::newRow("card code of five digits") << "01" << "7C5E1" << code.arg("7C5E1");
+    QTest::newRow("card code not hex") << "01" << "7C5E1G" << code.arg("7C5E1G");
 }
 
-void TestCardLayer::unfitShopNumberRefusedBeforeTouchingTheCard()
+void TestCardLayer::unfitIssueSettingsRefusedBeforeTouchingTheCard()
 {
     QFETCH(QString, pointId);
+    QFETCH(QString, icpwd);
+    QFETCH(QString, message);
     TestEnvironment env;
     CardTestRig rig(env);
     env.context().parameters().pointId = pointId;
+    env.context().configuration().icpwd = icpwd;
     QVERIFY(rig.insertBlankCard(QStringLiteral("c1")));
     const QByteArray before = rig.card(QStringLiteral("c1"))->memory();
     rig.calls().clear();
 
     QCOMPARE(rig.layer().issuecard(sale()), IssueOutcome::Failed);
-    QCOMPARE(env.prompter.texts(),
-             QStringList{QStringLiteral("店号“%1”不能写入IC卡，请先在系统参数中设置店号（字母、数字或汉字）").arg(pointId)});
+    QCOMPARE(env.prompter.texts(), QStringList{message});
     QCOMPARE(rig.calls(), QStringList());
     QCOMPARE(rig.card(QStringLiteral("c1"))->memory(), before);
+}
+
+void TestCardLayer::unloadedKeysAreNeverPresented()
+{
+    // Before the main window's first activation the codes are not loaded yet.
+    TestEnvironment env;
+    CardTestRig rig(env);
+    QVERIFY(rig.insertIssuedCard(QStringLiteral("c1"), sale()));
+    CardLayer fresh(env.context(), std::make_unique<SimulatedReader>(env.home()));
+    QVERIFY(fresh.opencardport());
+    QVERIFY(!fresh.paycard(250, 50, 35));
+    QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("检验用户密码出错！")});
+    QCOMPARE(rig.card(QStringLiteral("c1"))->triesLeft(), 3);
+    QCOMPARE(rig.contents(QStringLiteral("c1")).balance, 300.0f);
 }
 
 void TestCardLayer::blankCardCostsNoTryAtPayment()

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the program under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/, or
+# $KIRN_ASAN_BUILD_DIR) and runs every test there; any finding fails the run. Prints how long the
+# pass took.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+started=$(date +%s)
+asan_dir="${KIRN_ASAN_BUILD_DIR:-build-asan}"
+cmake -S . -B "$asan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIRN_SANITIZE=ON >/dev/null
+cmake --build "$asan_dir" -j "${KIRN_JOBS:-2}"
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+(cd "$asan_dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2)
+echo "test-sanitizers.sh: sanitizer pass took $(( $(date +%s) - started )) s"
