@@ -148,7 +148,10 @@ Tfmjc_member::Tfmjc_member(AppContext &context, QWidget *parent)
     m_picturePath = addLine(m_pages->widget(2), QStringLiteral("dbedtpicture"), QStringLiteral("MemberPicture"),
                             PicturePathBytes);
     other->addRow(QStringLiteral("照    片："), m_picturePath);
-    connect(m_picturePath, &QLineEdit::editingFinished, this, [this] { m_picture->showPicture(m_picturePath->text()); });
+    // Leaving the box also happens while the window is being destroyed: the slot touches only
+    // the two boxes, and dies with the picture box.
+    connect(m_picturePath, &QLineEdit::editingFinished, m_picture,
+            [picture = m_picture, path = m_picturePath] { picture->showPicture(path->text()); });
     m_picture->setObjectName(QStringLiteral("Image1"));
     m_picture->setToolTip(QStringLiteral("单击查找"));
     auto *pictureCaption = new QLabel(QStringLiteral("照片（单击查找）"));
