@@ -71,9 +71,10 @@ bool isPort(int port)
         || (port >= CardDevice::FirstSerialPort && port <= CardDevice::LastSerialPort);
 }
 
+// Checked without adding the two, so that values near the largest int cannot wrap round.
 bool inMemory(int address, int length)
 {
-    return address >= 0 && length >= 0 && address + length <= layout::MemorySize;
+    return address >= 0 && length >= 0 && address <= layout::MemorySize && length <= layout::MemorySize - address;
 }
 
 // The PC/SC service is gone, or was restarted since the context was established.

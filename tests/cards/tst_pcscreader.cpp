@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <limits>
 
 using namespace kirn;
 using namespace kirn::cards;
@@ -336,6 +337,14 @@ void TestPcscReader::writesNeedTheCodeAndAreReadBack()
     QCOMPARE(v.reader.IC_Write(v.handle, 40, QByteArray()), qint16(0));
     QByteArray bytes("untouched");
     QCOMPARE(v.reader.IC_Read(v.handle, 255, 2, &bytes), qint16(PcscReader::BadAddress));
+    QCOMPARE(bytes, QByteArray("untouched"));
+    // Addresses and lengths near the largest int neither wrap round nor reach the card.
+    constexpr int Max = std::numeric_limits<int>::max();
+    QCOMPARE(v.reader.IC_Read(v.handle, Max - 2, 10, &bytes), qint16(PcscReader::BadAddress));
+    QCOMPARE(v.reader.IC_Read(v.handle, 10, Max, &bytes), qint16(PcscReader::BadAddress));
+    QCOMPARE(v.reader.IC_Write(v.handle, Max - 1, QByteArray("xy")), qint16(PcscReader::BadAddress));
+    QCOMPARE(v.reader.IC_Write_Float(v.handle, Max - 1, 1.0f), qint16(PcscReader::BadAddress));
+    QCOMPARE(v.reader.IC_Read_Float(v.handle, Max - 1, &value), qint16(PcscReader::BadAddress));
     QCOMPARE(bytes, QByteArray("untouched"));
     // The whole memory takes two read commands.
     QCOMPARE(v.reader.IC_Read(v.handle, 0, 256, &bytes), qint16(0));

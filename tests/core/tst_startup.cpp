@@ -141,7 +141,7 @@ private slots:
         int code = -1;
         QVERIFY(!startup.run(typing("admin", "0000"), &code));
         QCOMPARE(code, Startup::ExitDatabase);
-        QCOMPARE(env.prompter.texts(), QStringList{"数据库联接出错！系统没有被正确的安装！\n" + cause.arg(env.home())});
+        QCOMPARE(env.prompter.texts(), QStringList{"数据库联接出错！系统没有被正确的安装！\n" + (cause.contains(u"%1") ? cause.arg(env.home()) : cause)});
         // No database was made anywhere: not in the home folder, not beside it.
         QCOMPARE(QDir(env.home()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
         QVERIFY(!QFile::exists(QStringLiteral("/tmp/kirn-outside.db")));
