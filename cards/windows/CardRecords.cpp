@@ -1,0 +1,123 @@
+#include "windows/CardRecords.h"
+
+#include "app/AppContext.h"
+#include "cardlayer/CardLayer.h"
+#include "db/Database.h"
+#include "text/Money.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace kirn::cards {
+
+ScopedTransaction::ScopedTransaction(QSqlDatabase db)
+    : m_db(std::move(db))
+{
+    m_open = m_db.transaction();
+    if (!m_open)
+        m_startError = m_db.lastError().text();
+}
+
+ScopedTransaction::~ScopedTransaction()
+{
+    if (m_open)
+        m_db.rollback();
+}
+
+bool ScopedTransaction::commit(QString *error)
+{
+    if (!m_open) {
+        if (error)
+            *error = m_startError;
+        return false;
+    }
+    m_open = false;
+    if (m_db.commit())
+        return true;
+    if (error)
+        *error = m_db.lastError().text();
+    m_db.rollback();
+    return false;
+}
+
+namespace records {
+namespace {
+
+bool fail(const QSqlQuery &q, QString *error)
+{
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
+} // namespace
+
+std::optional<bool> numberTaken(const QSqlDatabase &db, const QString &number, QString *error)
+{
+    QSqlQuery q(db);
+    if (!db::execBound(q,
+                       QStringLiteral("SELECT EXISTS (SELECT 1 FROM ICcard WHERE ICLicenseID = ?)"
+                                      " OR EXISTS (SELECT 1 FROM Member WHERE MemberCardID = ? OR MemberID = ?)"),
+                       {number, number, number})
+        || !q.next()) {
+        fail(q, error);
+        return std::nullopt;
+    }
+    return q.value(0).toInt() != 0;
+}
+
+std::optional<double> balanceOfRecord(const QSqlDatabase &db, const QString &card, QString *error)
+{
+    QSqlQuery q(db);
+    if (!db::execBound(q, QStringLiteral("SELECT sum(XFJE) FROM vw_memberconall WHERE cardid = ?"), {card})
+        || !q.next()) {
+        fail(q, error);
+        return std::nullopt;
+    }
+    return money::roundToCent(q.value(0).toDouble());
+}
+
+std::optional<double> storeBalanceOfRecord(const QSqlDatabase &db, const QString &card, QString *error)
+{
+    const std::optional<double> balance = balanceOfRecord(db, card, error);
+    if (!balance)
+        return std::nullopt;
+    QSqlQuery q(db);
+    if (!db::execBound(q, QStringLiteral("UPDATE Member SET MemberRemainSuM = ? WHERE MemberCardID = ?"),
+                       {*balance, card})) {
+        fail(q, error);
+        return std::nullopt;
+    }
+    return balance;
+}
+
+std::optional<QStringList> payTypeNames(const QSqlDatabase &db, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT PayTypeName FROM PayType ORDER BY PayTypeID"))) {
+        fail(q, error);
+        return std::nullopt;
+    }
+    QStringList names;
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        if (!name.isEmpty() && !names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+} // namespace records
+
+CardLayer *activeCardLayer(AppContext &context, bool *available)
+{
+    *available = true;
+    if (!context.configuration().cardLayerOn())
+        return nullptr;
+    auto *layer = dynamic_cast<CardLayer *>(context.cardLayer());
+    *available = layer != nullptr;
+    return layer;
+}
+
+} // namespace kirn::cards

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace kirn {
+class AppContext;
+}
+
+namespace kirn::cards {
+
+class CardLayer;
+
+// One database transaction for the length of an operation: rolled back unless committed, so
+// that every way out of an operation before its commit leaves the database as it was.
+class ScopedTransaction
+{
+public:
+    explicit ScopedTransaction(QSqlDatabase db);
+    ~ScopedTransaction();
+    ScopedTransaction(const ScopedTransaction &) = delete;
+    ScopedTransaction &operator=(const ScopedTransaction &) = delete;
+
+    bool started() const { return m_open; }
+    QString startError() const { return m_startError; }
+    // Commits; on failure rolls back and gives the reason.
+    bool commit(QString *error);
+
+private:
+    QSqlDatabase m_db;
+    bool m_open = false;
+    QString m_startError;
+};
+
+// Looks that every card window makes in the member and card tables. Values are bound.
+namespace records {
+
+// Whether the number is taken: a card of the stock (ICcard) or a member number or member card
+// number carries it. Nothing when the query fails (reason in `error`).
+std::optional<bool> numberTaken(const QSqlDatabase &db, const QString &number, QString *error);
+
+// The balance of record of a card: the sum of its movements in vw_memberconall, to the cent
+// (0 for a card without movements). Nothing when the query fails.
+std::optional<double> balanceOfRecord(const QSqlDatabase &db, const QString &card, QString *error);
+
+// Stores the balance of record in the member row of the card; the balance, or nothing when a
+// statement fails.
+std::optional<double> storeBalanceOfRecord(const QSqlDatabase &db, const QString &card, QString *error);
+
+// The payment type names of table PayType, in code order.
+std::optional<QStringList> payTypeNames(const QSqlDatabase &db, QString *error);
+
+} // namespace records
+
+// The card layer when the configuration switches it on; nullptr when card work is off. With the
+// layer switched on but not available, `available` is set to false.
+CardLayer *activeCardLayer(AppContext &context, bool *available);
+
+} // namespace kirn::cards

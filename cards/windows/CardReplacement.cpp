@@ -1,0 +1,134 @@
+#include "windows/CardReplacement.h"
+
+#include "PickedMember.h"
+#include "app/AppContext.h"
+#include "cardlayer/CardLayer.h"
+#include "ui/DisplayFormat.h"
+#include "windows/CardMoneyRules.h"
+#include "windows/CardRecords.h"
+#include "windows/CardTexts.h"
+
+#include <cmath>
+
+namespace kirn::cards {
+namespace {
+
+const QString WarningCaption = QStringLiteral("换卡警告");
+const QString WarningText = QStringLiteral("换卡后，老卡的所有消费将转到新卡中");
+const QString NumberEmpty = QStringLiteral("请输入新卡号");
+const QString NumberTaken = QStringLiteral("此卡已经被初始化，请重新输入卡号");
+const QString ReplacementFailed = QStringLiteral("换卡出错");
+const QString NotStoredAfterIssue = QStringLiteral("新卡已经写成卡号%1，但会员仍是旧卡号%2。");
+const QString Done = QStringLiteral("换卡成功完毕！");
+const QString BalanceNeedsRecords =
+    QStringLiteral("旧卡还有余额%1元，换卡时必须把旧卡的消费记录更新为新卡的消费记录，否则余额会丢失");
+const QString BalanceOutOfRange = QStringLiteral("旧卡余额%1元超出IC卡允许的范围，不能换卡");
+const QString BlankCardPsc = QStringLiteral("2B2B2B");
+
+} // namespace
+
+CardReplacement::CardReplacement(AppContext &context)
+    : m_context(context)
+    , m_repository(context.database())
+{
+}
+
+CardReplacement::Result CardReplacement::failed(const QString &reason)
+{
+    m_context.prompter().error(texts::withReason(ReplacementFailed, reason));
+    return Result::NotReplaced;
+}
+
+std::optional<OldCard> CardReplacement::takeOldCard(const members::PickedMember &picked)
+{
+    QString error;
+    const std::optional<double> balance = records::storeBalanceOfRecord(m_context.database(), picked.cardNumber, &error);
+    if (!balance) {
+        m_context.prompter().error(texts::withReason(texts::queryFailed(), error));
+        return std::nullopt;
+    }
+    OldCard old;
+    old.cardNumber = picked.cardNumber;
+    old.name = picked.name;
+    old.balance = *balance;
+    old.totalConsumption = picked.totalConsumption;
+    old.points = picked.points;
+    return old;
+}
+
+CardReplacement::Result CardReplacement::replace(const OldCard &old, const QString &typedNumber, bool moveRecords)
+{
+    Prompter &prompter = m_context.prompter();
+    if (!prompter.confirm(WarningCaption, WarningText, PromptButtons::OkCancel, PromptKind::Warning))
+        return Result::NotReplaced;
+    const QString number = typedNumber.trimmed();
+    if (number.isEmpty()) {
+        prompter.warn(NumberEmpty);
+        return Result::NotReplaced;
+    }
+    QString error;
+    QSqlDatabase db = m_context.database();
+    const std::optional<bool> taken = records::numberTaken(db, number, &error);
+    if (!taken)
+        return failed(error);
+    if (*taken) {
+        prompter.warn(NumberTaken);
+        return Result::NotReplaced;
+    }
+    bool layerAvailable = true;
+    CardLayer *layer = activeCardLayer(m_context, &layerAvailable);
+    if (!layerAvailable) {
+        prompter.error(texts::cardLayerUnavailable());
+        return Result::NotReplaced;
+    }
+    if (layer) {
+        if (const QString problem = CardLayer::cardNumberProblem(number); !problem.isEmpty()) {
+            prompter.warn(problem);
+            return Result::NotReplaced;
+        }
+        if (std::fabs(old.balance) > rules::MaxCardAmount) {
+            prompter.warn(BalanceOutOfRange.arg(format::general(old.balance)));
+            return Result::NotReplaced;
+        }
+    }
+    // The balance of record is the sum of the movements carrying the member's card number: left
+    // under the old number, they would no longer count for him.
+    if (!moveRecords && old.balance != 0) {
+        prompter.warn(BalanceNeedsRecords.arg(format::general(old.balance)));
+        return Result::NotReplaced;
+    }
+
+    ScopedTransaction transaction(db);
+    if (!transaction.started())
+        return failed(transaction.startError());
+    const bool stored = m_repository.renumberMember(old.cardNumber, number, &error)
+        && m_context.writeLog(QStringLiteral("换卡"), QStringLiteral("旧卡：") + old.cardNumber + QStringLiteral("换新卡：") + typedNumber,
+                              &error)
+        && (!moveRecords || m_repository.moveRecords(old.cardNumber, number, &error));
+    if (!stored)
+        return failed(error);
+
+    bool cardWritten = false;
+    if (layer) {
+        if (!layer->checkcard())
+            return Result::NotReplaced;
+        CardIssue issue;
+        issue.cardNumber = number;
+        issue.balance = old.balance;
+        issue.usableAmount = old.totalConsumption;
+        issue.points = old.points;
+        issue.blankPsc = BlankCardPsc;
+        const IssueOutcome outcome = layer->issuecard(issue);
+        if (outcome != IssueOutcome::Written && outcome != IssueOutcome::Skipped)
+            return Result::NotReplaced;
+        cardWritten = outcome == IssueOutcome::Written;
+    }
+    if (!transaction.commit(&error))
+        return failed(cardWritten ? NotStoredAfterIssue.arg(number, old.cardNumber) + QStringLiteral("\n") + error : error);
+    if (!moveRecords)
+        return Result::MemberReplaced;
+    prompter.inform(Done);
+    return Result::Replaced;
+}
+
+} // namespace kirn::cards

@@ -1,0 +1,325 @@
+#include "windows/CardSale.h"
+
+#include "app/AppContext.h"
+#include "cardlayer/CardLayer.h"
+#include "MemberPassword.h"
+#include "windows/CardMoneyRules.h"
+#include "windows/CardReceipts.h"
+#include "windows/CardRecords.h"
+#include "windows/CardTexts.h"
+
+namespace kirn::cards {
+namespace {
+
+const QString NumberEmpty = QStringLiteral("卡号不能为空");
+const QString TypeEmpty = QStringLiteral("卡类型不能为空");
+const QString PayTypeEmpty = QStringLiteral("售卡支付类型不能为空");
+const QString NumberExists = QStringLiteral("此卡系统已经存在，请重新输入卡号");
+const QString NumberTypedExists = QStringLiteral("该卡号已经存在，请重新输入卡号");
+const QString TypeUnknown = QStringLiteral("卡类型不存在");
+const QString SaleFailed = QStringLiteral("售卡数据保存出错，本次售卡没有完成！");
+const QString SaleNotStoredAfterIssue =
+    QStringLiteral("售卡数据保存出错！IC卡已经写成卡号%1，但系统中没有这次售卡的记录。");
+const QString HasBills = QStringLiteral("此卡已有消费记录，不能被删除");
+const QString HasTopUps = QStringLiteral("此卡已有充值记录，不能被删除");
+const QString DeleteCaption = QStringLiteral("程序提示");
+const QString DeleteQuestion = QStringLiteral("确定要删除已售卡记录、售卡提成信息、会员信息记录和卡信息记录");
+const QString DeleteFailed = QStringLiteral("删除售卡记录出错，没有删除任何记录！");
+const QString CorrectionFailed = QStringLiteral("修改售卡单据出错，没有保存！");
+const QString CardRowMissing = QStringLiteral("没有找到卡%1的卡信息记录，不能修改");
+const QString CorrectionPayTypeEmpty = QStringLiteral("支付类型不能为空");
+const QString ReceiptCaption = QStringLiteral("收银提成");
+
+} // namespace
+
+CardSale::CardSale(AppContext &context)
+    : m_context(context)
+    , m_repository(context.database())
+{
+}
+
+bool CardSale::databaseError(const QString &message, const QString &reason)
+{
+    m_context.prompter().error(texts::withReason(message, reason));
+    return false;
+}
+
+bool CardSale::numberIsFree(const QString &cardNumber)
+{
+    QString error;
+    const std::optional<bool> taken = records::numberTaken(m_context.database(), cardNumber.trimmed(), &error);
+    if (!taken)
+        return databaseError(texts::queryFailed(), error);
+    if (*taken) {
+        m_context.prompter().warn(NumberTypedExists);
+        return false;
+    }
+    return true;
+}
+
+std::optional<QString> CardSale::sell(const SaleForm &form)
+{
+    Prompter &prompter = m_context.prompter();
+    const QString number = form.cardNumber.trimmed();
+    const QString typeName = form.typeName.trimmed();
+    const QString payType = form.payType.trimmed();
+    if (number.isEmpty()) {
+        prompter.warn(NumberEmpty);
+        return std::nullopt;
+    }
+    if (typeName.isEmpty()) {
+        prompter.warn(TypeEmpty);
+        return std::nullopt;
+    }
+    if (payType.isEmpty()) {
+        prompter.warn(PayTypeEmpty);
+        return std::nullopt;
+    }
+    bool layerAvailable = true;
+    CardLayer *layer = activeCardLayer(m_context, &layerAvailable);
+    if (!layerAvailable) {
+        prompter.error(texts::cardLayerUnavailable());
+        return std::nullopt;
+    }
+    // A number the card cannot hold is refused before anything is written.
+    if (layer) {
+        if (const QString problem = CardLayer::cardNumberProblem(number); !problem.isEmpty()) {
+            prompter.warn(problem);
+            return std::nullopt;
+        }
+    }
+    const rules::AmountInput listPrice = rules::parseAmount(QStringLiteral("卡标价"), form.listPrice, rules::Blank::Refused);
+    const rules::AmountInput salePrice = rules::parseAmount(QStringLiteral("卡售价"), form.salePrice, rules::Blank::Refused);
+    const rules::AmountInput usable = rules::parseAmount(QStringLiteral("卡可用额"), form.usableAmount, rules::Blank::Refused);
+    const rules::AmountInput owed = rules::parseAmount(QStringLiteral("卡欠款"), form.owed);
+    for (const rules::AmountInput *amount : {&listPrice, &salePrice, &usable, &owed}) {
+        if (!amount->ok()) {
+            prompter.warn(amount->problem);
+            return std::nullopt;
+        }
+    }
+
+    QString error;
+    QSqlDatabase db = m_context.database();
+    const std::optional<bool> taken = records::numberTaken(db, number, &error);
+    if (!taken) {
+        databaseError(texts::queryFailed(), error);
+        return std::nullopt;
+    }
+    if (*taken) {
+        prompter.warn(NumberExists);
+        return std::nullopt;
+    }
+    const auto type = m_repository.cardTypeNamed(typeName, &error);
+    if (!type) {
+        databaseError(texts::queryFailed(), error);
+        return std::nullopt;
+    }
+    if (!type->has_value()) {
+        prompter.warn(TypeUnknown);
+        return std::nullopt;
+    }
+
+    ScopedTransaction transaction(db);
+    if (!transaction.started()) {
+        databaseError(SaleFailed, transaction.startError());
+        return std::nullopt;
+    }
+    NewSale sale;
+    sale.cardNumber = number;
+    sale.type = **type;
+    sale.listPrice = listPrice.value;
+    sale.salePrice = salePrice.value;
+    sale.usableAmount = usable.value;
+    sale.owed = owed.value;
+    sale.payType = payType;
+    sale.manualNumber = form.manualNumber.trimmed();
+    sale.date = m_context.clock().todayText();
+    sale.pointId = m_context.parameters().pointId;
+    sale.memberPassword = members::password::initialStored();
+    sale.consumeId = m_context.nextDocumentId(DocCounter::XFLSD);
+    sale.saleId = m_context.nextDocumentId(DocCounter::KXSDH);
+    if (!m_repository.insertSale(sale, &error)) {
+        databaseError(SaleFailed, error);
+        return std::nullopt;
+    }
+
+    bool cardWritten = false;
+    if (layer) {
+        if (!layer->checkcard())
+            return std::nullopt;
+        CardIssue issue;
+        issue.cardNumber = number;
+        issue.balance = usable.value;
+        issue.usableAmount = usable.value;
+        issue.points = sale.type.cent;
+        issue.blankPsc = layer->keys().beforeformatpwd;
+        const IssueOutcome outcome = layer->issuecard(issue);
+        if (outcome != IssueOutcome::Written && outcome != IssueOutcome::Skipped)
+            return std::nullopt;
+        cardWritten = outcome == IssueOutcome::Written;
+    }
+    if (!transaction.commit(&error)) {
+        databaseError(cardWritten ? SaleNotStoredAfterIssue.arg(number) : SaleFailed, error);
+        return std::nullopt;
+    }
+    return sale.saleId;
+}
+
+bool CardSale::removeSale(const QString &saleId)
+{
+    QString error;
+    const std::optional<SaleRecord> sale = m_repository.loadSale(saleId, &error);
+    if (!sale)
+        return databaseError(texts::queryFailed(), error);
+    const std::optional<bool> bills = m_repository.hasBills(sale->cardId, &error);
+    if (!bills)
+        return databaseError(texts::queryFailed(), error);
+    if (*bills) {
+        m_context.prompter().warn(HasBills);
+        return false;
+    }
+    // Deleting the member would leave his top-ups behind, to be counted for whoever is sold
+    // the number next.
+    const std::optional<bool> topUps = m_repository.hasTopUps(sale->cardId, &error);
+    if (!topUps)
+        return databaseError(texts::queryFailed(), error);
+    if (*topUps) {
+        m_context.prompter().warn(HasTopUps);
+        return false;
+    }
+    if (!m_context.prompter().confirm(DeleteCaption, DeleteQuestion))
+        return false;
+
+    ScopedTransaction transaction(m_context.database());
+    const bool deleted = transaction.started() && m_repository.deleteSale(sale->cardId, &error)
+        && m_context.writeLog(QStringLiteral("删除售卡"),
+                              QStringLiteral("卡号：") + sale->cardId + QStringLiteral("售卡单据：") + sale->saleId, &error)
+        && transaction.commit(&error);
+    if (!deleted)
+        return databaseError(DeleteFailed, transaction.started() ? error : transaction.startError());
+    return true;
+}
+
+std::optional<SaleRecord> CardSale::saleForCorrection(const QString &saleId)
+{
+    QString error;
+    std::optional<SaleRecord> sale = m_repository.loadSale(saleId, &error);
+    if (!sale) {
+        databaseError(texts::queryFailed(), error);
+        return std::nullopt;
+    }
+    if (!sale->cardFound) {
+        m_context.prompter().warn(CardRowMissing.arg(sale->cardId));
+        return std::nullopt;
+    }
+    return sale;
+}
+
+QList<CardTypeChoice> CardSale::cardTypes()
+{
+    QString error;
+    const auto types = m_repository.cardTypes(&error);
+    if (!types) {
+        databaseError(texts::queryFailed(), error);
+        return {};
+    }
+    return *types;
+}
+
+QStringList CardSale::payTypes()
+{
+    QString error;
+    const auto names = records::payTypeNames(m_context.database(), &error);
+    if (!names) {
+        databaseError(texts::queryFailed(), error);
+        return {};
+    }
+    return *names;
+}
+
+QStringList CardSale::cardTypeNames()
+{
+    QStringList names;
+    for (const CardTypeChoice &type : cardTypes())
+        names << type.name;
+    return names;
+}
+
+bool CardSale::correct(const SaleCorrection &correction)
+{
+    Prompter &prompter = m_context.prompter();
+    const rules::AmountInput listPrice = rules::parseAmount(QStringLiteral("标价"), correction.listPrice, rules::Blank::Refused);
+    const rules::AmountInput salePrice = rules::parseAmount(QStringLiteral("售价"), correction.salePrice, rules::Blank::Refused);
+    const rules::AmountInput usable = rules::parseAmount(QStringLiteral("可用额"), correction.usableAmount, rules::Blank::Refused);
+    const rules::AmountInput owed = rules::parseAmount(QStringLiteral("欠款"), correction.owed);
+    for (const rules::AmountInput *amount : {&listPrice, &salePrice, &usable, &owed}) {
+        if (!amount->ok()) {
+            prompter.warn(amount->problem);
+            return false;
+        }
+    }
+    std::optional<CardTypeChoice> type;
+    for (const CardTypeChoice &choice : cardTypes()) {
+        if (choice.id == correction.typeId)
+            type = choice;
+    }
+    if (!type) {
+        prompter.warn(TypeUnknown);
+        return false;
+    }
+    if (correction.payType.trimmed().isEmpty()) {
+        prompter.warn(CorrectionPayTypeEmpty);
+        return false;
+    }
+    QString error;
+    const std::optional<SaleRecord> sale = m_repository.loadSale(correction.saleId, &error);
+    if (!sale)
+        return databaseError(CorrectionFailed, error);
+
+    SaleChange change;
+    change.saleId = sale->saleId;
+    change.cardId = sale->cardId;
+    change.listPrice = listPrice.value;
+    change.salePrice = salePrice.value;
+    change.usableAmount = usable.value;
+    change.owed = owed.value;
+    change.type = *type;
+    change.payType = correction.payType.trimmed();
+
+    // The selling price is the sale's movement on the member's account: the balance of record
+    // follows it in the same transaction.
+    ScopedTransaction transaction(m_context.database());
+    const bool stored = transaction.started() && m_repository.changeSale(change, &error)
+        && records::storeBalanceOfRecord(m_context.database(), sale->cardId, &error)
+        && m_context.writeLog(QStringLiteral("修改售卡单"),
+                              QStringLiteral("卡号：") + sale->cardId + QStringLiteral("售卡单据：") + sale->saleId, &error)
+        && transaction.commit(&error);
+    if (!stored)
+        return databaseError(CorrectionFailed, transaction.started() ? error : transaction.startError());
+    return true;
+}
+
+void CardSale::printReceipt(const QString &saleId)
+{
+    if (!m_context.prompter().confirm(ReceiptCaption, texts::printQuestion()))
+        return;
+    QString error;
+    const std::optional<SaleRecord> sale = m_repository.loadSale(saleId, &error);
+    if (!sale) {
+        databaseError(texts::queryFailed(), error);
+        return;
+    }
+    CardSaleReceipt receipt;
+    receipt.shop = printing::ShopTexts::fromParameters(m_context.parameters());
+    receipt.outDate = sale->outDate;
+    receipt.consumeId = sale->consumeId;
+    receipt.memberName = sale->memberName;
+    receipt.cardId = sale->cardId;
+    receipt.salePrice = sale->salePrice;
+    receipt.usableAmount = sale->usableAmount;
+    receipt.operatorName = m_context.loggedInOperator().loginName;
+    printCardSaleReceipt(printing::ReceiptPrinter(m_context), m_context.prompter(), receipt);
+}
+
+} // namespace kirn::cards

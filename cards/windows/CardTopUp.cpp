@@ -1,0 +1,299 @@
+#include "windows/CardTopUp.h"
+
+#include "app/AppContext.h"
+#include "cardlayer/CardLayer.h"
+#include "ui/DisplayFormat.h"
+#include "windows/CardMoneyRules.h"
+#include "windows/CardReceipts.h"
+#include "windows/CardRecords.h"
+#include "windows/CardTexts.h"
+
+namespace kirn::cards {
+namespace {
+
+const QString NoUsableMember = QStringLiteral("密码不对，或者该卡号的会员卡是挂失状态，不能冲值！");
+const QString PayTypeEmpty = QStringLiteral("支付方式不能为空");
+const QString RepeatMismatch = QStringLiteral("充值金额验证不对");
+const QString TopUpFailed = QStringLiteral("充值数据保存出错，本次充值没有完成！");
+const QString CardRestored = QStringLiteral("充值数据保存出错，本次充值没有完成，IC卡上的余额已经恢复原样。");
+const QString CardKeepsTopUp =
+    QStringLiteral("充值数据保存出错！IC卡上已经加上%1元，但系统中没有这次充值的记录。");
+const QString ReceiptCaption = QStringLiteral("收银提示");
+const QString DeleteQuestion = QStringLiteral("确定要删除本充值记录单吗?");
+const QString DateWrong = QStringLiteral("充值日期不对，请按YYYY-MM-DD输入");
+const QString CorrectionPayTypeEmpty = QStringLiteral("付款方式不能为空");
+const QString CorrectionFailed = QStringLiteral("修改充值单据出错，没有保存！");
+const QString DeleteFailed = QStringLiteral("删除充值单据出错，没有删除！");
+
+} // namespace
+
+CardTopUp::CardTopUp(AppContext &context)
+    : m_context(context)
+    , m_repository(context.database())
+{
+}
+
+bool CardTopUp::databaseError(const QString &message, const QString &reason)
+{
+    m_context.prompter().error(texts::withReason(message, reason));
+    return false;
+}
+
+bool CardTopUp::refuse(const QString &message, TopUpField field, TopUpField *focus)
+{
+    m_context.prompter().warn(message);
+    if (focus)
+        *focus = field;
+    return false;
+}
+
+std::optional<TopUpMember> CardTopUp::findMember(const QString &cardNumber)
+{
+    QString error;
+    const auto member = m_repository.usableMember(cardNumber.trimmed(), &error);
+    if (!member) {
+        databaseError(texts::queryFailed(), error);
+        return std::nullopt;
+    }
+    if (!member->has_value())
+        m_context.prompter().warn(NoUsableMember);
+    return *member;
+}
+
+std::optional<CardReading> CardTopUp::readCard()
+{
+    bool available = true;
+    CardLayer *layer = activeCardLayer(m_context, &available);
+    if (!layer) {
+        if (!available)
+            m_context.prompter().error(texts::cardLayerUnavailable());
+        return std::nullopt;
+    }
+    if (!layer->checkcard())
+        return std::nullopt;
+    CardReading reading;
+    reading.number = layer->readcardno();
+    if (layer->checkcardpwd())
+        reading.balance = layer->readBalance();
+    layer->endAccess();
+    return reading;
+}
+
+std::optional<QString> CardTopUp::topUp(const TopUpMember &found, const TopUpForm &form, TopUpField *focus)
+{
+    if (focus)
+        *focus = TopUpField::None;
+    const QString payType = form.payType.trimmed();
+    if (payType.isEmpty()) {
+        refuse(PayTypeEmpty, TopUpField::PayType, focus);
+        return std::nullopt;
+    }
+    const rules::AmountInput amount = rules::parseAmount(QStringLiteral("充值金额"), form.amount, rules::Blank::Refused);
+    if (!amount.ok()) {
+        refuse(amount.problem, TopUpField::Amount, focus);
+        return std::nullopt;
+    }
+    const rules::AmountInput repeated = rules::parseAmount(QStringLiteral("充值金额验证"), form.repeatedAmount, rules::Blank::Refused);
+    if (!repeated.ok() || repeated.value != amount.value) {
+        refuse(RepeatMismatch, TopUpField::RepeatedAmount, focus);
+        return std::nullopt;
+    }
+    const rules::AmountInput reward = rules::parseAmount(QStringLiteral("奖励金额"), form.reward);
+    if (!reward.ok()) {
+        refuse(reward.problem, TopUpField::Reward, focus);
+        return std::nullopt;
+    }
+    const rules::PointsInput points = rules::parsePoints(QStringLiteral("积分"), form.points);
+    if (!points.ok()) {
+        refuse(points.problem, TopUpField::Points, focus);
+        return std::nullopt;
+    }
+    bool layerAvailable = true;
+    CardLayer *layer = activeCardLayer(m_context, &layerAvailable);
+    if (!layerAvailable) {
+        m_context.prompter().error(texts::cardLayerUnavailable());
+        return std::nullopt;
+    }
+
+    QString error;
+    QSqlDatabase db = m_context.database();
+    ScopedTransaction transaction(db);
+    if (!transaction.started()) {
+        databaseError(TopUpFailed, transaction.startError());
+        return std::nullopt;
+    }
+    // The member as he is now: another window may have changed him since "确定".
+    const auto current = m_repository.usableMember(found.cardId, &error);
+    if (!current) {
+        databaseError(TopUpFailed, error);
+        return std::nullopt;
+    }
+    if (!current->has_value()) {
+        m_context.prompter().warn(NoUsableMember);
+        return std::nullopt;
+    }
+    const TopUpMember &member = **current;
+    // The amount paid in; a debt carried on the member is settled from it below.
+    const double net = amount.value;
+
+    TopUpRecord row;
+    row.id = m_context.nextDocumentId(DocCounter::CZDBH);
+    row.consumeId = m_context.nextDocumentId(DocCounter::XFLSD);
+    row.card = member.cardId;
+    row.date = m_context.clock().todayText();
+    row.operatorName = m_context.loggedInOperator().loginName;
+    row.money = net;
+    row.reward = reward.value;
+    row.points = points.value;
+    row.memo = form.memo;
+    row.payType = payType;
+
+    MemberCredit credit;
+    credit.memberId = member.memberId;
+    credit.owed = rules::owedAfterTopUp(member.owed, net, reward.value);
+    credit.balance = rules::balanceAfterTopUp(member.balance, net, reward.value);
+    credit.pointsAdded = points.value;
+
+    const bool stored = m_repository.insertTopUp(row, &error) && m_repository.creditMember(credit, &error)
+        && m_context.writeLog(QStringLiteral("卡充值"),
+                              QStringLiteral("卡号：") + member.cardId + QStringLiteral("充现金：") + format::general(amount.value),
+                              &error);
+    if (!stored) {
+        databaseError(TopUpFailed, error);
+        return std::nullopt;
+    }
+
+    const double addition = net + reward.value;
+    if (layer) {
+        // The money goes onto this member's card only.
+        const std::optional<QString> number = layer->readCardNumber();
+        if (!number)
+            return std::nullopt;
+        if (*number != member.cardId) {
+            m_context.prompter().warn(texts::wrongCard().arg(*number, member.cardId));
+            return std::nullopt;
+        }
+        if (!layer->topupcard(addition))
+            return std::nullopt;
+    }
+    if (!transaction.commit(&error)) {
+        if (!layer)
+            databaseError(TopUpFailed, error);
+        else if (layer->topupcard(-addition))
+            databaseError(CardRestored, error);
+        else
+            databaseError(CardKeepsTopUp.arg(format::general(addition)), error);
+        return std::nullopt;
+    }
+    return row.id;
+}
+
+void CardTopUp::printReceipt(const QString &topUpId)
+{
+    if (!m_context.prompter().confirm(ReceiptCaption, texts::printQuestion()))
+        return;
+    QString error;
+    const std::optional<TopUpRecord> topUp = m_repository.loadTopUp(topUpId, &error);
+    if (!topUp) {
+        databaseError(texts::queryFailed(), error);
+        return;
+    }
+    if (!records::storeBalanceOfRecord(m_context.database(), topUp->card, &error)) {
+        databaseError(texts::queryFailed(), error);
+        return;
+    }
+    const auto member = m_repository.memberOfCard(topUp->card, &error);
+    if (!member) {
+        databaseError(texts::queryFailed(), error);
+        return;
+    }
+    const TopUpMember holder = member->value_or(TopUpMember{});
+    TopUpReceipt receipt;
+    receipt.shop = printing::ShopTexts::fromParameters(m_context.parameters());
+    receipt.date = topUp->date;
+    receipt.topUpId = topUp->id;
+    receipt.memberName = holder.name;
+    receipt.money = topUp->money;
+    receipt.reward = topUp->reward;
+    receipt.memberCardId = holder.cardId.isEmpty() ? topUp->card : holder.cardId;
+    receipt.balance = holder.balance;
+    receipt.operatorName = topUp->operatorName;
+    printTopUpReceipt(printing::ReceiptPrinter(m_context), m_context.prompter(), receipt);
+}
+
+std::optional<TopUpRecord> CardTopUp::topUpForCorrection(const QString &id)
+{
+    QString error;
+    std::optional<TopUpRecord> topUp = m_repository.loadTopUp(id, &error);
+    if (!topUp)
+        databaseError(texts::queryFailed(), error);
+    return topUp;
+}
+
+QStringList CardTopUp::payTypes()
+{
+    QString error;
+    const auto names = records::payTypeNames(m_context.database(), &error);
+    if (!names) {
+        databaseError(texts::queryFailed(), error);
+        return {};
+    }
+    return *names;
+}
+
+bool CardTopUp::correct(const TopUpCorrection &correction)
+{
+    Prompter &prompter = m_context.prompter();
+    const rules::AmountInput amount = rules::parseAmount(QStringLiteral("充值金额"), correction.amount, rules::Blank::Refused);
+    if (!amount.ok()) {
+        prompter.warn(amount.problem);
+        return false;
+    }
+    const QString payType = correction.payType.trimmed();
+    if (payType.isEmpty()) {
+        prompter.warn(CorrectionPayTypeEmpty);
+        return false;
+    }
+    const QString date = correction.date.trimmed();
+    if (!rules::isDateText(date)) {
+        prompter.warn(DateWrong);
+        return false;
+    }
+    QString error;
+    const std::optional<TopUpRecord> topUp = m_repository.loadTopUp(correction.id, &error);
+    if (!topUp)
+        return databaseError(CorrectionFailed, error);
+    // The amount is a movement on the member's account: the balance of record follows it.
+    ScopedTransaction transaction(m_context.database());
+    const bool stored = transaction.started()
+        && m_repository.changeTopUp(topUp->id, amount.value, payType, date, &error)
+        && records::storeBalanceOfRecord(m_context.database(), topUp->card, &error)
+        && m_context.writeLog(QStringLiteral("修改卡充值"),
+                              QStringLiteral("卡号：") + topUp->card + QStringLiteral("单据号：") + topUp->id, &error)
+        && transaction.commit(&error);
+    if (!stored)
+        return databaseError(CorrectionFailed, transaction.started() ? error : transaction.startError());
+    return true;
+}
+
+bool CardTopUp::remove(const QString &id)
+{
+    if (!m_context.prompter().confirm(QString(), DeleteQuestion))
+        return false;
+    QString error;
+    const std::optional<TopUpRecord> topUp = m_repository.loadTopUp(id, &error);
+    if (!topUp)
+        return databaseError(DeleteFailed, error);
+    ScopedTransaction transaction(m_context.database());
+    const bool deleted = transaction.started()
+        && m_context.writeLog(QStringLiteral("删除卡充值"),
+                              QStringLiteral("卡号：") + topUp->card + QStringLiteral("充值单据：") + topUp->id, &error)
+        && m_repository.deleteTopUp(topUp->id, &error)
+        && records::storeBalanceOfRecord(m_context.database(), topUp->card, &error)
+        && transaction.commit(&error);
+    if (!deleted)
+        return databaseError(DeleteFailed, transaction.started() ? error : transaction.startError());
+    return true;
+}
+
+} // namespace kirn::cards

@@ -1,0 +1,47 @@
+#include "windows/CardWindowParts.h"
+
+#include "ui/recordwindow/FieldEditors.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+
+namespace kirn::cards::parts {
+
+void closeChildWindow(QWidget *window)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        sub->close();
+    else
+        window->close();
+}
+
+QLineEdit *textBox(const QString &objectName, int maxBytes, QWidget *parent)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(objectName);
+    box->setValidator(new GbkWidthValidator(maxBytes, box));
+    return box;
+}
+
+QLineEdit *moneyBox(const QString &objectName, const QString &initial, QWidget *parent)
+{
+    auto *box = new QLineEdit(initial, parent);
+    box->setObjectName(objectName);
+    box->setAlignment(Qt::AlignRight);
+    box->setMaxLength(16);
+    return box;
+}
+
+QLabel *addRow(QGridLayout *grid, const QString &caption, QWidget *field)
+{
+    const int row = grid->count() / 2;
+    auto *label = new QLabel(caption);
+    label->setBuddy(field);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(field, row, 1);
+    return label;
+}
+
+} // namespace kirn::cards::parts

@@ -1,0 +1,96 @@
+#include "windows/MemberCardRepository.h"
+
+#include "db/Database.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace kirn::cards {
+namespace {
+
+const QString GridColumns = QStringLiteral(
+    "SELECT MemberID, MemberCardID, MemberName, MemberSex, MemberFristTime, MemberCardType, MemberUseState"
+    " FROM Member ");
+
+bool fail(const QSqlQuery &q, QString *error)
+{
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
+bool fail(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+} // namespace
+
+MemberCardRepository::MemberCardRepository(QSqlDatabase db) : m_db(std::move(db)) {}
+
+MemberQuery MemberCardRepository::membersWithCard(const QString &card)
+{
+    return {GridColumns + QStringLiteral("WHERE MemberCardID = ? ORDER BY MemberID"), {card}};
+}
+
+MemberQuery MemberCardRepository::membersNamed(const QString &name)
+{
+    return {GridColumns + QStringLiteral("WHERE MemberName = ? ORDER BY MemberID"), {name}};
+}
+
+std::optional<std::optional<CardHolder>> MemberCardRepository::holder(const QString &memberId, QString *error) const
+{
+    QSqlQuery q(m_db);
+    if (!db::execBound(q, QStringLiteral("SELECT MemberID, MemberCardID, MemberUseState FROM Member WHERE MemberID = ?"),
+                       {memberId})) {
+        fail(q, error);
+        return std::nullopt;
+    }
+    if (!q.next())
+        return std::optional<CardHolder>();
+    return std::optional<CardHolder>(
+        CardHolder{q.value(0).toString(), q.value(1).toString(), db::boolValue(q.value(2)) != 0});
+}
+
+bool MemberCardRepository::setInUse(const QString &memberId, bool inUse, QString *error) const
+{
+    QSqlQuery q(m_db);
+    if (!db::execBound(q, QStringLiteral("UPDATE Member SET MemberUseState = ? WHERE MemberID = ?"),
+                       {inUse ? 1 : 0, memberId}))
+        return fail(q, error);
+    if (q.numRowsAffected() != 1)
+        return fail(error, QStringLiteral("会员%1已不存在").arg(memberId));
+    return true;
+}
+
+bool MemberCardRepository::renumberMember(const QString &oldCard, const QString &newCard, QString *error) const
+{
+    QSqlQuery q(m_db);
+    if (!db::execBound(q, QStringLiteral("UPDATE Member SET MemberID = ?, MemberCardID = ? WHERE MemberCardID = ?"),
+                       {newCard, newCard, oldCard}))
+        return fail(q, error);
+    if (q.numRowsAffected() < 1)
+        return fail(error, QStringLiteral("没有卡号为%1的会员").arg(oldCard));
+    return true;
+}
+
+bool MemberCardRepository::moveRecords(const QString &oldCard, const QString &newCard, QString *error) const
+{
+    QSqlQuery q(m_db);
+    const QString statements[] = {
+        QStringLiteral("UPDATE Consume SET CardID = ? WHERE CardID = ?"),
+        QStringLiteral("UPDATE Card_AddReduce SET ICID = ? WHERE ICID = ?"),
+        QStringLiteral("UPDATE CardSailer SET CardID = ? WHERE CardID = ?"),
+        QStringLiteral("UPDATE ICcard SET ICLicenseID = ? WHERE ICLicenseID = ?"),
+    };
+    for (const QString &sql : statements) {
+        if (!db::execBound(q, sql, {newCard, oldCard}))
+            return fail(q, error);
+    }
+    return true;
+}
+
+} // namespace kirn::cards

@@ -1,0 +1,186 @@
+#include "windows/SaleRepository.h"
+
+#include "db/Database.h"
+#include "text/Money.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace kirn::cards {
+namespace {
+
+bool fail(const QSqlQuery &q, QString *error)
+{
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
+// An empty discount counts as full price.
+double percent(const QVariant &value)
+{
+    return value.isNull() ? 100.0 : value.toDouble();
+}
+
+std::optional<bool> exists(const QSqlDatabase &db, const QString &sql, const QString &value, QString *error)
+{
+    QSqlQuery q(db);
+    if (!db::execBound(q, sql, {value})) {
+        fail(q, error);
+        return std::nullopt;
+    }
+    return q.next();
+}
+
+} // namespace
+
+SaleRepository::SaleRepository(QSqlDatabase db) : m_db(std::move(db)) {}
+
+std::optional<std::optional<CardTypeValues>> SaleRepository::cardTypeNamed(const QString &name, QString *error) const
+{
+    QSqlQuery q(m_db);
+    if (!db::execBound(q,
+                       QStringLiteral("SELECT ICcardTypeID, ICcardTypeName, Cent, Normaldis, Goodsdis, Treatdis, Nursedis"
+                                      " FROM ICcardType WHERE ICcardTypeName = ? ORDER BY ICcardTypeID"),
+                       {name})) {
+        fail(q, error);
+        return std::nullopt;
+    }
+    if (!q.next())
+        return std::optional<CardTypeValues>();
+    CardTypeValues type;
+    type.id = q.value(0).toString();
+    type.name = q.value(1).toString();
+    type.cent = q.value(2).toInt();
+    type.normaldis = percent(q.value(3));
+    type.goodsdis = percent(q.value(4));
+    type.treatdis = percent(q.value(5));
+    type.nursedis = percent(q.value(6));
+    return std::optional<CardTypeValues>(type);
+}
+
+std::optional<QList<CardTypeChoice>> SaleRepository::cardTypes(QString *error) const
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("SELECT ICcardTypeID, ICcardTypeName, Normaldis FROM vw_cardtype ORDER BY ICcardTypeID"))) {
+        fail(q, error);
+        return std::nullopt;
+    }
+    QList<CardTypeChoice> types;
+    while (q.next())
+        types.append({q.value(0).toString(), q.value(1).toString(), percent(q.value(2))});
+    return types;
+}
+
+bool SaleRepository::insertSale(const NewSale &s, QString *error) const
+{
+    QSqlQuery q(m_db);
+    if (!db::execBound(q,
+                       QStringLiteral("INSERT INTO ICcard (ICLicenseID, ICcardTypeID, ICOutDate, ICcardPrice, ICcardSailPrice,"
+                                      " ICUseMoney, icown, ICcent, JMSID, ISUSE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"),
+                       {s.cardNumber, s.type.id, s.date, money::roundToCent(s.listPrice),
+                        money::roundToCent(s.salePrice), money::roundToCent(s.usableAmount),
+                        money::roundToCent(s.owed), s.type.cent, s.pointId}))
+        return fail(q, error);
+    // The member starts with the selling price as his balance: the money the shop took.
+    if (!db::execBound(q,
+                       QStringLiteral("INSERT INTO Member (MemberID, MemberCardID, MemberCardType, MemberName, MemberPassword,"
+                                      " MemberUseState, MemberRemainSuM, MemberCent, MemberDiscount, MemberconGoodsdis,"
+                                      " MemberconTreatdis, MemberconNursedis, owemoney, MemberFristTime)"
+                                      " VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       {s.cardNumber, s.cardNumber, s.type.name, s.cardNumber, s.memberPassword,
+                        money::roundToCent(s.salePrice), s.type.cent, s.type.normaldis, s.type.goodsdis,
+                        s.type.treatdis, s.type.nursedis, money::roundToCent(s.owed), s.date}))
+        return fail(q, error);
+    if (!db::execBound(q,
+                       QStringLiteral("INSERT INTO CardSailer (ConsumeID, SailCardID, SailCardManID, CardID, MemberName,"
+                                      " Sailcarddate, paytype) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                       {s.consumeId, s.saleId, s.manualNumber, s.cardNumber, s.cardNumber, s.date, s.payType}))
+        return fail(q, error);
+    return true;
+}
+
+std::optional<SaleRecord> SaleRepository::loadSale(const QString &saleId, QString *error) const
+{
+    QSqlQuery q(m_db);
+    if (!db::execBound(q,
+                       QStringLiteral("SELECT s.SailCardID, s.ConsumeID, s.SailCardManID, s.CardID, s.MemberName,"
+                                      " s.Sailcarddate, s.paytype, c.ICLicenseID, c.ICcardTypeID, c.ICOutDate,"
+                                      " c.ICcardPrice, c.ICcardSailPrice, c.ICUseMoney, c.icown"
+                                      " FROM CardSailer s LEFT JOIN ICcard c ON c.ICLicenseID = s.CardID"
+                                      " WHERE s.SailCardID = ?"),
+                       {saleId})) {
+        fail(q, error);
+        return std::nullopt;
+    }
+    if (!q.next()) {
+        if (error)
+            *error = QStringLiteral("售卡单据%1已不存在").arg(saleId);
+        return std::nullopt;
+    }
+    SaleRecord r;
+    r.saleId = q.value(0).toString();
+    r.consumeId = q.value(1).toString();
+    r.manualNumber = q.value(2).toString();
+    r.cardId = q.value(3).toString();
+    r.memberName = q.value(4).toString();
+    r.saleDate = q.value(5).toString();
+    r.payType = q.value(6).toString();
+    r.cardFound = !q.value(7).isNull();
+    r.typeId = q.value(8).toString();
+    r.outDate = q.value(9).toString();
+    r.listPrice = q.value(10).toDouble();
+    r.salePrice = q.value(11).toDouble();
+    r.usableAmount = q.value(12).toDouble();
+    r.owed = q.value(13).toDouble();
+    return r;
+}
+
+std::optional<bool> SaleRepository::hasBills(const QString &card, QString *error) const
+{
+    return exists(m_db, QStringLiteral("SELECT 1 FROM Consume WHERE CardID = ? LIMIT 1"), card, error);
+}
+
+std::optional<bool> SaleRepository::hasTopUps(const QString &card, QString *error) const
+{
+    return exists(m_db, QStringLiteral("SELECT 1 FROM Card_AddReduce WHERE ICID = ? LIMIT 1"), card, error);
+}
+
+bool SaleRepository::deleteSale(const QString &card, QString *error) const
+{
+    QSqlQuery q(m_db);
+    return (db::execBound(q, QStringLiteral("DELETE FROM Member WHERE MemberID = ?"), {card})
+            && db::execBound(q, QStringLiteral("DELETE FROM ICcard WHERE ICLicenseID = ?"), {card})
+            && db::execBound(q, QStringLiteral("DELETE FROM CardSailer WHERE CardID = ?"), {card}))
+        || fail(q, error);
+}
+
+bool SaleRepository::changeSale(const SaleChange &c, QString *error) const
+{
+    QSqlQuery q(m_db);
+    if (!db::execBound(q,
+                       QStringLiteral("UPDATE ICcard SET ICcardPrice = ?, ICcardSailPrice = ?, ICUseMoney = ?, icown = ?,"
+                                      " ICcardTypeID = ? WHERE ICLicenseID = ?"),
+                       {money::roundToCent(c.listPrice), money::roundToCent(c.salePrice),
+                        money::roundToCent(c.usableAmount), money::roundToCent(c.owed), c.type.id, c.cardId}))
+        return fail(q, error);
+    if (q.numRowsAffected() != 1) {
+        if (error)
+            *error = QStringLiteral("卡%1的卡信息记录已不存在").arg(c.cardId);
+        return false;
+    }
+    if (!db::execBound(q, QStringLiteral("UPDATE CardSailer SET paytype = ? WHERE SailCardID = ?"), {c.payType, c.saleId}))
+        return fail(q, error);
+    if (q.numRowsAffected() != 1) {
+        if (error)
+            *error = QStringLiteral("售卡单据%1已不存在").arg(c.saleId);
+        return false;
+    }
+    if (!db::execBound(q, QStringLiteral("UPDATE Member SET MemberCardType = ?, MemberDiscount = ? WHERE MemberCardID = ?"),
+                       {c.type.name, c.type.serviceDiscount, c.cardId}))
+        return fail(q, error);
+    return true;
+}
+
+} // namespace kirn::cards

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+namespace kirn::cards {
+
+// A card type as a sale copies it into the card and the member (table ICcardType).
+struct CardTypeValues
+{
+    QString id;          // ICcardTypeID
+    QString name;        // ICcardTypeName
+    int cent = 0;        // starting points
+    double normaldis = 100;
+    double goodsdis = 100;
+    double treatdis = 100;
+    double nursedis = 100;
+};
+
+// A card type as the lists of the sale windows offer it (view vw_cardtype).
+struct CardTypeChoice
+{
+    QString id;
+    QString name;
+    double serviceDiscount = 100;
+};
+
+// Everything one sale writes: the card, the member under the card's number and the sale row.
+struct NewSale
+{
+    QString cardNumber;
+    CardTypeValues type;
+    double listPrice = 0;     // ICcardPrice
+    double salePrice = 0;     // ICcardSailPrice, also the member's starting balance
+    double usableAmount = 0;  // ICUseMoney, the money the card itself carries
+    double owed = 0;          // icown, also the member's debt
+    QString payType;
+    QString manualNumber;
+    QString date;             // "YYYY-MM-DD"
+    QString pointId;          // the shop number of the parameters
+    QString memberPassword;   // stored form
+    QString consumeId;        // "ZD" number
+    QString saleId;           // "SK" number
+};
+
+// A sale row with the card it sold.
+struct SaleRecord
+{
+    QString saleId;        // SailCardID
+    QString consumeId;     // ConsumeID
+    QString manualNumber;  // SailCardManID
+    QString cardId;        // CardID
+    QString memberName;    // MemberName
+    QString saleDate;      // Sailcarddate
+    QString payType;       // paytype
+    bool cardFound = false;
+    QString typeId;        // ICcardTypeID
+    QString outDate;       // ICOutDate
+    double listPrice = 0;  // ICcardPrice
+    double salePrice = 0;  // ICcardSailPrice
+    double usableAmount = 0; // ICUseMoney
+    double owed = 0;       // icown
+};
+
+// A correction of a sale: the card's prices and type, the sale's payment type.
+struct SaleChange
+{
+    QString saleId;
+    QString cardId;
+    double listPrice = 0;
+    double salePrice = 0;
+    double usableAmount = 0;
+    double owed = 0;
+    CardTypeChoice type;
+    QString payType;
+};
+
+// Reads and writes the rows of card sales: ICcard, Member, CardSailer. Every value is bound;
+// callers hold the transaction.
+class SaleRepository
+{
+public:
+    explicit SaleRepository(QSqlDatabase db);
+
+    // The type with that name; an empty optional inside when there is none. Nothing when the
+    // query fails.
+    std::optional<std::optional<CardTypeValues>> cardTypeNamed(const QString &name, QString *error) const;
+    // Every card type of vw_cardtype, in code order.
+    std::optional<QList<CardTypeChoice>> cardTypes(QString *error) const;
+
+    // The card, the member and the sale row.
+    bool insertSale(const NewSale &sale, QString *error) const;
+
+    std::optional<SaleRecord> loadSale(const QString &saleId, QString *error) const;
+
+    // Whether bills were paid with the card, or top-ups made to it.
+    std::optional<bool> hasBills(const QString &card, QString *error) const;
+    std::optional<bool> hasTopUps(const QString &card, QString *error) const;
+
+    // The member, the card and the sale rows of the card.
+    bool deleteSale(const QString &card, QString *error) const;
+
+    // The card's prices and type, the sale's payment type, and the member's card type and
+    // service discount.
+    bool changeSale(const SaleChange &change, QString *error) const;
+
+private:
+    QSqlDatabase m_db;
+};
+
+} // namespace kirn::cards

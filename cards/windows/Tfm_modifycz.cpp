@@ -1,0 +1,77 @@
+#include "windows/Tfm_modifycz.h"
+
+#include "ui/DisplayFormat.h"
+#include "windows/CardTopUp.h"
+#include "windows/CardWindowParts.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kirn::cards {
+
+Tfm_modifycz::Tfm_modifycz(CardTopUp &topUp, const TopUpRecord &record, QWidget *parent)
+    : QDialog(parent)
+    , m_topUp(topUp)
+    , m_id(record.id)
+    , m_amount(parts::moneyBox(QStringLiteral("edtmoney"), format::general(record.money), this))
+    , m_payType(new QComboBox(this))
+    , m_date(new QLineEdit(record.date, this))
+    , m_save(new QPushButton(QStringLiteral("保存"), this))
+    , m_cancel(new QPushButton(QStringLiteral("取消"), this))
+{
+    setObjectName(QStringLiteral("Tfm_modifycz"));
+    setWindowTitle(QStringLiteral("修改充值单据"));
+    setModal(true);
+
+    auto *card = new QLineEdit(record.card, this);
+    card->setObjectName(QStringLiteral("edtcardid"));
+    card->setReadOnly(true);
+    auto *number = new QLineEdit(record.id, this);
+    number->setObjectName(QStringLiteral("edtid"));
+    number->setReadOnly(true);
+    m_payType->setObjectName(QStringLiteral("cmbpaytype"));
+    QStringList payTypes = topUp.payTypes();
+    // A payment type no longer listed stays as stored until another is chosen.
+    if (!record.payType.isEmpty() && !payTypes.contains(record.payType))
+        payTypes << record.payType;
+    m_payType->addItems(payTypes);
+    m_payType->setCurrentIndex(payTypes.indexOf(record.payType));
+    m_date->setObjectName(QStringLiteral("edtdate"));
+    m_date->setMaxLength(10);
+    m_save->setObjectName(QStringLiteral("bntsave"));
+    m_cancel->setObjectName(QStringLiteral("bntcancel"));
+
+    auto *form = new QGridLayout;
+    parts::addRow(form, QStringLiteral("会员卡号："), card);
+    parts::addRow(form, QStringLiteral("充值单号："), number);
+    parts::addRow(form, QStringLiteral("充值金额："), m_amount);
+    parts::addRow(form, QStringLiteral("付款方式："), m_payType);
+    parts::addRow(form, QStringLiteral("充值日期："), m_date);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_save);
+    buttons->addWidget(m_cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    connect(m_save, &QPushButton::clicked, this, &Tfm_modifycz::save);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tfm_modifycz::save()
+{
+    TopUpCorrection correction;
+    correction.id = m_id;
+    correction.amount = m_amount->text();
+    correction.payType = m_payType->currentText();
+    correction.date = m_date->text();
+    if (m_topUp.correct(correction))
+        accept();
+}
+
+} // namespace kirn::cards

@@ -1,0 +1,99 @@
+#include "windows/Tfm_modifysk.h"
+
+#include "ui/DisplayFormat.h"
+#include "ui/recordwindow/FieldEditors.h"
+#include "windows/CardSale.h"
+#include "windows/CardWindowParts.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kirn::cards {
+namespace {
+
+QLineEdit *shownText(const QString &objectName, const QString &text, QWidget *parent)
+{
+    auto *box = new QLineEdit(text, parent);
+    box->setObjectName(objectName);
+    box->setReadOnly(true);
+    return box;
+}
+
+} // namespace
+
+Tfm_modifysk::Tfm_modifysk(CardSale &sale, const SaleRecord &record, QWidget *parent)
+    : QDialog(parent)
+    , m_sale(sale)
+    , m_saleId(record.saleId)
+    , m_listPrice(parts::moneyBox(QStringLiteral("edtprice"), format::general(record.listPrice), this))
+    , m_salePrice(parts::moneyBox(QStringLiteral("edtsaleprice"), format::general(record.salePrice), this))
+    , m_usable(parts::moneyBox(QStringLiteral("edtusable"), format::general(record.usableAmount), this))
+    , m_owed(parts::moneyBox(QStringLiteral("edtowe"), format::general(record.owed), this))
+    , m_type(new LookupComboBox(this))
+    , m_payType(new QComboBox(this))
+    , m_save(new QPushButton(QStringLiteral("保存"), this))
+    , m_cancel(new QPushButton(QStringLiteral("取消"), this))
+{
+    setObjectName(QStringLiteral("Tfm_modifysk"));
+    setWindowTitle(QStringLiteral("售卡单据修改"));
+    setModal(true);
+
+    QList<QPair<QString, QString>> types;
+    for (const CardTypeChoice &type : sale.cardTypes())
+        types.append({type.id, type.name});
+    m_type->setObjectName(QStringLiteral("cmbtype"));
+    m_type->setChoices(types);
+    m_type->setValue(record.typeId);
+
+    m_payType->setObjectName(QStringLiteral("cmbpaytype"));
+    QStringList payTypes = sale.payTypes();
+    // A payment type no longer listed stays as stored until another is chosen.
+    if (!record.payType.isEmpty() && !payTypes.contains(record.payType))
+        payTypes << record.payType;
+    m_payType->addItems(payTypes);
+    m_payType->setCurrentIndex(payTypes.indexOf(record.payType));
+
+    m_save->setObjectName(QStringLiteral("bntsave"));
+    m_cancel->setObjectName(QStringLiteral("bntcancel"));
+
+    auto *form = new QGridLayout;
+    parts::addRow(form, QStringLiteral("卡    号："), shownText(QStringLiteral("edtcardid"), record.cardId, this));
+    parts::addRow(form, QStringLiteral("总 单 号："), shownText(QStringLiteral("edtconsumeid"), record.consumeId, this));
+    parts::addRow(form, QStringLiteral("售卡单号："), shownText(QStringLiteral("edtsaleid"), record.saleId, this));
+    parts::addRow(form, QStringLiteral("标  价："), m_listPrice);
+    parts::addRow(form, QStringLiteral("售  价："), m_salePrice);
+    parts::addRow(form, QStringLiteral("可用额："), m_usable);
+    parts::addRow(form, QStringLiteral("欠  款："), m_owed);
+    parts::addRow(form, QStringLiteral("卡  类："), m_type);
+    parts::addRow(form, QStringLiteral("支  付："), m_payType);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_save);
+    buttons->addWidget(m_cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    connect(m_save, &QPushButton::clicked, this, &Tfm_modifysk::save);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tfm_modifysk::save()
+{
+    SaleCorrection correction;
+    correction.saleId = m_saleId;
+    correction.listPrice = m_listPrice->text();
+    correction.salePrice = m_salePrice->text();
+    correction.usableAmount = m_usable->text();
+    correction.owed = m_owed->text();
+    correction.typeId = m_type->value().toString();
+    correction.payType = m_payType->currentText();
+    if (m_sale.correct(correction))
+        accept();
+}
+
+} // namespace kirn::cards

@@ -1,0 +1,144 @@
+#include "windows/TopUpRepository.h"
+
+#include "db/Database.h"
+#include "text/Money.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace kirn::cards {
+namespace {
+
+bool fail(const QSqlQuery &q, QString *error)
+{
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
+bool fail(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+const QString MemberColumns = QStringLiteral(
+    "SELECT MemberID, MemberCardID, MemberName, MemberRemainSuM, MemberCent, owemoney, MemberUseState FROM Member ");
+
+} // namespace
+
+TopUpRepository::TopUpRepository(QSqlDatabase db) : m_db(std::move(db)) {}
+
+std::optional<std::optional<TopUpMember>> TopUpRepository::member(const QString &sql, const QString &card,
+                                                                  QString *error) const
+{
+    QSqlQuery q(m_db);
+    if (!db::execBound(q, MemberColumns + sql, {card})) {
+        fail(q, error);
+        return std::nullopt;
+    }
+    if (!q.next())
+        return std::optional<TopUpMember>();
+    TopUpMember m;
+    m.memberId = q.value(0).toString();
+    m.cardId = q.value(1).toString();
+    m.name = q.value(2).toString();
+    m.balance = q.value(3).toDouble();
+    m.points = q.value(4).toInt();
+    m.owed = q.value(5).toDouble();
+    m.inUse = db::boolValue(q.value(6)) != 0;
+    return std::optional<TopUpMember>(m);
+}
+
+std::optional<std::optional<TopUpMember>> TopUpRepository::usableMember(const QString &card, QString *error) const
+{
+    return member(QStringLiteral("WHERE MemberCardID = ? AND MemberUseState = 1 ORDER BY MemberID"), card, error);
+}
+
+std::optional<std::optional<TopUpMember>> TopUpRepository::memberOfCard(const QString &card, QString *error) const
+{
+    return member(QStringLiteral("WHERE MemberCardID = ? ORDER BY MemberID"), card, error);
+}
+
+bool TopUpRepository::insertTopUp(const TopUpRecord &t, QString *error) const
+{
+    QSqlQuery q(m_db);
+    if (!db::execBound(q,
+                       QStringLiteral("INSERT INTO Card_AddReduce (Card_AddReduceID, Consumeid, ICID, Card_AddReduceDate,"
+                                      " Card_AddReduceOperateName, Card_AddReduceMoney, RewardMoney, Addcent,"
+                                      " Card_AddReduceMemo, paytype) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       {t.id, t.consumeId, t.card, t.date, t.operatorName, money::roundToCent(t.money),
+                        money::roundToCent(t.reward), t.points, t.memo, t.payType}))
+        return fail(q, error);
+    return true;
+}
+
+bool TopUpRepository::creditMember(const MemberCredit &c, QString *error) const
+{
+    QSqlQuery q(m_db);
+    if (!db::execBound(q,
+                       QStringLiteral("UPDATE Member SET owemoney = ?, MemberRemainSuM = ?, MemberCent = MemberCent + ?"
+                                      " WHERE MemberID = ? AND MemberUseState = 1"),
+                       {money::roundToCent(c.owed), money::roundToCent(c.balance), c.pointsAdded, c.memberId}))
+        return fail(q, error);
+    if (q.numRowsAffected() != 1)
+        return fail(error, QStringLiteral("会员%1已不存在或者会员卡已经挂失").arg(c.memberId));
+    return true;
+}
+
+std::optional<TopUpRecord> TopUpRepository::loadTopUp(const QString &id, QString *error) const
+{
+    QSqlQuery q(m_db);
+    if (!db::execBound(q,
+                       QStringLiteral("SELECT Card_AddReduceID, ICID, Consumeid, Card_AddReduceDate, Card_AddReduceMoney,"
+                                      " RewardMoney, Addcent, paytype, Card_AddReduceOperateName, Card_AddReduceMemo"
+                                      " FROM Card_AddReduce WHERE Card_AddReduceID = ?"),
+                       {id})) {
+        fail(q, error);
+        return std::nullopt;
+    }
+    if (!q.next()) {
+        fail(error, QStringLiteral("充值单据%1已不存在").arg(id));
+        return std::nullopt;
+    }
+    TopUpRecord t;
+    t.id = q.value(0).toString();
+    t.card = q.value(1).toString();
+    t.consumeId = q.value(2).toString();
+    t.date = q.value(3).toString();
+    t.money = q.value(4).toDouble();
+    t.reward = q.value(5).toDouble();
+    t.points = q.value(6).toInt();
+    t.payType = q.value(7).toString();
+    t.operatorName = q.value(8).toString();
+    t.memo = q.value(9).toString();
+    return t;
+}
+
+bool TopUpRepository::changeTopUp(const QString &id, double money, const QString &payType, const QString &date,
+                                  QString *error) const
+{
+    QSqlQuery q(m_db);
+    if (!db::execBound(q,
+                       QStringLiteral("UPDATE Card_AddReduce SET Card_AddReduceMoney = ?, paytype = ?, Card_AddReduceDate = ?"
+                                      " WHERE Card_AddReduceID = ?"),
+                       {money::roundToCent(money), payType, date, id}))
+        return fail(q, error);
+    if (q.numRowsAffected() != 1)
+        return fail(error, QStringLiteral("充值单据%1已不存在").arg(id));
+    return true;
+}
+
+bool TopUpRepository::deleteTopUp(const QString &id, QString *error) const
+{
+    QSqlQuery q(m_db);
+    if (!db::execBound(q, QStringLiteral("DELETE FROM Card_AddReduce WHERE Card_AddReduceID = ?"), {id}))
+        return fail(q, error);
+    if (q.numRowsAffected() != 1)
+        return fail(error, QStringLiteral("充值单据%1已不存在").arg(id));
+    return true;
+}
+
+} // namespace kirn::cards

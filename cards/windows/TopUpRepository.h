@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+namespace kirn::cards {
+
+// The member a top-up credits.
+struct TopUpMember
+{
+    QString memberId;     // MemberID
+    QString cardId;       // MemberCardID
+    QString name;         // MemberName
+    double balance = 0;   // MemberRemainSuM
+    int points = 0;       // MemberCent
+    double owed = 0;      // owemoney
+    bool inUse = false;   // MemberUseState
+};
+
+// One top-up row (Card_AddReduce).
+struct TopUpRecord
+{
+    QString id;             // Card_AddReduceID
+    QString card;           // ICID
+    QString consumeId;      // Consumeid
+    QString date;           // Card_AddReduceDate
+    double money = 0;       // Card_AddReduceMoney: the net amount paid in
+    double reward = 0;      // RewardMoney
+    int points = 0;         // Addcent
+    QString payType;        // paytype
+    QString operatorName;   // Card_AddReduceOperateName
+    QString memo;           // Card_AddReduceMemo
+};
+
+// What a top-up changes on the member row.
+struct MemberCredit
+{
+    QString memberId;
+    double owed = 0;
+    double balance = 0;
+    int pointsAdded = 0;
+};
+
+// Reads and writes top-ups and the member rows they credit. Every value is bound; callers hold
+// the transaction.
+class TopUpRepository
+{
+public:
+    explicit TopUpRepository(QSqlDatabase db);
+
+    // The member carrying the card number and able to use it; an empty optional inside when
+    // there is none. Nothing when the query fails.
+    std::optional<std::optional<TopUpMember>> usableMember(const QString &card, QString *error) const;
+    // The member carrying the card number, in any state.
+    std::optional<std::optional<TopUpMember>> memberOfCard(const QString &card, QString *error) const;
+
+    bool insertTopUp(const TopUpRecord &topUp, QString *error) const;
+    // Stores debt and balance and adds the points; fails when the member is gone or no longer
+    // able to use his card.
+    bool creditMember(const MemberCredit &credit, QString *error) const;
+
+    std::optional<TopUpRecord> loadTopUp(const QString &id, QString *error) const;
+    bool changeTopUp(const QString &id, double money, const QString &payType, const QString &date, QString *error) const;
+    bool deleteTopUp(const QString &id, QString *error) const;
+
+private:
+    std::optional<std::optional<TopUpMember>> member(const QString &sql, const QString &card, QString *error) const;
+
+    QSqlDatabase m_db;
+};
+
+} // namespace kirn::cards
