@@ -3,10 +3,12 @@
 #include "db/Database.h"
 #include "services/SharedServices.h"
 #include "text/Gbk.h"
+#include "text/Money.h"
 
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTime>
 #include <QVariant>
 #include <cmath>
@@ -77,6 +79,22 @@ public:
         QSqlQuery q(m_db);
         if (!db::execBound(q, sql, values))
             throw std::runtime_error((q.lastError().text() + QStringLiteral(" in: ") + sql).toStdString());
+    }
+
+    // First column of every row of a query.
+    QList<QVariantList> rows(const QString &sql)
+    {
+        QSqlQuery q(m_db);
+        if (!q.exec(sql))
+            throw std::runtime_error((q.lastError().text() + QStringLiteral(" in: ") + sql).toStdString());
+        QList<QVariantList> out;
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i);
+            out << row;
+        }
+        return out;
     }
 
     QString next(DocCounter counter)
@@ -162,7 +180,8 @@ MemberCard sellCard(Writer &w, int index, const QDate &date)
     MemberCard m{QStringLiteral("%1").arg(1001 + index), QString::fromUtf8(p.name), &t, date, t.price};
     w.exec(QStringLiteral("INSERT INTO ICcard (ICLicenseID, ICcardTypeID, ICOutDate, ICcardPrice, ICcardSailPrice,"
                           " ICUseMoney, icown, ICcent, ICAddstock, ISUSE, JMSID) VALUES (?, ?, ?, ?, ?, ?, 0, ?, 1, 1, '01')"),
-           {m.card, QString::fromUtf8(t.id), dateText(date), t.price, t.price, t.usable, t.cent});
+           {m.card, QString::fromUtf8(t.id), dateText(date), money::roundToCent(t.price), money::roundToCent(t.price),
+            money::roundToCent(t.usable), t.cent});
     const QString consumeId = w.next(DocCounter::XFLSD);
     w.exec(QStringLiteral("INSERT INTO CardSailer (SailCardID, ConsumeID, CardID, MemberName, Sailcarddate, paytype, Sailer1)"
                           " VALUES (?, ?, ?, ?, ?, ?, ?)"),
@@ -175,24 +194,25 @@ MemberCard sellCard(Writer &w, int index, const QDate &date)
            {m.card, m.name, QString::fromUtf8(p.sex), QString::fromUtf8(p.birthday),
             QStringLiteral("0%1").arg(1 + index % 3), m.card, QString::fromUtf8(t.name),
             gbk::storedPasswordForm(QStringLiteral("123456")), QString::fromUtf8(p.mobile), dateText(date),
-            t.price, t.cent, t.discount});
+            money::roundToCent(t.price), t.cent, t.discount});
     return m;
 }
 
-void topUp(Writer &w, MemberCard &m, const QDate &date, double money, double reward, int cent)
+void topUp(Writer &w, MemberCard &m, const QDate &date, double amount, double reward, int cent)
 {
     w.exec(QStringLiteral("INSERT INTO Card_AddReduce (Card_AddReduceID, ICID, Consumeid, Card_AddReduceDate,"
                           " Card_AddReduceMoney, RewardMoney, Addcent, paytype, Card_AddReduceOperateName)"
                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-           {w.next(DocCounter::CZDBH), m.card, w.next(DocCounter::XFLSD), dateText(date), money, reward, cent,
+           {w.next(DocCounter::CZDBH), m.card, w.next(DocCounter::XFLSD), dateText(date), money::roundToCent(amount),
+            money::roundToCent(reward), cent,
             QStringLiteral("现金"), QString::fromUtf8(ManagerLogin)});
     w.exec(QStringLiteral("UPDATE Member SET MemberCent = MemberCent + ? WHERE MemberCardID = ?"), {cent, m.card});
-    m.balance += money + reward;
+    m.balance += amount + reward;
 }
 
 double discounted(double price, double discount)
 {
-    return std::round(price * discount) / 100.0;
+    return money::roundToCent(price * discount / 100.0);
 }
 
 // One paid bill: a walk-in bill in cash or by bank card, or a member bill paid from the card.
@@ -212,7 +232,7 @@ void bill(Writer &w, QRandomGenerator &rng, const QDate &date, int minute, Membe
                {w.next(DocCounter::FWXFD), id, QString::fromUtf8(s.id), QString::fromUtf8(s.type),
                 QString::fromUtf8(s.name), dateText(date), s.price, discount, sale, sale});
         listSum += s.price;
-        serviceSum += sale;
+        serviceSum = money::roundToCent(serviceSum + sale);
     }
     const QString begin = timeText(minute);
     const QString end = timeText(minute + 25 + int(rng.bounded(60)));
@@ -282,14 +302,19 @@ void generate(Writer &w, const QDate &today)
                    {QStringLiteral("退出"), QString::fromUtf8(CashierLogin), dateText(day), QStringLiteral("21:05:40"),
                     QStringLiteral("正常退出系统")});
     }
-    // The member row is the account of record: balance and totals as the views add them up.
-    w.exec(QStringLiteral("UPDATE Member SET MemberRemainSuM = IFNULL((SELECT sum(XFJE) FROM vw_memberconall v"
-                          " WHERE v.cardid = Member.MemberCardID), 0),"
-                          " MemberServerConsumeMoney = IFNULL((SELECT sum(XFJE) FROM vw_mb_con_brow b"
-                          " WHERE b.mbcardid = Member.MemberCardID AND b.contype = '服务消费'), 0),"
-                          " MemberGoodsConsumeMoney = 0,"
-                          " MemberConsumeAllMoney = IFNULL((SELECT sum(XFJE) FROM vw_mb_con_brow b"
-                          " WHERE b.mbcardid = Member.MemberCardID), 0)"));
+    // The member row is the account of record: balance and totals as the views add them up,
+    // each stored to the cent.
+    const QList<QVariantList> accounts = w.rows(QStringLiteral(
+        "SELECT MemberID,"
+        " (SELECT sum(XFJE) FROM vw_memberconall v WHERE v.cardid = Member.MemberCardID),"
+        " (SELECT sum(XFJE) FROM vw_mb_con_brow b WHERE b.mbcardid = Member.MemberCardID AND b.contype = '服务消费'),"
+        " (SELECT sum(XFJE) FROM vw_mb_con_brow b WHERE b.mbcardid = Member.MemberCardID)"
+        " FROM Member"));
+    for (const QVariantList &account : accounts)
+        w.exec(QStringLiteral("UPDATE Member SET MemberRemainSuM = ?, MemberServerConsumeMoney = ?,"
+                              " MemberGoodsConsumeMoney = 0, MemberConsumeAllMoney = ? WHERE MemberID = ?"),
+               {money::roundToCent(account.at(1).toDouble()), money::roundToCent(account.at(2).toDouble()),
+                money::roundToCent(account.at(3).toDouble()), account.at(0)});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 #include "db/DemoData.h"
 #include "login/OperatorLogin.h"
+#include "text/Money.h"
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -49,6 +50,40 @@ private slots:
         // The demo operators can log in.
         QCOMPARE(int(OperatorLogin(db).check(demo::ManagerLogin, demo::ManagerPassword).outcome),
                  int(OperatorLogin::Outcome::Accepted));
+    }
+
+    // Balances, totals and movements hold whole cents: no binary remainder such as
+    // 901.800000000001 from adding amounts up.
+    void amountsAreStoredToTheCent_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("member balance") << "MemberRemainSuM" << "Member";
+        QTest::newRow("member service total") << "MemberServerConsumeMoney" << "Member";
+        QTest::newRow("member total") << "MemberConsumeAllMoney" << "Member";
+        QTest::newRow("bill amount") << "ConsumeMoney" << "Consume";
+        QTest::newRow("line amount") << "Servermoney" << "ServerConsume";
+        QTest::newRow("line price") << "ServerSailPrcie" << "ServerConsume";
+        QTest::newRow("top-up") << "Card_AddReduceMoney" << "Card_AddReduce";
+        QTest::newRow("card price") << "ICcardSailPrice" << "ICcard";
+    }
+    void amountsAreStoredToTheCent()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, table);
+        TestEnvironment env;
+        QSqlDatabase db = env.db();
+        QString error;
+        QVERIFY2(demo::insertDemoData(db, QDate(2026, 12, 12), &error), qPrintable(error));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT %1 FROM %2").arg(column, table)));
+        int rows = 0;
+        while (q.next()) {
+            const double amount = q.value(0).toDouble();
+            QVERIFY2(amount == money::roundToCent(amount), qPrintable(QString::number(amount, 'g', 17)));
+            ++rows;
+        }
+        QVERIFY(rows > 0);
     }
 
     void sameShopEveryRun()
