@@ -1,0 +1,124 @@
+#include "windows/CardMoneyRules.h"
+
+#include <QtTest>
+
+using namespace kirn::cards;
+
+class TestCardRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void amounts_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("blankRefused");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("whole yuan") << "800" << true << 800.0 << "";
+        QTest::newRow("blanks around") << "  120.5 " << true << 120.5 << "";
+        QTest::newRow("rounded to the cent") << "12.345" << true << 12.35 << "";
+        QTest::newRow("leading point") << ".5" << true << 0.5 << "";
+        QTest::newRow("empty box is 0 where allowed") << "" << false << 0.0 << "";
+        QTest::newRow("empty box refused where required") << " " << true << 0.0 << "卡售价不能为空";
+        QTest::newRow("letters") << "12a" << true << 0.0 << "卡售价“12a”不是有效的金额，请重新输入";
+        QTest::newRow("exponent") << "1e3" << true << 0.0 << "卡售价“1e3”不是有效的金额，请重新输入";
+        QTest::newRow("infinity") << "inf" << true << 0.0 << "卡售价“inf”不是有效的金额，请重新输入";
+        QTest::newRow("not a number") << "nan" << true << 0.0 << "卡售价“nan”不是有效的金额，请重新输入";
+        QTest::newRow("thousands separator") << "1,000" << true << 0.0 << "卡售价“1,000”不是有效的金额，请重新输入";
+        QTest::newRow("negative") << "-5" << true << 0.0 << "卡售价不能为负数";
+        QTest::newRow("negative zero is zero") << "-0.001" << true << 0.0 << "";
+        QTest::newRow("largest a card holds") << "10000000" << true << 1.0e7 << "";
+        QTest::newRow("beyond the card") << "10000000.01" << true << 0.0 << "卡售价不能超过10000000元";
+        QTest::newRow("far beyond the card") << "99999999999999999999" << true << 0.0 << "卡售价不能超过10000000元";
+    }
+    void amounts()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, blankRefused);
+        QFETCH(double, value);
+        QFETCH(QString, problem);
+        const rules::AmountInput amount =
+            rules::parseAmount(QStringLiteral("卡售价"), typed, blankRefused ? rules::Blank::Refused : rules::Blank::IsZero);
+        QCOMPARE(amount.problem, problem);
+        QCOMPARE(amount.ok(), problem.isEmpty());
+        QCOMPARE(amount.value, value);
+        QVERIFY(!std::signbit(amount.value));
+    }
+
+    void points_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("zero") << "0" << 0 << "";
+        QTest::newRow("empty is none") << "" << 0 << "";
+        QTest::newRow("blanks around") << " 50 " << 50 << "";
+        QTest::newRow("fraction") << "1.5" << 0 << "积分“1.5”不是有效的整数，请重新输入";
+        QTest::newRow("letters") << "十" << 0 << "积分“十”不是有效的整数，请重新输入";
+        QTest::newRow("negative") << "-1" << 0 << "积分不能为负数";
+        QTest::newRow("too many") << "10000001" << 0 << "积分不能超过10000000";
+        QTest::newRow("beyond a whole number") << "99999999999999999999" << 0 << "积分“99999999999999999999”不是有效的整数，请重新输入";
+    }
+    void points()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, value);
+        QFETCH(QString, problem);
+        const rules::PointsInput points = rules::parsePoints(QStringLiteral("积分"), typed);
+        QCOMPARE(points.problem, problem);
+        QCOMPARE(points.value, value);
+    }
+
+    void dates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("day") << "2026-12-12" << true;
+        QTest::newRow("leap day") << "2024-02-29" << true;
+        QTest::newRow("no leap day") << "2026-02-29" << false;
+        QTest::newRow("without leading zeros") << "2026-1-5" << false;
+        QTest::newRow("slashes") << "2026/12/12" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void dates()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QCOMPARE(rules::isDateText(text), valid);
+    }
+
+    // A debt is settled from the money paid in and the reward before anything else.
+    void debtAfterTopUp_data()
+    {
+        QTest::addColumn<double>("owed");
+        QTest::addColumn<double>("net");
+        QTest::addColumn<double>("reward");
+        QTest::addColumn<double>("after");
+        QTest::newRow("debt 300, 200 with reward 50 leaves 50") << 300.0 << 200.0 << 50.0 << 50.0;
+        QTest::newRow("debt 100, 200 settles it") << 100.0 << 200.0 << 0.0 << 0.0;
+        QTest::newRow("exactly the debt") << 250.0 << 200.0 << 50.0 << 0.0;
+        QTest::newRow("no debt stays none") << 0.0 << 200.0 << 0.0 << 0.0;
+        QTest::newRow("cents") << 100.3 << 0.1 << 0.1 << 100.1;
+    }
+    void debtAfterTopUp()
+    {
+        QFETCH(double, owed);
+        QFETCH(double, net);
+        QFETCH(double, reward);
+        QFETCH(double, after);
+        const double result = rules::owedAfterTopUp(owed, net, reward);
+        QCOMPARE(result, after);
+    }
+
+    void balanceAfterTopUpIsToTheCent()
+    {
+        QCOMPARE(rules::balanceAfterTopUp(500, 200, 50), 750.0);
+        // 0.1 + 0.2 is 0.30000000000000004 in binary.
+        QCOMPARE(rules::balanceAfterTopUp(0.1, 0.2, 0), 0.3);
+        QVERIFY(rules::balanceAfterTopUp(801.5, 100.1, 0.2) == 901.8);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestCardRules)
+#include "tst_cardrules.moc"

@@ -1,0 +1,436 @@
+#include "CardTestRig.h"
+#include "CardWindowFixture.h"
+#include "TestEnvironment.h"
+
+#include "ui/DataGrid.h"
+#include "windows/Tfm_modifycz.h"
+#include "windows/Tfmadd_money1.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace kirn;
+using namespace kirn::cards;
+using kirn::test::CardTestRig;
+using kirn::test::TestEnvironment;
+
+namespace {
+
+struct TopUpInput
+{
+    QString amount = QStringLiteral("200");
+    QString repeated = QStringLiteral("200");
+    QString reward = QStringLiteral("0");
+    QString points = QStringLiteral("0");
+    QString memo = QStringLiteral("春节");
+    QString payType = QStringLiteral("现金");
+};
+
+QLineEdit *box(QWidget &w, const char *name) { return w.findChild<QLineEdit *>(name); }
+QComboBox *combo(QWidget &w, const char *name) { return w.findChild<QComboBox *>(name); }
+QPushButton *button(QWidget &w, const char *name) { return w.findChild<QPushButton *>(name); }
+void click(QWidget &w, const char *name) { QTest::mouseClick(button(w, name), Qt::LeftButton); }
+
+QString topUpFootprint(TestEnvironment &env)
+{
+    return env.scalar("SELECT (SELECT count(*) FROM Card_AddReduce) || '/' || (SELECT count(*) FROM logrecord) || '/'"
+                      " || (SELECT group_concat(MemberRemainSuM || ':' || owemoney || ':' || MemberCent) FROM Member)"
+                      " || '/' || XFLSD || '/' || CZDBH FROM DJBH")
+        .toString();
+}
+
+// Member 100001 with the given balance and debt, the top-up window open on him.
+class Desk
+{
+public:
+    explicit Desk(bool cardLayer, double balance = 500, double owed = 0)
+    {
+        QVERIFY(test::addCardTypes(env));
+        QVERIFY(test::addMemberWithCard(env, "100001", "王芳", balance, owed));
+        env.context().loggedInOperator().loginName = QStringLiteral("小李");
+        if (cardLayer)
+            rig = std::make_unique<CardTestRig>(env);
+        window = std::make_unique<Tfmadd_money1>(env.context());
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    // The member's card, issued with `balance` on it, in the reader.
+    bool insertMemberCard(float balance, const QString &name = QStringLiteral("c1"),
+                          const QString &number = QStringLiteral("100001"))
+    {
+        CardIssue issue;
+        issue.cardNumber = number;
+        issue.balance = balance;
+        issue.usableAmount = balance;
+        issue.blankPsc = QStringLiteral("2B2B2B");
+        return rig->insertIssuedCard(name, issue);
+    }
+
+    void find(const QString &card = QStringLiteral("100001"))
+    {
+        box(*window, "Edit1")->setText(card);
+        click(*window, "BitBtn1");
+    }
+
+    void enter(const TopUpInput &in)
+    {
+        box(*window, "sncmoney")->setText(in.amount);
+        box(*window, "czjeyz")->setText(in.repeated);
+        box(*window, "reward")->setText(in.reward);
+        box(*window, "edtcent")->setText(in.points);
+        box(*window, "dbmemo")->setText(in.memo);
+        combo(*window, "cmbpaytype")->setCurrentIndex(combo(*window, "cmbpaytype")->findText(in.payType));
+    }
+
+    // "确定", the boxes, "充值"; the receipt question answered with `receipt`.
+    bool topUp(const TopUpInput &in = {}, PromptAnswer receipt = PromptAnswer::Cancel)
+    {
+        find();
+        env.prompter.clear();
+        enter(in);
+        const QString before = topUpFootprint(env);
+        env.prompter.queue(receipt);
+        click(*window, "sptadd");
+        return topUpFootprint(env) != before;
+    }
+
+    QString member(const QString &columns)
+    {
+        return env.scalar(QStringLiteral("SELECT %1 FROM Member WHERE MemberID = '100001'").arg(columns)).toString();
+    }
+
+    TestEnvironment env;
+    std::unique_ptr<CardTestRig> rig;
+    std::unique_ptr<Tfmadd_money1> window;
+};
+
+} // namespace
+
+class TestCardTopUp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void findOnlyAUsableCard_data()
+    {
+        QTest::addColumn<bool>("inUse");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("card in use") << true << " 100001 " << true;
+        QTest::newRow("card reported lost") << false << "100001" << false;
+        QTest::newRow("unknown card") << true << "999" << false;
+        QTest::newRow("quote is a value") << true << "1' OR '1'='1" << false;
+    }
+    void findOnlyAUsableCard()
+    {
+        QFETCH(bool, inUse);
+        QFETCH(QString, card);
+        QFETCH(bool, found);
+        Desk desk(false);
+        if (!inUse)
+            QVERIFY(desk.env.exec("UPDATE Member SET MemberUseState = 0"));
+        QVERIFY(!button(*desk.window, "sptadd")->isEnabled());
+        desk.find(card);
+        QCOMPARE(button(*desk.window, "sptadd")->isEnabled(), found);
+        QCOMPARE(box(*desk.window, "sncmoney")->isEnabled(), found);
+        QCOMPARE(desk.window->memberGrid()->rowCountOfResult(), found ? 1 : 0);
+        QCOMPARE(desk.env.prompter.texts(),
+                 found ? QStringList() : QStringList{"密码不对，或者该卡号的会员卡是挂失状态，不能冲值！"});
+    }
+
+    void topUpCases_data()
+    {
+        QTest::addColumn<double>("owed");
+        QTest::addColumn<double>("cardBalance");  // negative: card work off
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("reward");
+        QTest::addColumn<QString>("points");
+        QTest::addColumn<double>("owedAfter");
+        QTest::addColumn<double>("balanceAfter");
+        QTest::addColumn<double>("cardAfter");
+        QTest::newRow("debt 300, 200 with 50 reward") << 300.0 << -1.0 << "200" << "50" << "0" << 50.0 << 750.0 << -1.0;
+        QTest::newRow("debt 100, 200") << 100.0 << -1.0 << "200" << "" << "10" << 0.0 << 700.0 << -1.0;
+        QTest::newRow("card 120.5, 100 with 20 reward") << 0.0 << 120.5 << "100" << "20" << "5" << 0.0 << 620.0 << 240.5;
+        QTest::newRow("cents on card and account") << 0.0 << 0.1 << "0.2" << "0.1" << "0" << 0.0 << 500.3 << 0.4;
+    }
+    // The Card_AddReduce row, the member's debt, balance and points, the card, the log entry.
+    void topUpCases()
+    {
+        QFETCH(double, owed);
+        QFETCH(double, cardBalance);
+        QFETCH(QString, amount);
+        QFETCH(QString, reward);
+        QFETCH(QString, points);
+        QFETCH(double, owedAfter);
+        QFETCH(double, balanceAfter);
+        QFETCH(double, cardAfter);
+        Desk desk(cardBalance >= 0, 500, owed);
+        if (cardBalance >= 0)
+            QVERIFY(desk.insertMemberCard(float(cardBalance)));
+        TopUpInput in;
+        in.amount = in.repeated = amount;
+        in.reward = reward;
+        in.points = points;
+        QVERIFY(desk.topUp(in));
+
+        TestEnvironment &env = desk.env;
+        QCOMPARE(env.prompter.messages.size(), 1);
+        QCOMPARE(env.prompter.messages.first().caption, QStringLiteral("收银提示"));
+        QCOMPARE(env.prompter.messages.first().text, QStringLiteral("打印收款单据吗？"));
+        QCOMPARE(env.scalar("SELECT Card_AddReduceID || '|' || Consumeid || '|' || ICID || '|' || Card_AddReduceDate || '|'"
+                            " || Card_AddReduceOperateName || '|' || Addcent || '|' || Card_AddReduceMemo || '|' || paytype"
+                            " FROM Card_AddReduce").toString(),
+                 QStringLiteral("CZ00000001|ZD00000001|100001|2026-12-12|小李|%1|春节|现金").arg(points.isEmpty() ? "0" : points));
+        QCOMPARE(env.scalar("SELECT Card_AddReduceMoney FROM Card_AddReduce").toDouble(), amount.toDouble());
+        QCOMPARE(env.scalar("SELECT RewardMoney FROM Card_AddReduce").toDouble(), reward.toDouble());
+        QCOMPARE(env.scalar("SELECT owemoney FROM Member").toDouble(), owedAfter);
+        QCOMPARE(env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), balanceAfter);
+        QCOMPARE(env.scalar("SELECT MemberCent FROM Member").toInt(), 50 + points.toInt());
+        QCOMPARE(env.scalar("SELECT logtype || '|' || logoperator || '|' || logmemo FROM logrecord").toString(),
+                 QStringLiteral("卡充值|小李|卡号：100001充现金：") + amount);
+        if (cardAfter >= 0)
+            QCOMPARE(desk.rig->contents("c1").balance, float(cardAfter));
+        // The next top-up needs a new "确定".
+        QVERIFY(!button(*desk.window, "sptadd")->isEnabled());
+        QCOMPARE(desk.window->topUpGrid()->rowCountOfResult(), 1);
+        KIRN_VERIFY_BALANCES(env);
+    }
+
+    void refusedBeforeAnythingIsWritten_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("500 repeated as 400") << "repeated" << "400" << "充值金额验证不对" << "czjeyz";
+        QTest::newRow("repeated amount empty") << "repeated" << "" << "充值金额验证不对" << "czjeyz";
+        QTest::newRow("no payment type") << "payType" << "" << "支付方式不能为空" << "cmbpaytype";
+        QTest::newRow("amount not a number") << "amount" << "5OO" << "充值金额“5OO”不是有效的金额，请重新输入" << "sncmoney";
+        QTest::newRow("negative amount") << "amount" << "-500" << "充值金额不能为负数" << "sncmoney";
+        QTest::newRow("amount beyond the card") << "amount" << "10000001" << "充值金额不能超过10000000元" << "sncmoney";
+        QTest::newRow("reward not a number") << "reward" << "a" << "奖励金额“a”不是有效的金额，请重新输入" << "reward";
+        QTest::newRow("points not whole") << "points" << "1.5" << "积分“1.5”不是有效的整数，请重新输入" << "edtcent";
+    }
+    // Nothing reaches the database, the counters or the card; the boxes keep what was typed.
+    void refusedBeforeAnythingIsWritten()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        Desk desk(true);
+        QVERIFY(desk.insertMemberCard(500));
+        const QByteArray card = desk.rig->card("c1")->memory();
+        TopUpInput in;
+        in.amount = QStringLiteral("500");
+        in.repeated = QStringLiteral("500");
+        QHash<QString, QString *> fields{{"repeated", &in.repeated}, {"payType", &in.payType}, {"amount", &in.amount},
+                                         {"reward", &in.reward},     {"points", &in.points}};
+        if (field == "amount")
+            in.repeated = typed;
+        *fields.value(field) = typed;
+        QVERIFY(!desk.topUp(in));
+        desk.env.prompter.answers.clear();
+        QCOMPARE(desk.env.prompter.texts(), QStringList{message});
+        QCOMPARE(desk.rig->card("c1")->memory(), card);
+        QCOMPARE(box(*desk.window, "sncmoney")->text(), in.amount);
+        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focus);
+        QVERIFY(button(*desk.window, "sptadd")->isEnabled());
+    }
+
+    // A card reported lost after "确定" is refused at "充值".
+    void lostMeanwhileRefused()
+    {
+        Desk desk(false);
+        desk.find();
+        QVERIFY(desk.env.exec("UPDATE Member SET MemberUseState = 0"));
+        desk.env.prompter.clear();
+        desk.enter({});
+        const QString before = topUpFootprint(desk.env);
+        click(*desk.window, "sptadd");
+        QCOMPARE(desk.env.prompter.texts(), QStringList{"密码不对，或者该卡号的会员卡是挂失状态，不能冲值！"});
+        QCOMPARE(topUpFootprint(desk.env), before);
+    }
+
+    void readCardShowsNumberAndBalance()
+    {
+        Desk desk(true);
+        QVERIFY(desk.insertMemberCard(120.5f));
+        QVERIFY(button(*desk.window, "sptdk")->isVisible());
+        click(*desk.window, "sptdk");
+        QCOMPARE(desk.env.prompter.texts(), QStringList());
+        QCOMPARE(box(*desk.window, "Edit1")->text(), QStringLiteral("100001"));
+        QCOMPARE(box(*desk.window, "icmoney")->text(), QStringLiteral("120.50"));
+        QCOMPARE(desk.rig->reader().calls().last(), QStringLiteral("IC_Down"));
+
+        Desk off(false);
+        QVERIFY(!button(*off.window, "sptdk")->isVisible());
+        QVERIFY(!box(*off.window, "icmoney")->isVisible());
+    }
+
+    // The money goes only onto the member's own card, read within the top-up.
+    void anotherMembersCardIsNotToppedUp()
+    {
+        Desk desk(true);
+        QVERIFY(test::addMemberWithCard(desk.env, "100002", "李娜", 80));
+        QVERIFY(desk.insertMemberCard(80, "other", "100002"));
+        const QString before = topUpFootprint(desk.env);
+        QVERIFY(!desk.topUp());
+        QCOMPARE(desk.env.prompter.texts(), QStringList{"IC卡上的卡号“100002”与会员卡号“100001”不符，没有写卡"});
+        QCOMPARE(desk.rig->contents("other").balance, 80.0f);
+        QCOMPARE(topUpFootprint(desk.env), before);
+    }
+
+    // For every n: either the top-up is stored and the card took exactly the money, or nothing
+    // is stored, the card keeps its balance and the operator was told.
+    void cardPulledOutAtEachStep()
+    {
+        for (int n = 0;; ++n) {
+            Desk desk(true);
+            QVERIFY(desk.insertMemberCard(120.5f));
+            desk.find();
+            desk.enter({});
+            const QString before = topUpFootprint(desk.env);
+            desk.env.prompter.clear();
+            desk.rig->reader().pullCardOutAfter(n);
+            desk.env.prompter.queue(PromptAnswer::Cancel);
+            click(*desk.window, "sptadd");
+            const bool stored = topUpFootprint(desk.env) != before;
+            const bool pulled = desk.rig->store().slot().card.isEmpty();
+            const QString step = QStringLiteral("pulled after %1 operations: ").arg(n) + desk.env.prompter.texts().join('|');
+            const float card = desk.rig->contents("c1").balance;
+            if (stored)
+                QVERIFY2(card == 320.5f, qPrintable(step));
+            else
+                QVERIFY2(card == 120.5f && !desk.env.prompter.texts().isEmpty(), qPrintable(step));
+            KIRN_VERIFY_BALANCES(desk.env);
+            if (!pulled) {
+                QVERIFY2(stored, qPrintable(step));
+                QVERIFY(n > 5);
+                break;
+            }
+        }
+    }
+
+    // A database that refuses the commit after the card took the money: the card is put back.
+    void refusedCommitPutsTheCardBack()
+    {
+        Desk desk(true);
+        QVERIFY(desk.insertMemberCard(120.5f));
+        QVERIFY(desk.env.exec("CREATE TABLE guard_parent (id TEXT PRIMARY KEY)"));
+        QVERIFY(desk.env.exec("CREATE TABLE guard_child (pid TEXT REFERENCES guard_parent (id) DEFERRABLE INITIALLY DEFERRED)"));
+        QVERIFY(desk.env.exec("CREATE TRIGGER guard AFTER INSERT ON Card_AddReduce BEGIN INSERT INTO guard_child VALUES ('none'); END"));
+        const QString before = topUpFootprint(desk.env);
+        QVERIFY(!desk.topUp());
+        QCOMPARE(desk.env.prompter.messages.size(), 1);
+        QVERIFY2(desk.env.prompter.lastText().startsWith(QStringLiteral("充值数据保存出错，本次充值没有完成，IC卡上的余额已经恢复原样。")),
+                 qPrintable(desk.env.prompter.lastText()));
+        QCOMPARE(desk.rig->contents("c1").balance, 120.5f);
+        QCOMPARE(topUpFootprint(desk.env), before);
+    }
+
+    // OK to the receipt question brings the balance back to the sum of the movements before the
+    // receipt shows it; Cancel leaves the balance as the top-up computed it.
+    void receiptRecomputesTheBalance_data()
+    {
+        QTest::addColumn<bool>("print");
+        QTest::addColumn<double>("balance");
+        QTest::newRow("printed") << true << 580.0;
+        QTest::newRow("not printed") << false << 600.0;
+    }
+    void receiptRecomputesTheBalance()
+    {
+        QFETCH(bool, print);
+        QFETCH(double, balance);
+        Desk desk(false);
+        // An account that lost its agreement with its movements elsewhere: 500 against 480.
+        QVERIFY(desk.env.exec("UPDATE ICcard SET ICcardSailPrice = 480"));
+        TopUpInput in;
+        in.amount = in.repeated = QStringLiteral("80");
+        in.reward = QStringLiteral("20");
+        QVERIFY(desk.topUp(in, print ? PromptAnswer::Ok : PromptAnswer::Cancel));
+        QCOMPARE(desk.env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), balance);
+        QCOMPARE(desk.env.pageOutput.pages.size(), print ? 1 : 0);
+        if (print) {
+            const QStringList texts = test::textsOf(desk.env.pageOutput.lastPage());
+            QCOMPARE(texts.mid(1), (QStringList{"日  期:2026-12-12", "消费号:CZ00000001顾客姓名:王芳", "服务类型  金额  奖励",
+                                                "  充值   80    20", "－－－－－－－－－－－－－－－", " 本次冲值合计金额：100",
+                                                "卡号：100001", "充值前余额：480", "充值后累额：580", "操作员：小李",
+                                                "－－－－－－－－－－－－－－－", "预约电话:0571-88886666",
+                                                "店铺地址:文一路1号", "欢迎光临"}));
+            KIRN_VERIFY_BALANCES(desk.env);
+        }
+    }
+
+    void reprintAndPrintFailure()
+    {
+        Desk desk(false);
+        QVERIFY(desk.topUp({}, PromptAnswer::Ok));
+        QCOMPARE(desk.env.pageOutput.pages.size(), 1);
+        desk.env.prompter.clear();
+        click(*desk.window, "SpeedButton4");
+        QCOMPARE(desk.env.pageOutput.pages.size(), 2);
+        QCOMPARE(desk.env.pageOutput.pages.at(1).texts, desk.env.pageOutput.pages.at(0).texts);
+        desk.env.pageOutput.failNext();
+        click(*desk.window, "SpeedButton4");
+        QCOMPARE(desk.env.prompter.texts(), (QStringList{"打印收款单据吗？", "打印收款单据吗？", "打印出错!"}));
+    }
+
+    // The corrected amount is a movement of the account: the balance follows it.
+    void correction()
+    {
+        Desk desk(false);
+        QVERIFY(desk.topUp());
+        desk.env.prompter.clear();
+        QVERIFY(test::driveModal<Tfm_modifycz>([&] { click(*desk.window, "SpeedButton1"); }, [&](Tfm_modifycz &d) {
+            QCOMPARE(d.windowTitle(), QStringLiteral("修改充值单据"));
+            QCOMPARE(box(d, "edtcardid")->text(), QStringLiteral("100001"));
+            QCOMPARE(box(d, "edtid")->text(), QStringLiteral("CZ00000001"));
+            QCOMPARE(box(d, "edtmoney")->text(), QStringLiteral("200"));
+            QCOMPARE(box(d, "edtdate")->text(), QStringLiteral("2026-12-12"));
+            box(d, "edtdate")->setText(QStringLiteral("2026-13-01"));
+            click(d, "bntsave");
+            QVERIFY(d.isVisible());
+            box(d, "edtmoney")->setText(QStringLiteral("150.25"));
+            box(d, "edtdate")->setText(QStringLiteral("2026-12-11"));
+            combo(d, "cmbpaytype")->setCurrentIndex(combo(d, "cmbpaytype")->findText(QStringLiteral("银联")));
+            click(d, "bntsave");
+            QVERIFY(!d.isVisible());
+        }));
+        QCOMPARE(desk.env.prompter.texts(), QStringList{"充值日期不对，请按YYYY-MM-DD输入"});
+        QCOMPARE(desk.env.scalar("SELECT Card_AddReduceMoney || '|' || paytype || '|' || Card_AddReduceDate FROM Card_AddReduce").toString(),
+                 QStringLiteral("150.25|银联|2026-12-11"));
+        QCOMPARE(desk.env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), 650.25);
+        QCOMPARE(desk.env.scalar("SELECT logtype || '|' || logmemo FROM logrecord ORDER BY logid DESC").toString(),
+                 QStringLiteral("修改卡充值|卡号：100001单据号：CZ00000001"));
+        KIRN_VERIFY_BALANCES(desk.env);
+    }
+
+    void deletion()
+    {
+        Desk desk(false);
+        QVERIFY(desk.topUp());
+        desk.env.prompter.clear();
+        desk.env.prompter.queue(PromptAnswer::Cancel);
+        click(*desk.window, "SpeedButton3");
+        QCOMPARE(desk.env.prompter.messages.size(), 1);
+        QCOMPARE(desk.env.prompter.messages.first().caption, QString());
+        QCOMPARE(desk.env.prompter.messages.first().text, QStringLiteral("确定要删除本充值记录单吗?"));
+        QCOMPARE(test::rowsOf(desk.env, "Card_AddReduce"), 1);
+
+        click(*desk.window, "SpeedButton3");
+        QCOMPARE(test::rowsOf(desk.env, "Card_AddReduce"), 0);
+        QCOMPARE(desk.env.scalar("SELECT logtype || '|' || logmemo FROM logrecord ORDER BY logid DESC").toString(),
+                 QStringLiteral("删除卡充值|卡号：100001充值单据：CZ00000001"));
+        QCOMPARE(desk.env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), 500.0);
+        QCOMPARE(desk.window->topUpGrid()->rowCountOfResult(), 0);
+        KIRN_VERIFY_BALANCES(desk.env);
+    }
+};
+
+QTEST_MAIN(TestCardTopUp)
+#include "tst_cardtopup.moc"
