@@ -42,16 +42,18 @@ bool ScopedTransaction::commit(QString *error)
 }
 
 namespace records {
-namespace {
 
-bool fail(const QSqlQuery &q, QString *error)
+bool failed(const QSqlQuery &query, QString *error)
 {
-    if (error)
-        *error = q.lastError().text();
-    return false;
+    return failed(error, query.lastError().text());
 }
 
-} // namespace
+bool failed(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
 
 std::optional<bool> numberTaken(const QSqlDatabase &db, const QString &number, QString *error)
 {
@@ -61,7 +63,7 @@ std::optional<bool> numberTaken(const QSqlDatabase &db, const QString &number, Q
                                       " OR EXISTS (SELECT 1 FROM Member WHERE MemberCardID = ? OR MemberID = ?)"),
                        {number, number, number})
         || !q.next()) {
-        fail(q, error);
+        failed(q, error);
         return std::nullopt;
     }
     return q.value(0).toInt() != 0;
@@ -72,7 +74,7 @@ std::optional<double> balanceOfRecord(const QSqlDatabase &db, const QString &car
     QSqlQuery q(db);
     if (!db::execBound(q, QStringLiteral("SELECT sum(XFJE) FROM vw_memberconall WHERE cardid = ?"), {card})
         || !q.next()) {
-        fail(q, error);
+        failed(q, error);
         return std::nullopt;
     }
     return money::roundToCent(q.value(0).toDouble());
@@ -86,7 +88,7 @@ std::optional<double> storeBalanceOfRecord(const QSqlDatabase &db, const QString
     QSqlQuery q(db);
     if (!db::execBound(q, QStringLiteral("UPDATE Member SET MemberRemainSuM = ? WHERE MemberCardID = ?"),
                        {*balance, card})) {
-        fail(q, error);
+        failed(q, error);
         return std::nullopt;
     }
     return balance;
@@ -96,7 +98,7 @@ std::optional<QStringList> payTypeNames(const QSqlDatabase &db, QString *error)
 {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT PayTypeName FROM PayType ORDER BY PayTypeID"))) {
-        fail(q, error);
+        failed(q, error);
         return std::nullopt;
     }
     QStringList names;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -36,6 +37,10 @@ private:
 
 // Looks that every card window makes in the member and card tables. Values are bound.
 namespace records {
+
+// Gives the reason of a failed statement (or the reason given) to `error` and returns false.
+bool failed(const QSqlQuery &query, QString *error);
+bool failed(QString *error, const QString &reason);
 
 // Whether the number is taken: a card of the stock (ICcard) or a member number or member card
 // number carries it. Nothing when the query fails (reason in `error`).

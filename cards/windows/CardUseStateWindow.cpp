@@ -25,17 +25,14 @@ CardUseStateWindow::CardUseStateWindow(AppContext &context, CardUseState::Change
     , m_context(context)
     , m_state(context, change)
     , m_card(parts::textBox(QStringLiteral("Edit1"), 10, this))
-    , m_find(new QPushButton(QStringLiteral("查找"), this))
-    , m_action(new QPushButton(wording.action, this))
-    , m_close(new QPushButton(QStringLiteral("关闭"), this))
+    , m_find(parts::button(QStringLiteral("查找"), QStringLiteral("bntfind"), this))
+    , m_action(parts::button(wording.action, wording.actionName, this))
+    , m_close(parts::button(QStringLiteral("关闭"), QStringLiteral("bntclose"), this))
     , m_grid(new DataGrid(this))
 {
     setWindowTitle(wording.caption);
     resize(474, 313);
-    m_find->setObjectName(QStringLiteral("bntfind"));
-    m_action->setObjectName(wording.actionName);
     m_action->setEnabled(false);
-    m_close->setObjectName(QStringLiteral("bntclose"));
 
     auto *group = new QGroupBox(QStringLiteral("查询条件"), this);
     auto *fields = new QGridLayout;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPushButton>
 
 namespace kirn::cards::parts {
 
@@ -23,6 +24,21 @@ QLineEdit *textBox(const QString &objectName, int maxBytes, QWidget *parent)
     box->setObjectName(objectName);
     box->setValidator(new GbkWidthValidator(maxBytes, box));
     return box;
+}
+
+QLineEdit *shownBox(const QString &objectName, const QString &text, QWidget *parent)
+{
+    auto *box = new QLineEdit(text, parent);
+    box->setObjectName(objectName);
+    box->setReadOnly(true);
+    return box;
+}
+
+QPushButton *button(const QString &caption, const QString &objectName, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(objectName);
+    return b;
 }
 
 QLineEdit *moneyBox(const QString &objectName, const QString &initial, QWidget *parent)

@@ -5,6 +5,7 @@
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 // Small pieces the card windows are built from.
@@ -15,6 +16,12 @@ void closeChildWindow(QWidget *window);
 
 // A text box named `objectName` holding at most `maxBytes` GBK bytes.
 QLineEdit *textBox(const QString &objectName, int maxBytes, QWidget *parent);
+
+// A read-only box showing `text`.
+QLineEdit *shownBox(const QString &objectName, const QString &text, QWidget *parent);
+
+// A push button named `objectName`.
+QPushButton *button(const QString &caption, const QString &objectName, QWidget *parent);
 
 // A box for an amount of money, starting at `initial`.
 QLineEdit *moneyBox(const QString &objectName, const QString &initial, QWidget *parent);

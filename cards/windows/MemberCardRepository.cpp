@@ -1,6 +1,7 @@
 #include "windows/MemberCardRepository.h"
 
 #include "db/Database.h"
+#include "windows/CardRecords.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,20 +13,6 @@ namespace {
 const QString GridColumns = QStringLiteral(
     "SELECT MemberID, MemberCardID, MemberName, MemberSex, MemberFristTime, MemberCardType, MemberUseState"
     " FROM Member ");
-
-bool fail(const QSqlQuery &q, QString *error)
-{
-    if (error)
-        *error = q.lastError().text();
-    return false;
-}
-
-bool fail(QString *error, const QString &reason)
-{
-    if (error)
-        *error = reason;
-    return false;
-}
 
 } // namespace
 
@@ -46,7 +33,7 @@ std::optional<std::optional<CardHolder>> MemberCardRepository::holder(const QStr
     QSqlQuery q(m_db);
     if (!db::execBound(q, QStringLiteral("SELECT MemberID, MemberCardID, MemberUseState FROM Member WHERE MemberID = ?"),
                        {memberId})) {
-        fail(q, error);
+        records::failed(q, error);
         return std::nullopt;
     }
     if (!q.next())
@@ -60,9 +47,9 @@ bool MemberCardRepository::setInUse(const QString &memberId, bool inUse, QString
     QSqlQuery q(m_db);
     if (!db::execBound(q, QStringLiteral("UPDATE Member SET MemberUseState = ? WHERE MemberID = ?"),
                        {inUse ? 1 : 0, memberId}))
-        return fail(q, error);
+        return records::failed(q, error);
     if (q.numRowsAffected() != 1)
-        return fail(error, QStringLiteral("会员%1已不存在").arg(memberId));
+        return records::failed(error, QStringLiteral("会员%1已不存在").arg(memberId));
     return true;
 }
 
@@ -71,9 +58,9 @@ bool MemberCardRepository::renumberMember(const QString &oldCard, const QString 
     QSqlQuery q(m_db);
     if (!db::execBound(q, QStringLiteral("UPDATE Member SET MemberID = ?, MemberCardID = ? WHERE MemberCardID = ?"),
                        {newCard, newCard, oldCard}))
-        return fail(q, error);
+        return records::failed(q, error);
     if (q.numRowsAffected() < 1)
-        return fail(error, QStringLiteral("没有卡号为%1的会员").arg(oldCard));
+        return records::failed(error, QStringLiteral("没有卡号为%1的会员").arg(oldCard));
     return true;
 }
 
@@ -88,7 +75,7 @@ bool MemberCardRepository::moveRecords(const QString &oldCard, const QString &ne
     };
     for (const QString &sql : statements) {
         if (!db::execBound(q, sql, {newCard, oldCard}))
-            return fail(q, error);
+            return records::failed(q, error);
     }
     return true;
 }

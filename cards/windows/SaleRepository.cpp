@@ -1,6 +1,7 @@
 #include "windows/SaleRepository.h"
 
 #include "db/Database.h"
+#include "windows/CardRecords.h"
 #include "text/Money.h"
 
 #include <QSqlError>
@@ -9,13 +10,6 @@
 
 namespace kirn::cards {
 namespace {
-
-bool fail(const QSqlQuery &q, QString *error)
-{
-    if (error)
-        *error = q.lastError().text();
-    return false;
-}
 
 // An empty discount counts as full price.
 double percent(const QVariant &value)
@@ -27,7 +21,7 @@ std::optional<bool> exists(const QSqlDatabase &db, const QString &sql, const QSt
 {
     QSqlQuery q(db);
     if (!db::execBound(q, sql, {value})) {
-        fail(q, error);
+        records::failed(q, error);
         return std::nullopt;
     }
     return q.next();
@@ -44,7 +38,7 @@ std::optional<std::optional<CardTypeValues>> SaleRepository::cardTypeNamed(const
                        QStringLiteral("SELECT ICcardTypeID, ICcardTypeName, Cent, Normaldis, Goodsdis, Treatdis, Nursedis"
                                       " FROM ICcardType WHERE ICcardTypeName = ? ORDER BY ICcardTypeID"),
                        {name})) {
-        fail(q, error);
+        records::failed(q, error);
         return std::nullopt;
     }
     if (!q.next())
@@ -64,7 +58,7 @@ std::optional<QList<CardTypeChoice>> SaleRepository::cardTypes(QString *error) c
 {
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("SELECT ICcardTypeID, ICcardTypeName, Normaldis FROM vw_cardtype ORDER BY ICcardTypeID"))) {
-        fail(q, error);
+        records::failed(q, error);
         return std::nullopt;
     }
     QList<CardTypeChoice> types;
@@ -82,7 +76,7 @@ bool SaleRepository::insertSale(const NewSale &s, QString *error) const
                        {s.cardNumber, s.type.id, s.date, money::roundToCent(s.listPrice),
                         money::roundToCent(s.salePrice), money::roundToCent(s.usableAmount),
                         money::roundToCent(s.owed), s.type.cent, s.pointId}))
-        return fail(q, error);
+        return records::failed(q, error);
     // The member starts with the selling price as his balance: the money the shop took.
     if (!db::execBound(q,
                        QStringLiteral("INSERT INTO Member (MemberID, MemberCardID, MemberCardType, MemberName, MemberPassword,"
@@ -92,12 +86,12 @@ bool SaleRepository::insertSale(const NewSale &s, QString *error) const
                        {s.cardNumber, s.cardNumber, s.type.name, s.cardNumber, s.memberPassword,
                         money::roundToCent(s.salePrice), s.type.cent, s.type.normaldis, s.type.goodsdis,
                         s.type.treatdis, s.type.nursedis, money::roundToCent(s.owed), s.date}))
-        return fail(q, error);
+        return records::failed(q, error);
     if (!db::execBound(q,
                        QStringLiteral("INSERT INTO CardSailer (ConsumeID, SailCardID, SailCardManID, CardID, MemberName,"
                                       " Sailcarddate, paytype) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                        {s.consumeId, s.saleId, s.manualNumber, s.cardNumber, s.cardNumber, s.date, s.payType}))
-        return fail(q, error);
+        return records::failed(q, error);
     return true;
 }
 
@@ -111,12 +105,11 @@ std::optional<SaleRecord> SaleRepository::loadSale(const QString &saleId, QStrin
                                       " FROM CardSailer s LEFT JOIN ICcard c ON c.ICLicenseID = s.CardID"
                                       " WHERE s.SailCardID = ?"),
                        {saleId})) {
-        fail(q, error);
+        records::failed(q, error);
         return std::nullopt;
     }
     if (!q.next()) {
-        if (error)
-            *error = QStringLiteral("售卡单据%1已不存在").arg(saleId);
+        records::failed(error, QStringLiteral("售卡单据%1已不存在").arg(saleId));
         return std::nullopt;
     }
     SaleRecord r;
@@ -150,10 +143,16 @@ std::optional<bool> SaleRepository::hasTopUps(const QString &card, QString *erro
 bool SaleRepository::deleteSale(const QString &card, QString *error) const
 {
     QSqlQuery q(m_db);
-    return (db::execBound(q, QStringLiteral("DELETE FROM Member WHERE MemberID = ?"), {card})
-            && db::execBound(q, QStringLiteral("DELETE FROM ICcard WHERE ICLicenseID = ?"), {card})
-            && db::execBound(q, QStringLiteral("DELETE FROM CardSailer WHERE CardID = ?"), {card}))
-        || fail(q, error);
+    const QString statements[] = {
+        QStringLiteral("DELETE FROM Member WHERE MemberID = ?"),
+        QStringLiteral("DELETE FROM ICcard WHERE ICLicenseID = ?"),
+        QStringLiteral("DELETE FROM CardSailer WHERE CardID = ?"),
+    };
+    for (const QString &sql : statements) {
+        if (!db::execBound(q, sql, {card}))
+            return records::failed(q, error);
+    }
+    return true;
 }
 
 bool SaleRepository::changeSale(const SaleChange &c, QString *error) const
@@ -164,22 +163,16 @@ bool SaleRepository::changeSale(const SaleChange &c, QString *error) const
                                       " ICcardTypeID = ? WHERE ICLicenseID = ?"),
                        {money::roundToCent(c.listPrice), money::roundToCent(c.salePrice),
                         money::roundToCent(c.usableAmount), money::roundToCent(c.owed), c.type.id, c.cardId}))
-        return fail(q, error);
-    if (q.numRowsAffected() != 1) {
-        if (error)
-            *error = QStringLiteral("卡%1的卡信息记录已不存在").arg(c.cardId);
-        return false;
-    }
+        return records::failed(q, error);
+    if (q.numRowsAffected() != 1)
+        return records::failed(error, QStringLiteral("卡%1的卡信息记录已不存在").arg(c.cardId));
     if (!db::execBound(q, QStringLiteral("UPDATE CardSailer SET paytype = ? WHERE SailCardID = ?"), {c.payType, c.saleId}))
-        return fail(q, error);
-    if (q.numRowsAffected() != 1) {
-        if (error)
-            *error = QStringLiteral("售卡单据%1已不存在").arg(c.saleId);
-        return false;
-    }
+        return records::failed(q, error);
+    if (q.numRowsAffected() != 1)
+        return records::failed(error, QStringLiteral("售卡单据%1已不存在").arg(c.saleId));
     if (!db::execBound(q, QStringLiteral("UPDATE Member SET MemberCardType = ?, MemberDiscount = ? WHERE MemberCardID = ?"),
                        {c.type.name, c.type.serviceDiscount, c.cardId}))
-        return fail(q, error);
+        return records::failed(q, error);
     return true;
 }
 

@@ -20,19 +20,15 @@ Tfm_modifycz::Tfm_modifycz(CardTopUp &topUp, const TopUpRecord &record, QWidget 
     , m_amount(parts::moneyBox(QStringLiteral("edtmoney"), format::general(record.money), this))
     , m_payType(new QComboBox(this))
     , m_date(new QLineEdit(record.date, this))
-    , m_save(new QPushButton(QStringLiteral("保存"), this))
-    , m_cancel(new QPushButton(QStringLiteral("取消"), this))
+    , m_save(parts::button(QStringLiteral("保存"), QStringLiteral("bntsave"), this))
+    , m_cancel(parts::button(QStringLiteral("取消"), QStringLiteral("bntcancel"), this))
 {
     setObjectName(QStringLiteral("Tfm_modifycz"));
     setWindowTitle(QStringLiteral("修改充值单据"));
     setModal(true);
 
-    auto *card = new QLineEdit(record.card, this);
-    card->setObjectName(QStringLiteral("edtcardid"));
-    card->setReadOnly(true);
-    auto *number = new QLineEdit(record.id, this);
-    number->setObjectName(QStringLiteral("edtid"));
-    number->setReadOnly(true);
+    QLineEdit *card = parts::shownBox(QStringLiteral("edtcardid"), record.card, this);
+    QLineEdit *number = parts::shownBox(QStringLiteral("edtid"), record.id, this);
     m_payType->setObjectName(QStringLiteral("cmbpaytype"));
     QStringList payTypes = topUp.payTypes();
     // A payment type no longer listed stays as stored until another is chosen.
@@ -42,8 +38,6 @@ Tfm_modifycz::Tfm_modifycz(CardTopUp &topUp, const TopUpRecord &record, QWidget 
     m_payType->setCurrentIndex(payTypes.indexOf(record.payType));
     m_date->setObjectName(QStringLiteral("edtdate"));
     m_date->setMaxLength(10);
-    m_save->setObjectName(QStringLiteral("bntsave"));
-    m_cancel->setObjectName(QStringLiteral("bntcancel"));
 
     auto *form = new QGridLayout;
     parts::addRow(form, QStringLiteral("会员卡号："), card);

@@ -13,18 +13,6 @@
 #include <QVBoxLayout>
 
 namespace kirn::cards {
-namespace {
-
-QLineEdit *shownText(const QString &objectName, const QString &text, QWidget *parent)
-{
-    auto *box = new QLineEdit(text, parent);
-    box->setObjectName(objectName);
-    box->setReadOnly(true);
-    return box;
-}
-
-} // namespace
-
 Tfm_modifysk::Tfm_modifysk(CardSale &sale, const SaleRecord &record, QWidget *parent)
     : QDialog(parent)
     , m_sale(sale)
@@ -35,8 +23,8 @@ Tfm_modifysk::Tfm_modifysk(CardSale &sale, const SaleRecord &record, QWidget *pa
     , m_owed(parts::moneyBox(QStringLiteral("edtowe"), format::general(record.owed), this))
     , m_type(new LookupComboBox(this))
     , m_payType(new QComboBox(this))
-    , m_save(new QPushButton(QStringLiteral("保存"), this))
-    , m_cancel(new QPushButton(QStringLiteral("取消"), this))
+    , m_save(parts::button(QStringLiteral("保存"), QStringLiteral("bntsave"), this))
+    , m_cancel(parts::button(QStringLiteral("取消"), QStringLiteral("bntcancel"), this))
 {
     setObjectName(QStringLiteral("Tfm_modifysk"));
     setWindowTitle(QStringLiteral("售卡单据修改"));
@@ -57,13 +45,11 @@ Tfm_modifysk::Tfm_modifysk(CardSale &sale, const SaleRecord &record, QWidget *pa
     m_payType->addItems(payTypes);
     m_payType->setCurrentIndex(payTypes.indexOf(record.payType));
 
-    m_save->setObjectName(QStringLiteral("bntsave"));
-    m_cancel->setObjectName(QStringLiteral("bntcancel"));
 
     auto *form = new QGridLayout;
-    parts::addRow(form, QStringLiteral("卡    号："), shownText(QStringLiteral("edtcardid"), record.cardId, this));
-    parts::addRow(form, QStringLiteral("总 单 号："), shownText(QStringLiteral("edtconsumeid"), record.consumeId, this));
-    parts::addRow(form, QStringLiteral("售卡单号："), shownText(QStringLiteral("edtsaleid"), record.saleId, this));
+    parts::addRow(form, QStringLiteral("卡    号："), parts::shownBox(QStringLiteral("edtcardid"), record.cardId, this));
+    parts::addRow(form, QStringLiteral("总 单 号："), parts::shownBox(QStringLiteral("edtconsumeid"), record.consumeId, this));
+    parts::addRow(form, QStringLiteral("售卡单号："), parts::shownBox(QStringLiteral("edtsaleid"), record.saleId, this));
     parts::addRow(form, QStringLiteral("标  价："), m_listPrice);
     parts::addRow(form, QStringLiteral("售  价："), m_salePrice);
     parts::addRow(form, QStringLiteral("可用额："), m_usable);

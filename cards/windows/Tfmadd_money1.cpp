@@ -30,13 +30,6 @@ const QString TopUpQuery = QStringLiteral(
     "SELECT Card_AddReduceID, ICID, Card_AddReduceDate, Card_AddReduceMoney, RewardMoney, Addcent,"
     " Card_AddReduceOperateName, Card_AddReduceMemo FROM Card_AddReduce WHERE ICID = ? ORDER BY Card_AddReduceID");
 
-QPushButton *button(const QString &caption, const QString &objectName, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(objectName);
-    return b;
-}
-
 // A money box behind the currency sign.
 QWidget *withCurrency(QLineEdit *box)
 {
@@ -56,11 +49,11 @@ Tfmadd_money1::Tfmadd_money1(AppContext &context, QWidget *parent)
     , m_topUp(context)
     , m_card(parts::textBox(QStringLiteral("Edit1"), 10, this))
     , m_password(new ShiftedPasswordEdit(this))
-    , m_find(button(QStringLiteral("确定"), QStringLiteral("BitBtn1"), this))
-    , m_read(button(QStringLiteral("读卡"), QStringLiteral("sptdk"), this))
+    , m_find(parts::button(QStringLiteral("确定"), QStringLiteral("BitBtn1"), this))
+    , m_read(parts::button(QStringLiteral("读卡"), QStringLiteral("sptdk"), this))
     , m_balanceLabel(new QLabel(QStringLiteral("余额："), this))
     , m_cardBalance(new QLineEdit(QStringLiteral("0.00"), this))
-    , m_exit(button(QStringLiteral("退出"), QStringLiteral("SpeedButton2"), this))
+    , m_exit(parts::button(QStringLiteral("退出"), QStringLiteral("SpeedButton2"), this))
     , m_memberGrid(new DataGrid(this))
     , m_amount(parts::moneyBox(QStringLiteral("sncmoney"), QString(), this))
     , m_repeatedAmount(parts::moneyBox(QStringLiteral("czjeyz"), QString(), this))
@@ -68,10 +61,10 @@ Tfmadd_money1::Tfmadd_money1(AppContext &context, QWidget *parent)
     , m_points(new QLineEdit(QStringLiteral("0"), this))
     , m_memo(parts::textBox(QStringLiteral("dbmemo"), 30, this))
     , m_payType(new QComboBox(this))
-    , m_add(button(QStringLiteral("充值"), QStringLiteral("sptadd"), this))
-    , m_correct(button(QStringLiteral("修改充值单据"), QStringLiteral("SpeedButton1"), this))
-    , m_remove(button(QStringLiteral("删除充值单据"), QStringLiteral("SpeedButton3"), this))
-    , m_reprint(button(QStringLiteral("重打票据"), QStringLiteral("SpeedButton4"), this))
+    , m_add(parts::button(QStringLiteral("充值"), QStringLiteral("sptadd"), this))
+    , m_correct(parts::button(QStringLiteral("修改充值单据"), QStringLiteral("SpeedButton1"), this))
+    , m_remove(parts::button(QStringLiteral("删除充值单据"), QStringLiteral("SpeedButton3"), this))
+    , m_reprint(parts::button(QStringLiteral("重打票据"), QStringLiteral("SpeedButton4"), this))
     , m_topUps(new DataGrid(this))
 {
     setWindowTitle(QStringLiteral("会员卡充值"));

@@ -20,37 +20,26 @@ namespace {
 
 const QString Note = QStringLiteral("※IC卡会员换卡时，会员必须要记住其卡号方可换卡。\n新卡必须是没有初始化的卡。");
 
-QLineEdit *shownBox(const QString &objectName, QWidget *parent)
-{
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(objectName);
-    box->setReadOnly(true);
-    return box;
-}
-
 } // namespace
 
 Tfmhuanka::Tfmhuanka(AppContext &context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
     , m_replacement(context)
-    , m_pick(new QPushButton(QStringLiteral("获取旧卡号"), this))
-    , m_oldNumber(shownBox(QStringLiteral("Edticid"), this))
-    , m_name(shownBox(QStringLiteral("edtname"), this))
-    , m_balance(shownBox(QStringLiteral("edtmoney"), this))
+    , m_pick(parts::button(QStringLiteral("获取旧卡号"), QStringLiteral("bntpick"), this))
+    , m_oldNumber(parts::shownBox(QStringLiteral("Edticid"), QString(), this))
+    , m_name(parts::shownBox(QStringLiteral("edtname"), QString(), this))
+    , m_balance(parts::shownBox(QStringLiteral("edtmoney"), QString(), this))
     , m_moveRecords(new QCheckBox(QStringLiteral("是否把旧卡的消费记录更新为新卡的消费记录"), this))
     , m_newNumber(parts::textBox(QStringLiteral("DBEdit1"), 10, this))
-    , m_replace(new QPushButton(QStringLiteral("换卡"), this))
-    , m_exit(new QPushButton(QStringLiteral("退出"), this))
+    , m_replace(parts::button(QStringLiteral("换卡"), QStringLiteral("bntchange"), this))
+    , m_exit(parts::button(QStringLiteral("退出"), QStringLiteral("bntexit"), this))
 {
     setWindowTitle(QStringLiteral("旧卡换新卡"));
     resize(376, 248);
-    m_pick->setObjectName(QStringLiteral("bntpick"));
     m_moveRecords->setObjectName(QStringLiteral("CheckBox1"));
     m_moveRecords->setChecked(true);
-    m_replace->setObjectName(QStringLiteral("bntchange"));
     m_replace->setEnabled(false);
-    m_exit->setObjectName(QStringLiteral("bntexit"));
 
     auto *oldGroup = new QGroupBox(QStringLiteral("旧卡号："), this);
     auto *oldForm = new QGridLayout(oldGroup);

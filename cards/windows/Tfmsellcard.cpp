@@ -30,13 +30,6 @@ const QString SalesNote = QStringLiteral(
 const QString SalesQuery = QStringLiteral(
     "SELECT SailCardID, SailCardManID, CardID, MemberName FROM CardSailer ORDER BY SailCardID");
 
-QPushButton *button(const QString &caption, const QString &objectName, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(objectName);
-    return b;
-}
-
 } // namespace
 
 Tfmsellcard::Tfmsellcard(AppContext &context, QWidget *parent)
@@ -52,11 +45,11 @@ Tfmsellcard::Tfmsellcard(AppContext &context, QWidget *parent)
     , m_payType(new QComboBox(this))
     , m_manualNumber(parts::textBox(QStringLiteral("edtmanid"), 10, this))
     , m_sales(new DataGrid(this))
-    , m_sell(button(QStringLiteral("售卡"), QStringLiteral("SpeedButton1"), this))
-    , m_close(button(QStringLiteral("关闭"), QStringLiteral("SpeedButton2"), this))
-    , m_remove(button(QStringLiteral("删除已售卡"), QStringLiteral("SpeedButton5"), this))
-    , m_correct(button(QStringLiteral("修改售卡单据"), QStringLiteral("SpeedButton3"), this))
-    , m_reprint(button(QStringLiteral("重打票"), QStringLiteral("SpeedButton4"), this))
+    , m_sell(parts::button(QStringLiteral("售卡"), QStringLiteral("SpeedButton1"), this))
+    , m_close(parts::button(QStringLiteral("关闭"), QStringLiteral("SpeedButton2"), this))
+    , m_remove(parts::button(QStringLiteral("删除已售卡"), QStringLiteral("SpeedButton5"), this))
+    , m_correct(parts::button(QStringLiteral("修改售卡单据"), QStringLiteral("SpeedButton3"), this))
+    , m_reprint(parts::button(QStringLiteral("重打票"), QStringLiteral("SpeedButton4"), this))
 {
     setWindowTitle(QStringLiteral("卡销售"));
     resize(711, 452);

@@ -1,6 +1,7 @@
 #include "windows/TopUpRepository.h"
 
 #include "db/Database.h"
+#include "windows/CardRecords.h"
 #include "text/Money.h"
 
 #include <QSqlError>
@@ -9,20 +10,6 @@
 
 namespace kirn::cards {
 namespace {
-
-bool fail(const QSqlQuery &q, QString *error)
-{
-    if (error)
-        *error = q.lastError().text();
-    return false;
-}
-
-bool fail(QString *error, const QString &reason)
-{
-    if (error)
-        *error = reason;
-    return false;
-}
 
 const QString MemberColumns = QStringLiteral(
     "SELECT MemberID, MemberCardID, MemberName, MemberRemainSuM, MemberCent, owemoney, MemberUseState FROM Member ");
@@ -36,7 +23,7 @@ std::optional<std::optional<TopUpMember>> TopUpRepository::member(const QString 
 {
     QSqlQuery q(m_db);
     if (!db::execBound(q, MemberColumns + sql, {card})) {
-        fail(q, error);
+        records::failed(q, error);
         return std::nullopt;
     }
     if (!q.next())
@@ -71,7 +58,7 @@ bool TopUpRepository::insertTopUp(const TopUpRecord &t, QString *error) const
                                       " Card_AddReduceMemo, paytype) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                        {t.id, t.consumeId, t.card, t.date, t.operatorName, money::roundToCent(t.money),
                         money::roundToCent(t.reward), t.points, t.memo, t.payType}))
-        return fail(q, error);
+        return records::failed(q, error);
     return true;
 }
 
@@ -82,9 +69,9 @@ bool TopUpRepository::creditMember(const MemberCredit &c, QString *error) const
                        QStringLiteral("UPDATE Member SET owemoney = ?, MemberRemainSuM = ?, MemberCent = MemberCent + ?"
                                       " WHERE MemberID = ? AND MemberUseState = 1"),
                        {money::roundToCent(c.owed), money::roundToCent(c.balance), c.pointsAdded, c.memberId}))
-        return fail(q, error);
+        return records::failed(q, error);
     if (q.numRowsAffected() != 1)
-        return fail(error, QStringLiteral("会员%1已不存在或者会员卡已经挂失").arg(c.memberId));
+        return records::failed(error, QStringLiteral("会员%1已不存在或者会员卡已经挂失").arg(c.memberId));
     return true;
 }
 
@@ -96,11 +83,11 @@ std::optional<TopUpRecord> TopUpRepository::loadTopUp(const QString &id, QString
                                       " RewardMoney, Addcent, paytype, Card_AddReduceOperateName, Card_AddReduceMemo"
                                       " FROM Card_AddReduce WHERE Card_AddReduceID = ?"),
                        {id})) {
-        fail(q, error);
+        records::failed(q, error);
         return std::nullopt;
     }
     if (!q.next()) {
-        fail(error, QStringLiteral("充值单据%1已不存在").arg(id));
+        records::failed(error, QStringLiteral("充值单据%1已不存在").arg(id));
         return std::nullopt;
     }
     TopUpRecord t;
@@ -125,9 +112,9 @@ bool TopUpRepository::changeTopUp(const QString &id, double money, const QString
                        QStringLiteral("UPDATE Card_AddReduce SET Card_AddReduceMoney = ?, paytype = ?, Card_AddReduceDate = ?"
                                       " WHERE Card_AddReduceID = ?"),
                        {money::roundToCent(money), payType, date, id}))
-        return fail(q, error);
+        return records::failed(q, error);
     if (q.numRowsAffected() != 1)
-        return fail(error, QStringLiteral("充值单据%1已不存在").arg(id));
+        return records::failed(error, QStringLiteral("充值单据%1已不存在").arg(id));
     return true;
 }
 
@@ -135,9 +122,9 @@ bool TopUpRepository::deleteTopUp(const QString &id, QString *error) const
 {
     QSqlQuery q(m_db);
     if (!db::execBound(q, QStringLiteral("DELETE FROM Card_AddReduce WHERE Card_AddReduceID = ?"), {id}))
-        return fail(q, error);
+        return records::failed(q, error);
     if (q.numRowsAffected() != 1)
-        return fail(error, QStringLiteral("充值单据%1已不存在").arg(id));
+        return records::failed(error, QStringLiteral("充值单据%1已不存在").arg(id));
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "Tfmbinfo_mb.h"
 #include "ui/DataGrid.h"
+#include "ui/recordwindow/FieldEditors.h"
 #include "windows/Tfmhuanka.h"
 
 #include <QCheckBox>
@@ -95,7 +96,9 @@ private slots:
         QCOMPARE(counter.window->windowTitle(), QStringLiteral("旧卡换新卡"));
         QVERIFY(counter.window->findChild<QCheckBox *>("CheckBox1")->isChecked());
         QVERIFY(!button(*counter.window, "bntchange")->isEnabled());
-        QCOMPARE(box(*counter.window, "DBEdit1")->maxLength() >= 10, true);
+        const auto *width = qobject_cast<const GbkWidthValidator *>(box(*counter.window, "DBEdit1")->validator());
+        QVERIFY(width);
+        QCOMPARE(width->maxBytes(), 10);
 
         // Closed without a pick: nothing changes.
         QVERIFY(test::driveModal<Tfmbinfo_mb>([&] { click(*counter.window, "bntpick"); },

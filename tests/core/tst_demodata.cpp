@@ -54,36 +54,28 @@ private slots:
 
     // Balances, totals and movements hold whole cents: no binary remainder such as
     // 901.800000000001 from adding amounts up.
-    void amountsAreStoredToTheCent_data()
-    {
-        QTest::addColumn<QString>("column");
-        QTest::addColumn<QString>("table");
-        QTest::newRow("member balance") << "MemberRemainSuM" << "Member";
-        QTest::newRow("member service total") << "MemberServerConsumeMoney" << "Member";
-        QTest::newRow("member total") << "MemberConsumeAllMoney" << "Member";
-        QTest::newRow("bill amount") << "ConsumeMoney" << "Consume";
-        QTest::newRow("line amount") << "Servermoney" << "ServerConsume";
-        QTest::newRow("line price") << "ServerSailPrcie" << "ServerConsume";
-        QTest::newRow("top-up") << "Card_AddReduceMoney" << "Card_AddReduce";
-        QTest::newRow("card price") << "ICcardSailPrice" << "ICcard";
-    }
     void amountsAreStoredToTheCent()
     {
-        QFETCH(QString, column);
-        QFETCH(QString, table);
         TestEnvironment env;
         QSqlDatabase db = env.db();
         QString error;
         QVERIFY2(demo::insertDemoData(db, QDate(2026, 12, 12), &error), qPrintable(error));
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("SELECT %1 FROM %2").arg(column, table)));
-        int rows = 0;
-        while (q.next()) {
-            const double amount = q.value(0).toDouble();
-            QVERIFY2(amount == money::roundToCent(amount), qPrintable(QString::number(amount, 'g', 17)));
-            ++rows;
+        const QStringList columns{"Member.MemberRemainSuM",        "Member.MemberServerConsumeMoney",
+                                  "Member.MemberConsumeAllMoney",  "Consume.ConsumeMoney",
+                                  "ServerConsume.Servermoney",     "ServerConsume.ServerSailPrcie",
+                                  "Card_AddReduce.Card_AddReduceMoney", "ICcard.ICcardSailPrice"};
+        for (const QString &column : columns) {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT %1 FROM %2").arg(column.section('.', 1), column.section('.', 0, 0))));
+            int rows = 0;
+            while (q.next()) {
+                const double amount = q.value(0).toDouble();
+                QVERIFY2(amount == money::roundToCent(amount),
+                         qPrintable(column + QStringLiteral(": ") + QString::number(amount, 'g', 17)));
+                ++rows;
+            }
+            QVERIFY2(rows > 0, qPrintable(column));
         }
-        QVERIFY(rows > 0);
     }
 
     void sameShopEveryRun()
