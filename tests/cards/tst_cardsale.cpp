@@ -335,6 +335,11 @@ private slots:
         QTest::keyClick(number, Qt::Key_Return);
         QVERIFY(shop.env.prompter.messages.isEmpty());
         QVERIFY(combo(*shop.window, "cmbctype")->hasFocus());
+        // Enter goes on through the boxes as Tab does.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(box(*shop.window, "kbj")->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(box(*shop.window, "ksj")->hasFocus());
     }
 
     void deleteSaleWithoutConsumption()
