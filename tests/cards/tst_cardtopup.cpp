@@ -70,6 +70,20 @@ public:
         return rig->insertIssuedCard(name, issue);
     }
 
+    // The balance the card counts as holding, read through the card layer with the card put
+    // back into the reader if it was pulled.
+    std::optional<float> balanceOnCard(const QString &name = QStringLiteral("c1"))
+    {
+        QString error;
+        if (rig->store().slot().card.isEmpty() && !rig->store().insert(name, &error))
+            return std::nullopt;
+        std::optional<float> balance;
+        if (rig->layer().checkcard() && rig->layer().checkcardpwd())
+            balance = rig->layer().readBalance();
+        rig->layer().endAccess();
+        return balance;
+    }
+
     void find(const QString &card = QStringLiteral("100001"))
     {
         box(*window, "Edit1")->setText(card);
@@ -302,11 +316,15 @@ private slots:
             const bool stored = topUpFootprint(desk.env) != before;
             const bool pulled = desk.rig->store().slot().card.isEmpty();
             const QString step = QStringLiteral("pulled after %1 operations: ").arg(n) + desk.env.prompter.texts().join('|');
-            const float card = desk.rig->contents("c1").balance;
+            const QStringList told = desk.env.prompter.texts();
+            if (!pulled)
+                desk.rig->reader().pullCardOutAfter(1 << 20);   // the pull never came: disarm it
+            const std::optional<float> card = desk.balanceOnCard();
+            QVERIFY2(card, qPrintable(step));
             if (stored)
-                QVERIFY2(card == 320.5f, qPrintable(step));
+                QVERIFY2(*card == 320.5f, qPrintable(step));
             else
-                QVERIFY2(card == 120.5f && !desk.env.prompter.texts().isEmpty(), qPrintable(step));
+                QVERIFY2(*card == 120.5f && !told.isEmpty(), qPrintable(step));
             KIRN_VERIFY_BALANCES(desk.env);
             if (!pulled) {
                 QVERIFY2(stored, qPrintable(step));
