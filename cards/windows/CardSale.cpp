@@ -188,7 +188,7 @@ bool CardSale::removeSale(const QString &saleId)
         m_context.prompter().warn(HasTopUps);
         return false;
     }
-    if (!m_context.prompter().confirm(DeleteCaption, DeleteQuestion))
+    if (!m_context.prompter().confirmDestructive(DeleteCaption, DeleteQuestion, PromptButtons::OkCancel))
         return false;
 
     ScopedTransaction transaction(m_context.database());

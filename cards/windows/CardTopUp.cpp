@@ -278,7 +278,7 @@ bool CardTopUp::correct(const TopUpCorrection &correction)
 
 bool CardTopUp::remove(const QString &id)
 {
-    if (!m_context.prompter().confirm(QString(), DeleteQuestion))
+    if (!m_context.prompter().confirmDestructive(QString(), DeleteQuestion, PromptButtons::OkCancel))
         return false;
     QString error;
     const std::optional<TopUpRecord> topUp = m_repository.loadTopUp(id, &error);

@@ -357,6 +357,7 @@ private slots:
         QCOMPARE(env.prompter.messages.first().caption, QStringLiteral("程序提示"));
         QCOMPARE(env.prompter.messages.first().text,
                  QStringLiteral("确定要删除已售卡记录、售卡提成信息、会员信息记录和卡信息记录"));
+        QCOMPARE(env.prompter.messages.first().defaultAnswer, PromptAnswer::Cancel);
         QCOMPARE(test::rowsOf(env, "CardSailer"), 1);
 
         click(*shop.window, "SpeedButton5");

@@ -438,6 +438,7 @@ private slots:
         QCOMPARE(desk.env.prompter.messages.size(), 1);
         QCOMPARE(desk.env.prompter.messages.first().caption, QString());
         QCOMPARE(desk.env.prompter.messages.first().text, QStringLiteral("确定要删除本充值记录单吗?"));
+        QCOMPARE(desk.env.prompter.messages.first().defaultAnswer, PromptAnswer::Cancel);
         QCOMPARE(test::rowsOf(desk.env, "Card_AddReduce"), 1);
 
         click(*desk.window, "SpeedButton3");
