@@ -60,7 +60,7 @@ std::optional<TopUpMember> CardTopUp::findMember(const QString &cardNumber)
     return *member;
 }
 
-std::optional<CardReading> CardTopUp::readCard()
+std::optional<CardInReader> CardTopUp::readCard()
 {
     bool available = true;
     CardLayer *layer = activeCardLayer(m_context, &available);
@@ -71,7 +71,7 @@ std::optional<CardReading> CardTopUp::readCard()
     }
     if (!layer->checkcard())
         return std::nullopt;
-    CardReading reading;
+    CardInReader reading;
     reading.number = layer->readcardno();
     if (layer->checkcardpwd())
         reading.balance = layer->readBalance();

@@ -36,7 +36,7 @@ struct TopUpCorrection
 };
 
 // What "读卡" found on the card in the reader.
-struct CardReading
+struct CardInReader
 {
     QString number;
     std::optional<float> balance;   // nothing when the code was refused or the balance unreadable
@@ -58,7 +58,7 @@ public:
     std::optional<TopUpMember> findMember(const QString &cardNumber);
 
     // "读卡": the card number and the balance on the card.
-    std::optional<CardReading> readCard();
+    std::optional<CardInReader> readCard();
 
     // "充值": tops up the member's account and card; the top-up number (Card_AddReduceID). On a
     // refused input `focus` names the box to correct.

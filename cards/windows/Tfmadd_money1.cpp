@@ -233,7 +233,7 @@ QString Tfmadd_money1::currentTopUpId() const
 
 void Tfmadd_money1::readCard()
 {
-    const std::optional<CardReading> reading = m_topUp.readCard();
+    const std::optional<CardInReader> reading = m_topUp.readCard();
     if (!reading)
         return;
     m_card->setText(reading->number);
