@@ -282,6 +282,18 @@ private slots:
                          qPrintable(step));
             } else {
                 QVERIFY2(test::rowsOf(env, "logrecord") == 0 && env.prompter.texts().size() > 1, qPrintable(step));
+                // With the card back in the reader the same replacement goes through.
+                QString error;
+                counter.rig->cancelPullOut();
+                QVERIFY2(!pulled || counter.rig->store().insert(QStringLiteral("new"), &error), qPrintable(error));
+                env.prompter.clear();
+                if (!counter.window->findChild<QPushButton *>("bntchange")->isEnabled())
+                    QVERIFY(counter.pick());
+                counter.replace(QStringLiteral("200001"));
+                QVERIFY2(numbers(env) == QStringLiteral("200001:200001/200001/200001/200001/200001"),
+                         qPrintable(step + " / retry: " + env.prompter.texts().join('|')));
+                const cards::layout::CardContents again = counter.rig->contents("new");
+                QVERIFY2(again.issued && again.number == "200001" && again.settledValues().balance == 582.0f, qPrintable(step));
             }
             KIRN_VERIFY_BALANCES(env);
             if (!pulled) {

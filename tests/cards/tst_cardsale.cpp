@@ -279,6 +279,18 @@ private slots:
             } else {
                 QVERIFY2(saleFootprint(env) == before, qPrintable(step));
                 QVERIFY2(!env.prompter.texts().isEmpty(), qPrintable(step));
+                // The operator puts the same card back and sells again: the number is free and
+                // the card takes the whole account.
+                QString error;
+                shop.rig->cancelPullOut();
+                QVERIFY2(!pulled || shop.rig->store().insert(QStringLiteral("c1"), &error), qPrintable(error));
+                env.prompter.clear();
+                env.prompter.queue(PromptAnswer::Cancel);
+                QVERIFY2(shop.sell(), qPrintable(step + " / retry: " + env.prompter.texts().join('|')));
+                const cards::layout::CardContents again = shop.rig->contents("c1");
+                QVERIFY2(again.issued && again.number == "100001" && again.settledValues().balance == 1000.0f,
+                         qPrintable(step));
+                QCOMPARE(test::rowsOf(env, "CardSailer"), 1);
             }
             KIRN_VERIFY_BALANCES(env);
             if (!pulled) {

@@ -318,7 +318,7 @@ private slots:
             const QString step = QStringLiteral("pulled after %1 operations: ").arg(n) + desk.env.prompter.texts().join('|');
             const QStringList told = desk.env.prompter.texts();
             if (!pulled)
-                desk.rig->reader().pullCardOutAfter(1 << 20);   // the pull never came: disarm it
+                desk.rig->cancelPullOut();
             const std::optional<float> card = desk.balanceOnCard();
             QVERIFY2(card, qPrintable(step));
             if (stored)
@@ -326,6 +326,14 @@ private slots:
             else
                 QVERIFY2(*card == 120.5f && !told.isEmpty(), qPrintable(step));
             KIRN_VERIFY_BALANCES(desk.env);
+            if (!stored) {
+                // The operator repeats the top-up with the card back in the reader: the money
+                // arrives once, on the card and in the database.
+                QVERIFY2(desk.topUp(), qPrintable(step + " / retry: " + desk.env.prompter.texts().join('|')));
+                QVERIFY2(desk.balanceOnCard() == std::optional<float>(320.5f), qPrintable(step));
+                QCOMPARE(test::rowsOf(desk.env, "Card_AddReduce"), 1);
+                KIRN_VERIFY_BALANCES(desk.env);
+            }
             if (!pulled) {
                 QVERIFY2(stored, qPrintable(step));
                 QVERIFY(n > 5);
