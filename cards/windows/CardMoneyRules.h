@@ -1,13 +1,16 @@
 #pragma once
 
+#include "cardlayer/CardLayout.h"
+
 #include <QString>
 
 // The rules of the card windows on what the operator types and on the member's account: plain
 // functions on texts and numbers, no database, no card.
 namespace kirn::cards::rules {
 
-// The largest amount a card's float fields are trusted with, in yuan.
-inline constexpr double MaxCardAmount = 1.0e7;
+// The largest amount a card's float fields are trusted with, in yuan: what the card layer
+// writes, so that a typed amount is refused before the card is touched.
+inline constexpr double MaxCardAmount = layout::MaxAmount;
 // The most points one top-up may credit.
 inline constexpr int MaxPoints = 10000000;
 
