@@ -1,6 +1,7 @@
 #include "WindowCatalog.h"
 
 #include "AdminWindows.h"
+#include "FrontdeskWindows.h"
 #include "MembersWindows.h"
 #include "ReportsWindows.h"
 #include "mainwindow/WindowRegistry.h"
@@ -15,6 +16,7 @@ void registerAllWindows(WindowRegistry &registry)
     admin::registerWindows(registry);
     members::registerWindows(registry);
     cards::registerWindows(registry);
+    frontdesk::registerWindows(registry);
     reports::registerWindows(registry);
 }
 

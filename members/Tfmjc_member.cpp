@@ -215,7 +215,9 @@ bool Tfmjc_member::writeAlongsideRow(QString *error)
         return true;
     const QString name = fieldValue(QStringLiteral("MemberName")).toString();
     QSqlQuery q(context().database());
-    if (!db::execBound(q, QStringLiteral("UPDATE Consume SET ConsumeName = ? WHERE CardID = ?"), {name, card})
+    // Every bill of the member: those opened for his card, whatever paid them, and those his card paid.
+    if (!db::execBound(q, QStringLiteral("UPDATE Consume SET ConsumeName = ? WHERE MemberCardNo = ? OR CardID = ?"),
+                       {name, card, card})
         || !db::execBound(q, QStringLiteral("UPDATE CardSailer SET MemberName = ? WHERE CardID = ?"), {name, card})) {
         *error = q.lastError().text();
         return false;

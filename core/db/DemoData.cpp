@@ -239,11 +239,13 @@ void bill(Writer &w, QRandomGenerator &rng, const QDate &date, int minute, Membe
     const double discount = listSum > 0 ? std::round(serviceSum / listSum * 100) : 100;
     if (member) {
         const int points = int(std::nearbyint(serviceSum)) / 10;
-        w.exec(QStringLiteral("INSERT INTO Consume (ConsumeID, CardID, ConsumeName, ConsumeDate, ConsumeBeginTime,"
-                              " ConsumeEndTime, ConsumeMoney, ConsumeGoodsMoney, ConsumeServerMoney, ConsumeDiscount,"
-                              " ConsumeTicket, ConsumeCash, PayTypeName, ConsumePayBoolean, OperatorID, Consumeflag, JMSID)"
-                              " VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, 0, 0, '卡付', 1, '02', '1', '01')"),
-               {id, member->card, member->name, dateText(date), begin, end, serviceSum, serviceSum, discount});
+        w.exec(QStringLiteral("INSERT INTO Consume (ConsumeID, CardID, MemberCardNo, ConsumeName, ConsumeDate,"
+                              " ConsumeBeginTime, ConsumeEndTime, ConsumeMoney, ConsumeGoodsMoney, ConsumeServerMoney,"
+                              " ConsumeDiscount, ConsumeTicket, ConsumeCash, PayTypeName, ConsumePayBoolean, OperatorID,"
+                              " Consumeflag, JMSID)"
+                              " VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, 0, 0, '卡付', 1, '02', '1', '01')"),
+               {id, member->card, member->card, member->name, dateText(date), begin, end, serviceSum, serviceSum,
+                discount});
         w.exec(QStringLiteral("UPDATE Member SET MemberCent = MemberCent + ?, MemberConsumeCount = MemberConsumeCount + 1,"
                               " MemberLasterTime = ? WHERE MemberCardID = ?"),
                {points, dateText(date), member->card});

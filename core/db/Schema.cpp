@@ -243,6 +243,19 @@ const char *const VersionThree[] = {
     "ALTER TABLE MyParameter ADD COLUMN SysMemo1 TEXT",
 };
 
+// A member bill is tied to its member by card number, not by name: two members of the same name
+// never share a bill. CardID keeps its meaning (the card that paid, which the views rely on), so
+// the link lives in a column of its own, set when the bill is opened. Existing member bills take
+// the card that paid them, or the card of the only member of their name.
+const char *const VersionFour[] = {
+    "ALTER TABLE Consume ADD COLUMN MemberCardNo TEXT",
+    "UPDATE Consume SET MemberCardNo = CardID WHERE CardID IS NOT NULL AND CardID <> ''",
+    "UPDATE Consume SET MemberCardNo = (SELECT m.MemberCardID FROM Member m WHERE m.MemberName = Consume.ConsumeName)"
+    " WHERE MemberCardNo IS NULL AND ConsumeName <> '散客'"
+    " AND (SELECT COUNT(*) FROM Member m WHERE m.MemberName = Consume.ConsumeName) = 1",
+    "CREATE INDEX ix_consume_membercard ON Consume (MemberCardNo)",
+};
+
 #undef KIRN_BOOL
 #undef KIRN_REQUIRED_BOOL
 
@@ -275,6 +288,7 @@ const std::vector<UpgradeStep> &upgradeSteps()
         {1, collect({group(VersionOneTables), group(VersionOneIndexes), group(VersionOneViews)})},
         {2, collect({group(VersionTwo)})},
         {3, collect({group(VersionThree)})},
+        {4, collect({group(VersionFour)})},
     };
     return steps;
 }

@@ -2,6 +2,7 @@
 
 #include "Pricing.h"
 #include "app/AppContext.h"
+#include "text/Money.h"
 
 namespace kirn::frontdesk {
 namespace {
@@ -22,6 +23,13 @@ constexpr int ManualNumberLength = 10;
 bool isCompleteNumber(const QString &id)
 {
     return id.size() == 10;
+}
+
+// Amounts are kept to the cent from the moment they are computed, so what the cashier sees, what
+// the database stores and the sums over both always agree.
+double cents(double yuan)
+{
+    return money::roundToCent(yuan);
 }
 
 QString withReason(const QString &message, const QString &reason)
@@ -52,6 +60,7 @@ std::optional<Bill> Bill::openForMember(AppContext &context, const BillMember &m
 {
     BillHeader h;
     h.consumeName = member.name;
+    h.memberCard = member.cardId;
     h.flag = QStringLiteral("1");
     h.payTypeName = QStringLiteral("卡付");
     h.jmsId = context.parameters().pointId;
@@ -137,8 +146,8 @@ bool Bill::addLine(const PickedService &service)
     line.quantity = 1;
     line.discount = pricing::lineDiscount(m_header.isWalkIn(), service.specialPrice,
                                           m_memberDiscounts.service);
-    line.salePrice = pricing::salePrice(line.listPrice, line.discount);
-    line.amount = pricing::lineAmount(line.quantity, line.salePrice);
+    line.salePrice = cents(pricing::salePrice(line.listPrice, line.discount));
+    line.amount = cents(pricing::lineAmount(line.quantity, line.salePrice));
     line.jmsId = m_context->parameters().pointId;
     m_lines.append(line);
     recomputeTotals();
@@ -164,7 +173,7 @@ bool Bill::setQuantity(int row, int quantity)
         return false;
     BillLine line = m_lines.at(row);
     line.quantity = pricing::effectiveQuantity(quantity);
-    line.amount = pricing::lineAmount(line.quantity, line.salePrice);
+    line.amount = cents(pricing::lineAmount(line.quantity, line.salePrice));
     return commitLineChange(row, line, EditFailed);
 }
 
@@ -174,15 +183,16 @@ bool Bill::setDiscount(int row, double discount)
         return false;
     BillLine line = m_lines.at(row);
     line.discount = discount;
-    line.salePrice = pricing::salePrice(line.listPrice, discount);
-    line.amount = pricing::lineAmount(line.quantity, line.salePrice);
+    line.salePrice = cents(pricing::salePrice(line.listPrice, discount));
+    line.amount = cents(pricing::lineAmount(line.quantity, line.salePrice));
     return commitLineChange(row, line, EditFailed);
 }
 
-bool Bill::setSalePrice(int row, double salePrice)
+bool Bill::setSalePrice(int row, double typedPrice)
 {
     if (!editableLine(row, EditFailed))
         return false;
+    const double salePrice = cents(typedPrice);
     BillLine line = m_lines.at(row);
     // Without a list price no discount can be derived: refuse before anything is changed.
     const std::optional<double> discount = pricing::derivedDiscount(salePrice, line.listPrice);
@@ -192,7 +202,7 @@ bool Bill::setSalePrice(int row, double salePrice)
     }
     line.salePrice = salePrice;
     line.discount = *discount;
-    line.amount = pricing::lineAmount(line.quantity, salePrice);
+    line.amount = cents(pricing::lineAmount(line.quantity, salePrice));
     return commitLineChange(row, line, EditFailed);
 }
 
@@ -202,7 +212,7 @@ bool Bill::setListPrice(int row, double listPrice)
         return false;
     // The cashier corrects the list price only; sale price and amount stay as they are.
     BillLine line = m_lines.at(row);
-    line.listPrice = listPrice;
+    line.listPrice = cents(listPrice);
     m_lines.replace(row, line);
     return true;
 }
@@ -230,8 +240,8 @@ bool Bill::commitLineChange(int row, const BillLine &line, const QString &failur
 void Bill::recomputeTotals()
 {
     const BillSums sums = m_lines.sums();
-    m_header.money = pricing::billMoney(sums);
-    m_header.serverMoney = pricing::billServerMoney(sums);
+    m_header.money = cents(pricing::billMoney(sums));
+    m_header.serverMoney = cents(pricing::billServerMoney(sums));
 }
 
 void Bill::recordOverallDiscount()
@@ -248,7 +258,7 @@ double Bill::memberDiscountedAmount() const
 bool Bill::payInCash(double coupon, const ExtraWrites &extra)
 {
     BillHeader paid = m_header;
-    const pricing::CashPart part = pricing::cashPart(paid.money, coupon);
+    const pricing::CashPart part = pricing::cashPart(paid.money, cents(coupon));
     paid.ticket = part.ticket;
     paid.cash = part.cash;
     paid.endTime = m_context->clock().timeText();
@@ -262,7 +272,7 @@ bool Bill::payByCard(const QString &cardId, double amount, const ExtraWrites &ex
     paid.cardId = cardId;
     paid.endTime = m_context->clock().timeText();
     paid.paid = true;
-    paid.money = amount;
+    paid.money = cents(amount);
     paid.cash = 0;
     return writeAs(paid, extra);
 }
@@ -271,6 +281,8 @@ bool Bill::reopen(const ExtraWrites &extra)
 {
     BillHeader open = m_header;
     open.paid = false;
+    // Nothing has paid the bill any more; a card that paid it before is no longer its payer.
+    open.cardId.clear();
     return writeAs(open, extra);
 }
 

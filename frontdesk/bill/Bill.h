@@ -71,7 +71,7 @@ public:
     // Marks the bill paid from the member's card with the amount after discount.
     bool payByCard(const QString &cardId, double amount, const ExtraWrites &extra = {});
     // Makes a paid bill open again, writing it together with `extra` (the reversal of a card
-    // payment) in one transaction.
+    // payment) in one transaction. The card that paid it (CardID) is cleared with the paid flag.
     bool reopen(const ExtraWrites &extra = {});
     // Writes header and cached lines in one transaction, e.g. when the window closes.
     bool saveAll();

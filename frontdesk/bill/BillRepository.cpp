@@ -1,6 +1,7 @@
 #include "BillRepository.h"
 
 #include "db/Database.h"
+#include "text/Money.h"
 
 #include <QMetaType>
 #include <QSqlError>
@@ -19,6 +20,11 @@ QVariant textOrNull(const QString &text)
 QVariant numberOrNull(const std::optional<double> &value)
 {
     return value ? QVariant(*value) : QVariant(QMetaType::fromType<double>());
+}
+
+QVariant cents(double yuan)
+{
+    return money::roundToCent(yuan);
 }
 
 bool run(QSqlQuery &q, QString *error)
@@ -76,20 +82,21 @@ bool BillRepository::insertHeader(const BillHeader &h, QString *error) const
 {
     QSqlQuery q(m_db);
     if (!prepare(q, QStringLiteral(
-        "INSERT INTO Consume (ConsumeID, ConsumeName, CardID, ConsumeManID, ConsumeDate,"
+        "INSERT INTO Consume (ConsumeID, ConsumeName, CardID, MemberCardNo, ConsumeManID, ConsumeDate,"
         " ConsumeBeginTime, ConsumeMoney, ConsumeServerMoney, ConsumeGoodsMoney, ConsumeDiscount,"
         " PayTypeName, ConsumePayBoolean, Consumeflag, OperatorID, JMSID)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), error))
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), error))
         return false;
     q.addBindValue(h.consumeId);
     q.addBindValue(h.consumeName);
     q.addBindValue(textOrNull(h.cardId));
+    q.addBindValue(textOrNull(h.memberCard));
     q.addBindValue(textOrNull(h.manualNumber));
     q.addBindValue(h.date);
     q.addBindValue(h.beginTime);
-    q.addBindValue(h.money);
-    q.addBindValue(h.serverMoney);
-    q.addBindValue(h.goodsMoney);
+    q.addBindValue(cents(h.money));
+    q.addBindValue(cents(h.serverMoney));
+    q.addBindValue(cents(h.goodsMoney));
     q.addBindValue(numberOrNull(h.discount));
     q.addBindValue(h.payTypeName);
     q.addBindValue(h.paid ? 1 : 0);
@@ -110,12 +117,12 @@ bool BillRepository::saveHeader(const BillHeader &h, QString *error) const
     q.addBindValue(textOrNull(h.cardId));
     q.addBindValue(textOrNull(h.manualNumber));
     q.addBindValue(textOrNull(h.endTime));
-    q.addBindValue(h.money);
-    q.addBindValue(h.serverMoney);
-    q.addBindValue(h.goodsMoney);
+    q.addBindValue(cents(h.money));
+    q.addBindValue(cents(h.serverMoney));
+    q.addBindValue(cents(h.goodsMoney));
     q.addBindValue(numberOrNull(h.discount));
-    q.addBindValue(h.ticket);
-    q.addBindValue(h.cash);
+    q.addBindValue(cents(h.ticket));
+    q.addBindValue(cents(h.cash));
     q.addBindValue(textOrNull(h.payTypeName));
     q.addBindValue(h.paid ? 1 : 0);
     q.addBindValue(h.consumeId);
@@ -132,8 +139,8 @@ std::optional<BillHeader> BillRepository::loadHeader(const QString &consumeId, Q
     if (!prepare(q, QStringLiteral(
         "SELECT ConsumeID, ConsumeName, CardID, ConsumeManID, ConsumeDate, ConsumeBeginTime,"
         " ConsumeEndTime, ConsumeMoney, ConsumeServerMoney, ConsumeGoodsMoney, ConsumeDiscount,"
-        " ConsumeTicket, ConsumeCash, PayTypeName, ConsumePayBoolean, Consumeflag, OperatorID, JMSID"
-        " FROM Consume WHERE ConsumeID = ?"), error))
+        " ConsumeTicket, ConsumeCash, PayTypeName, ConsumePayBoolean, Consumeflag, OperatorID, JMSID,"
+        " MemberCardNo FROM Consume WHERE ConsumeID = ?"), error))
         return std::nullopt;
     q.addBindValue(consumeId);
     if (!run(q, error))
@@ -162,6 +169,7 @@ std::optional<BillHeader> BillRepository::loadHeader(const QString &consumeId, Q
     h.flag = q.value(15).toString();
     h.operatorId = q.value(16).toString();
     h.jmsId = q.value(17).toString();
+    h.memberCard = q.value(18).toString();
     return h;
 }
 
@@ -201,11 +209,11 @@ bool BillRepository::applyLineChanges(const LineChanges &changes, QString *error
         q.addBindValue(textOrNull(line.serTypeId));
         q.addBindValue(textOrNull(line.serverName));
         q.addBindValue(line.date);
-        q.addBindValue(line.listPrice);
+        q.addBindValue(cents(line.listPrice));
         q.addBindValue(line.quantity);
         q.addBindValue(line.discount);
-        q.addBindValue(line.salePrice);
-        q.addBindValue(line.amount);
+        q.addBindValue(cents(line.salePrice));
+        q.addBindValue(cents(line.amount));
         q.addBindValue(textOrNull(line.jmsId));
         if (!run(q, error))
             return false;
@@ -216,11 +224,11 @@ bool BillRepository::applyLineChanges(const LineChanges &changes, QString *error
             "UPDATE ServerConsume SET ServerPrice = ?, ServerNumber = ?, discount = ?,"
             " ServerSailPrcie = ?, Servermoney = ? WHERE ServerconsumeID = ?"), error))
             return false;
-        q.addBindValue(line.listPrice);
+        q.addBindValue(cents(line.listPrice));
         q.addBindValue(line.quantity);
         q.addBindValue(line.discount);
-        q.addBindValue(line.salePrice);
-        q.addBindValue(line.amount);
+        q.addBindValue(cents(line.salePrice));
+        q.addBindValue(cents(line.amount));
         q.addBindValue(line.lineId);
         if (!run(q, error))
             return false;

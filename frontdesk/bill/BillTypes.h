@@ -13,7 +13,8 @@ struct BillHeader
 {
     QString consumeId;      // ConsumeID: "ZD" + eight digits
     QString consumeName;    // ConsumeName: "散客" or the member's name
-    QString cardId;         // CardID: set by a card payment
+    QString cardId;         // CardID: the card that paid, set by a card payment
+    QString memberCard;     // MemberCardNo: card number of the member the bill was opened for
     QString manualNumber;   // ConsumeManID: number of the paper bill
     QString date;           // ConsumeDate "YYYY-MM-DD"
     QString beginTime;      // ConsumeBeginTime "HH:MM:SS"
@@ -31,6 +32,8 @@ struct BillHeader
     QString jmsId;          // JMSID: shop point, member bills only
 
     bool isWalkIn() const { return consumeName == walkInCustomerName(); }
+    // The member's card: the one the bill was opened for, else (older bills) the one that paid.
+    QString memberCardNumber() const { return memberCard.isEmpty() ? cardId : memberCard; }
 };
 
 // One service line, one row of ServerConsume.
@@ -77,6 +80,7 @@ struct BillMember
 {
     QString name;           // MemberName
     MemberDiscounts discounts;
+    QString cardId;         // MemberCardID: ties the bill to this member
 };
 
 } // namespace kirn::frontdesk

@@ -305,6 +305,8 @@ private slots:
             raw.setDatabaseName(file);
             QVERIFY(raw.open());
             QSqlQuery q(raw);
+            QVERIFY(q.exec("DROP INDEX ix_consume_membercard"));
+            QVERIFY(q.exec("ALTER TABLE Consume DROP COLUMN MemberCardNo"));
             QVERIFY(q.exec("DROP INDEX ix_consume_unpaid"));
             QVERIFY(q.exec("CREATE INDEX ix_consume_paid ON Consume (ConsumePayBoolean)"));
             QVERIFY(q.exec("DROP TABLE AdminAccount"));
@@ -329,6 +331,42 @@ private slots:
             QVERIFY(q.exec("SELECT count(*) FROM AdminAccount") && q.next());
             QCOMPARE(q.value(0).toInt(), 0);
             QVERIFY(q.exec("SELECT SysMemo1 FROM MyParameter"));
+        }
+        db::close("upgraded");
+    }
+
+    // Bills of a database from before the member card column are tied to their member by the card
+    // that paid them, or by a name only one member carries; walk-in bills and namesakes stay untied.
+    void upgradeTiesMemberBillsToTheirCard()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("kirnhair.db");
+        QString error;
+        QVERIFY(db::create(file, &error));
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "raw");
+            raw.setDatabaseName(file);
+            QVERIFY(raw.open());
+            QSqlQuery q(raw);
+            QVERIFY(q.exec("DROP INDEX ix_consume_membercard"));
+            QVERIFY(q.exec("ALTER TABLE Consume DROP COLUMN MemberCardNo"));
+            QVERIFY(q.exec("INSERT INTO Member (MemberID, MemberName, MemberCardID) VALUES"
+                           " ('0001', '王芳', '0001'), ('0002', '王芳', '0002'), ('0003', '李娜', '0003')"));
+            QVERIFY(q.exec("INSERT INTO Consume (ConsumeID, ConsumeName, CardID, PayTypeName) VALUES"
+                           " ('ZD00000001', '王芳', '0002', '卡付'), ('ZD00000002', '王芳', NULL, '现金'),"
+                           " ('ZD00000003', '李娜', NULL, '银联'), ('ZD00000004', '散客', NULL, '现金')"));
+            QVERIFY(q.exec("PRAGMA user_version = 3"));
+            raw.close();
+        }
+        QSqlDatabase::removeDatabase("raw");
+        QVERIFY2(db::open(file, "upgraded", &error), qPrintable(error));
+        {
+            QSqlQuery q(QSqlDatabase::database("upgraded"));
+            QVERIFY(q.exec("SELECT ConsumeID, MemberCardNo FROM Consume ORDER BY ConsumeID"));
+            QStringList tied;
+            while (q.next())
+                tied << q.value(0).toString() + "=" + q.value(1).toString();
+            QCOMPARE(tied, (QStringList{"ZD00000001=0002", "ZD00000002=", "ZD00000003=0003", "ZD00000004="}));
         }
         db::close("upgraded");
     }

@@ -41,6 +41,9 @@ void addMemberWithBills(TestEnvironment &env)
                      " ('ZD00000001', '1001', '1001', 1, 0, 0), ('ZD00000002', '1001', '1001', 1, 0, 0),"
                      " ('ZD00000003', '1001', '1001', 0, 0, 0), ('ZD00000004', '1002', '李四', 1, 0, 0),"
                      " ('ZD00000005', NULL, '散客', 1, 0, 0)"));
+    // A bill of member 1001 paid in cash: no paying card, tied to him by his card number.
+    QVERIFY(env.exec("INSERT INTO Consume (ConsumeID, CardID, MemberCardNo, ConsumeName, ConsumePayBoolean, nourseup, doctorup)"
+                     " VALUES ('ZD00000006', NULL, '1001', '1001', 1, 0, 0)"));
     QVERIFY(env.exec("INSERT INTO CardSailer (SailCardID, CardID, MemberName) VALUES ('SK00000001', '1001', '1001'),"
                      " ('SK00000002', '1002', '李四')"));
 }
@@ -48,7 +51,7 @@ void addMemberWithBills(TestEnvironment &env)
 QStringList billNames(TestEnvironment &env)
 {
     QStringList names;
-    for (int i = 1; i <= 5; ++i)
+    for (int i = 1; i <= 6; ++i)
         names << env.scalar("SELECT ConsumeName FROM Consume WHERE ConsumeID = ?", {QStringLiteral("ZD%1").arg(i, 8, 10, QLatin1Char('0'))}).toString();
     return names;
 }
@@ -265,7 +268,7 @@ private slots:
         QCOMPARE(memo->toPlainText(), QString(127, QChar(0x5907)));
     }
 
-    // The saved name reaches the member's three bills and his card sale, nothing else.
+    // The saved name reaches the member's bills (also the one paid in cash) and his card sale, nothing else.
     void nameIsCarriedOverToBillsAndCardSale()
     {
         TestEnvironment env;
@@ -279,7 +282,7 @@ private slots:
         driver.run(Action::Save);
         QCOMPARE(env.prompter.texts(), QStringList());
         QCOMPARE(window.mode(), Mode::Browse);
-        QCOMPARE(billNames(env), (QStringList{"张三丰", "张三丰", "张三丰", "李四", "散客"}));
+        QCOMPARE(billNames(env), (QStringList{"张三丰", "张三丰", "张三丰", "李四", "散客", "张三丰"}));
         QCOMPARE(env.scalar("SELECT MemberName FROM CardSailer WHERE CardID = '1001'").toString(), QStringLiteral("张三丰"));
         QCOMPARE(env.scalar("SELECT MemberName FROM CardSailer WHERE CardID = '1002'").toString(), QStringLiteral("李四"));
         QCOMPARE(env.scalar("SELECT MemberName FROM Member WHERE MemberID = '1001'").toString(), QStringLiteral("张三丰"));
@@ -309,7 +312,7 @@ private slots:
         QCOMPARE(env.prompter.texts(), QStringList{"数据保存出错,请重新确认!"});
         QCOMPARE(window.mode(), Mode::Modifying);
         QCOMPARE(driver.text("DBEdtname"), QStringLiteral("张三丰"));
-        QCOMPARE(billNames(env), (QStringList{"1001", "1001", "1001", "李四", "散客"}));
+        QCOMPARE(billNames(env), (QStringList{"1001", "1001", "1001", "李四", "散客", "1001"}));
         QCOMPARE(env.scalar("SELECT MemberName FROM CardSailer WHERE CardID = '1001'").toString(), QStringLiteral("1001"));
         QCOMPARE(env.scalar("SELECT MemberName FROM Member WHERE MemberID = '1001'").toString(), QStringLiteral("1001"));
 
@@ -318,7 +321,7 @@ private slots:
         env.prompter.clear();
         driver.run(Action::Save);
         QCOMPARE(env.prompter.texts(), QStringList());
-        QCOMPARE(billNames(env), (QStringList{"张三丰", "张三丰", "张三丰", "李四", "散客"}));
+        QCOMPARE(billNames(env), (QStringList{"张三丰", "张三丰", "张三丰", "李四", "散客", "张三丰"}));
     }
 
     void deleteRefusedForAMemberWithACardSale_data()

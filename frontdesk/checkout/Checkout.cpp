@@ -1,0 +1,177 @@
+#include "checkout/Checkout.h"
+
+#include "app/AppContext.h"
+#include "bill/Bill.h"
+#include "bill/Pricing.h"
+#include "cardlayer/CardLayer.h"
+#include "login/OperatorLogin.h"
+#include "member/MemberRepository.h"
+#include "text/Money.h"
+
+namespace kirn::frontdesk {
+namespace {
+
+const QString WrongPassword = QStringLiteral("验证码不对");
+const QString CardNotReady = QStringLiteral("结帐出错");
+const QString BalanceShortCaption = QStringLiteral("支付余额不足提示");
+const QString BalanceShortText = QStringLiteral("卡内余额不足支付本次消费总金额\n\r是否继续付款");
+const QString QueryFailed = QStringLiteral("数据库查询出错！\n");
+const QString CardWriteFailed = QStringLiteral("IC卡没有写成功，本次收款没有保存");
+
+QString memberMissing(const QString &card)
+{
+    return QStringLiteral("找不到本单的会员（卡号：%1），不能从卡上付款！").arg(card);
+}
+
+QString foreignCard(const QString &inReader, const QString &card)
+{
+    return QStringLiteral("读卡器中的卡（卡号：%1）不是本单会员的卡（卡号：%2），\n请插入会员本人的卡再收款！")
+        .arg(inReader, card);
+}
+
+} // namespace
+
+Checkout::Checkout(AppContext &context, Bill &bill)
+    : m_context(context)
+    , m_bill(bill)
+    , m_kind(payment::paymentKind(bill.header()))
+    , m_sums(bill.sums())
+{
+}
+
+void Checkout::prepare()
+{
+    m_sums = m_bill.sums();
+    m_bill.recordOverallDiscount();
+    m_bill.saveHeader();
+}
+
+std::optional<MemberCheck> Checkout::checkPassword(const QString &password) const
+{
+    const QString card = m_bill.header().memberCardNumber();
+    QString error;
+    const std::optional<MemberRecord> member
+        = MemberRepository(m_context.database()).findByCard(card, MemberRepository::Usable::Any, &error);
+    if (!error.isEmpty()) {
+        m_context.prompter().error(QueryFailed + error);
+        return std::nullopt;
+    }
+    const QString typed = OperatorLogin::trimmed(password);
+    if (!member || card.isEmpty() || typed.isEmpty() || typed != member->password) {
+        m_context.prompter().warn(WrongPassword);
+        return std::nullopt;
+    }
+    return MemberCheck{member->discounts, member->figures.remainSum};
+}
+
+double Checkout::discountedAmount(const MemberCheck &check) const
+{
+    return money::roundToCent(pricing::memberDiscountedAmount(m_sums, check.discounts));
+}
+
+bool Checkout::pay(const PaymentRequest &request)
+{
+    switch (m_kind) {
+    case payment::PaymentKind::WalkIn:
+        return m_bill.payInCash(request.coupon);
+    case payment::PaymentKind::MemberCash:
+        return payMemberCash(request.coupon);
+    case payment::PaymentKind::MemberCard:
+        return payMemberCard(request);
+    }
+    return false;
+}
+
+bool Checkout::payMemberCash(double coupon)
+{
+    const QString card = m_bill.header().memberCardNumber();
+    QString error;
+    const std::optional<MemberRecord> member
+        = MemberRepository(m_context.database()).findByCard(card, MemberRepository::Usable::Any, &error);
+    if (!error.isEmpty()) {
+        m_context.prompter().error(QueryFailed + error);
+        return false;
+    }
+    const double money = m_bill.header().money;
+    const int perPoint = m_context.parameters().sysCent;
+    // A bill whose member is gone is still paid; there is no member row to count the visit on.
+    const QString memberId = member ? member->memberId : QString();
+    return m_bill.payInCash(coupon, [memberId, money, perPoint](QSqlDatabase &db, QString *why) {
+        if (memberId.isEmpty())
+            return true;
+        const std::optional<MemberFigures> figures = MemberRepository::readFigures(db, memberId, why);
+        return figures
+            && MemberRepository::writeFigures(db, memberId, payment::afterCashPayment(*figures, money, perPoint), why);
+    });
+}
+
+bool Checkout::payMemberCard(const PaymentRequest &request)
+{
+    if (!request.passwordChecked && !checkPassword(request.password))
+        return false;
+
+    const QString card = m_bill.header().memberCardNumber();
+    const bool cardOn = m_context.configuration().cardLayerOn();
+    cards::CardLayer *layer = cardLayer();
+    if (cardOn && !memberCardReady(layer, card))
+        return false;
+
+    QString error;
+    const std::optional<MemberRecord> member
+        = MemberRepository(m_context.database()).findByCard(card, MemberRepository::Usable::Any, &error);
+    if (!error.isEmpty()) {
+        m_context.prompter().error(QueryFailed + error);
+        return false;
+    }
+    if (!member) {
+        m_context.prompter().error(memberMissing(card));
+        return false;
+    }
+    const double amount = money::roundToCent(request.amountAfterDiscount);
+    if (member->figures.remainSum - amount < 0
+        && !m_context.prompter().confirm(BalanceShortCaption, BalanceShortText))
+        return false;
+
+    const QString memberId = member->memberId;
+    const BillSums sums = m_sums;
+    const int perPoint = m_context.parameters().sysCent;
+    const QString today = m_context.clock().todayText();
+    // Member row and card inside the bill's transaction: the card is written last, and only a
+    // card that took the new figures lets the payment commit.
+    return m_bill.payByCard(member->cardId, amount, [&](QSqlDatabase &db, QString *why) {
+        const std::optional<MemberFigures> figures = MemberRepository::readFigures(db, memberId, why);
+        if (!figures)
+            return false;
+        const MemberFigures after = payment::afterCardPayment(*figures, sums, amount, perPoint, today);
+        if (!MemberRepository::writeFigures(db, memberId, after, why))
+            return false;
+        if (cardOn && !(layer && layer->paycard(after.remainSum, amount, after.cent))) {
+            *why = CardWriteFailed;
+            return false;
+        }
+        return true;
+    });
+}
+
+bool Checkout::memberCardReady(cards::CardLayer *layer, const QString &card) const
+{
+    if (!layer || !layer->checkcard()) {
+        m_context.prompter().error(CardNotReady);
+        return false;
+    }
+    // The card takes the member's figures: it has to be his.
+    const QString inReader = layer->readcardno();
+    layer->endAccess();
+    if (inReader != card) {
+        m_context.prompter().warn(foreignCard(inReader, card));
+        return false;
+    }
+    return true;
+}
+
+cards::CardLayer *Checkout::cardLayer() const
+{
+    return dynamic_cast<cards::CardLayer *>(m_context.cardLayer());
+}
+
+} // namespace kirn::frontdesk

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "bill/BillTypes.h"
+#include "checkout/PaymentRules.h"
+
+#include <QString>
+#include <optional>
+
+namespace kirn {
+class AppContext;
+}
+namespace kirn::cards {
+class CardLayer;
+}
+
+namespace kirn::frontdesk {
+
+class Bill;
+
+// What the cashier settled in the checkout dialog.
+struct PaymentRequest
+{
+    double coupon = 0;               // 消费券: walk-in and member cash payments
+    double amountAfterDiscount = 0;  // 折后金额: what a member card payment charges
+    bool passwordChecked = false;    // the member's password was confirmed in the dialog
+    QString password;                // the password box, in stored form
+};
+
+// What the password query gives for the bill's member.
+struct MemberCheck
+{
+    MemberDiscounts discounts;
+    double balance = 0;
+};
+
+// Turns the current open bill into a paid one. The bill's kind of payment decides what happens:
+// a walk-in or member cash payment stores the coupon and cash part (and the member's visit and
+// points), a member card payment charges the member's balance of record and writes his card.
+//
+// Every payment is one transaction: the cached lines, the bill row and the member row, and for a
+// card payment the card write inside it, committed only after the card took the new figures. A
+// payment that stops anywhere leaves the bill open and the member as he was, in memory and in
+// the database. The member is always the one the bill was opened for (by card number).
+class Checkout
+{
+public:
+    Checkout(AppContext &context, Bill &bill);
+
+    payment::PaymentKind kind() const { return m_kind; }
+    // The five sums as they stood when checkout began.
+    const BillSums &sums() const { return m_sums; }
+
+    // Before the dialog: the overall discount is written into the bill's header and saved.
+    void prepare();
+
+    // The member's password (stored form, as the box holds it) against the one of the bill's
+    // member; on a match his discounts and balance, otherwise "验证码不对" and nothing.
+    std::optional<MemberCheck> checkPassword(const QString &password) const;
+    // The amount after discount for a confirmed password (the dialog's Enter path).
+    double discountedAmount(const MemberCheck &check) const;
+
+    // Pays the bill as requested; false when the payment stopped (its message has been shown).
+    bool pay(const PaymentRequest &request);
+
+private:
+    bool payMemberCash(double coupon);
+    bool payMemberCard(const PaymentRequest &request);
+    // The card in the reader is present, usable and the member's own.
+    bool memberCardReady(cards::CardLayer *layer, const QString &card) const;
+    cards::CardLayer *cardLayer() const;
+
+    AppContext &m_context;
+    Bill &m_bill;
+    payment::PaymentKind m_kind;
+    BillSums m_sums;
+};
+
+} // namespace kirn::frontdesk

@@ -1,0 +1,183 @@
+#include "pos/MemberPanel.h"
+
+#include "PictureBox.h"
+#include "app/AppContext.h"
+#include "ui/DisplayFormat.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kirn::frontdesk {
+namespace {
+
+const QString MoneyFormat = QStringLiteral("#,##0.00");
+
+} // namespace
+
+MemberPanel::MemberPanel(AppContext &context, bool withInstructions, QWidget *parent)
+    : QGroupBox(QStringLiteral("会员信息"), parent)
+    , m_context(context)
+    , m_card(new QLineEdit(this))
+    , m_lookup(new QPushButton(QStringLiteral("会员信息"), this))
+    , m_pick(new QPushButton(QStringLiteral("查找会员"), this))
+    , m_clock(new QLabel(this))
+    , m_photoPanel(new QStackedWidget(this))
+    , m_photo(new members::PictureBox(this))
+{
+    setObjectName(QStringLiteral("GroupBox4"));
+    m_card->setObjectName(QStringLiteral("edtICID"));
+    m_card->setMaxLength(10);
+    m_lookup->setObjectName(QStringLiteral("BitBtn1"));
+    m_pick->setObjectName(QStringLiteral("sptfind_mb"));
+    m_clock->setObjectName(QStringLiteral("clock"));
+    m_photo->setObjectName(QStringLiteral("Image1"));
+    m_photo->setEnabled(false);
+    auto *noPhoto = new QLabel(QStringLiteral("无照片"), m_photoPanel);
+    noPhoto->setAlignment(Qt::AlignCenter);
+    noPhoto->setFrameShape(QFrame::Panel);
+    m_photoPanel->addWidget(noPhoto);
+    m_photoPanel->addWidget(m_photo);
+    m_photoPanel->setFixedSize(96, 120);
+
+    auto *cardRow = new QHBoxLayout;
+    cardRow->addWidget(new QLabel(QStringLiteral("1、刷卡："), this));
+    cardRow->addWidget(m_card, 1);
+    cardRow->addWidget(m_lookup);
+    cardRow->addWidget(m_pick);
+    cardRow->addWidget(m_clock);
+
+    auto *grid = new QGridLayout;
+    const QList<QPair<QString, QString>> fields{
+        {QStringLiteral("姓名"), QStringLiteral("MemberName")},
+        {QStringLiteral("卡号"), QStringLiteral("MemberCardID")},
+        {QStringLiteral("积分"), QStringLiteral("MemberCent")},
+        {QStringLiteral("卡类型"), QStringLiteral("MemberCardType")},
+        {QStringLiteral("消费次数"), QStringLiteral("MemberConsumeCount")},
+        {QStringLiteral("卡余额"), QStringLiteral("MemberRemainSuM")},
+        {QStringLiteral("消费总额"), QStringLiteral("MemberConsumeAllMoney")},
+        {QStringLiteral("服务消费总额"), QStringLiteral("MemberServerConsumeMoney")},
+        {QStringLiteral("产品消费总额"), QStringLiteral("MemberGoodsConsumeMoney")},
+    };
+    for (int i = 0; i < fields.size(); ++i) {
+        QLineEdit *box = addField(fields[i].first, fields[i].second);
+        grid->addWidget(new QLabel(fields[i].first + QStringLiteral("："), this), i / 3, (i % 3) * 2);
+        grid->addWidget(box, i / 3, (i % 3) * 2 + 1);
+    }
+    auto *figures = new QHBoxLayout;
+    figures->addWidget(m_photoPanel);
+    figures->addLayout(grid, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(cardRow);
+    layout->addLayout(figures);
+    if (withInstructions) {
+        m_memo = new QPlainTextEdit(this);
+        m_memo->setObjectName(QStringLiteral("MBMEMO"));
+        m_memo->setReadOnly(true);
+        m_memo->setFocusPolicy(Qt::NoFocus);
+        m_memo->setMaximumHeight(48);
+        auto *memoRow = new QHBoxLayout;
+        memoRow->addWidget(new QLabel(QStringLiteral("备注："), this));
+        memoRow->addWidget(m_memo, 1);
+        layout->addLayout(memoRow);
+        layout->addWidget(new QLabel(QStringLiteral("散客消费步骤：1单击『散客开单』，2单击『增加服务』，3『支付方式』，4『收银』"), this));
+        layout->addWidget(new QLabel(QStringLiteral("会员消费步骤：1单击『刷卡』文本框，刷卡，2单击『会员开单』，3单击『增加服务』，4『支付方式』，5『收银』"), this));
+    }
+
+    m_card->installEventFilter(this);
+    connect(m_lookup, &QPushButton::clicked, this, &MemberPanel::lookupRequested);
+    connect(m_pick, &QPushButton::clicked, this, &MemberPanel::pickRequested);
+    // The clock only shows the time; it does no work.
+    auto *timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &MemberPanel::tick);
+    timer->start(1000);
+    tick();
+    showMember(std::nullopt);
+}
+
+QLineEdit *MemberPanel::addField(const QString &label, const QString &field)
+{
+    auto *box = new QLineEdit(this);
+    box->setObjectName(field);
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::NoFocus);
+    box->setAccessibleName(label);
+    m_fields.insert(field, box);
+    return box;
+}
+
+QString MemberPanel::typedCard() const
+{
+    return m_card->text().trimmed();
+}
+
+void MemberPanel::showMember(const std::optional<MemberRecord> &member)
+{
+    m_member = member;
+    if (!member) {
+        for (QLineEdit *box : std::as_const(m_fields))
+            box->clear();
+        if (m_memo)
+            m_memo->clear();
+        m_photo->showPicture(QString());
+        m_photoPanel->setCurrentIndex(0);
+        m_photo->hide();
+        return;
+    }
+    const MemberFigures &f = member->figures;
+    m_fields[QStringLiteral("MemberName")]->setText(member->name);
+    m_fields[QStringLiteral("MemberCardID")]->setText(member->cardId);
+    m_fields[QStringLiteral("MemberCent")]->setText(QString::number(f.cent));
+    m_fields[QStringLiteral("MemberCardType")]->setText(member->cardType);
+    m_fields[QStringLiteral("MemberConsumeCount")]->setText(QString::number(f.consumeCount));
+    m_fields[QStringLiteral("MemberRemainSuM")]->setText(format::number(MoneyFormat, f.remainSum));
+    m_fields[QStringLiteral("MemberConsumeAllMoney")]->setText(format::number(MoneyFormat, f.consumeAllMoney));
+    m_fields[QStringLiteral("MemberServerConsumeMoney")]->setText(format::number(MoneyFormat, f.serverConsumeMoney));
+    m_fields[QStringLiteral("MemberGoodsConsumeMoney")]->setText(format::number(MoneyFormat, f.goodsConsumeMoney));
+    if (m_memo)
+        m_memo->setPlainText(member->memo);
+    // A member without a photo file shows the empty panel.
+    const bool withPhoto = !member->picture.trimmed().isEmpty();
+    m_photo->showPicture(withPhoto ? member->picture : QString());
+    m_photoPanel->setCurrentIndex(withPhoto ? 1 : 0);
+    m_photo->setVisible(withPhoto);
+}
+
+bool MemberPanel::photoShown() const
+{
+    return m_photoPanel->currentIndex() == 1;
+}
+
+bool MemberPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_card) {
+        // A click into the box starts a new card number.
+        if (event->type() == QEvent::MouseButtonPress)
+            m_card->clear();
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                && !(key->modifiers() & ~Qt::KeypadModifier)) {
+                m_lookup->setFocus(Qt::TabFocusReason);
+                emit lookupRequested();
+                return true;
+            }
+        }
+    }
+    return QGroupBox::eventFilter(watched, event);
+}
+
+void MemberPanel::tick()
+{
+    m_clock->setText(m_context.clock().timeText());
+}
+
+} // namespace kirn::frontdesk
