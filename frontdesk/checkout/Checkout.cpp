@@ -155,15 +155,15 @@ bool Checkout::payMemberCard(const PaymentRequest &request)
 
 bool Checkout::memberCardReady(cards::CardLayer *layer, const QString &card) const
 {
-    if (!layer || !layer->checkcard()) {
+    // checkcard, the card number, IC_Down; the card layer tells what went wrong.
+    const std::optional<QString> inReader = layer ? layer->readCardNumber() : std::nullopt;
+    if (!inReader) {
         m_context.prompter().error(CardNotReady);
         return false;
     }
     // The card takes the member's figures: it has to be his.
-    const QString inReader = layer->readcardno();
-    layer->endAccess();
-    if (inReader != card) {
-        m_context.prompter().warn(foreignCard(inReader, card));
+    if (*inReader != card) {
+        m_context.prompter().warn(foreignCard(*inReader, card));
         return false;
     }
     return true;

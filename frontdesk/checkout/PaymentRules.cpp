@@ -17,7 +17,7 @@ PaymentKind paymentKind(const QString &consumeName, const QString &payTypeName)
 {
     if (consumeName == walkInCustomerName())
         return PaymentKind::WalkIn;
-    if (payTypeName == QLatin1String("现金") || payTypeName == QLatin1String("银联"))
+    if (payTypeName == QStringLiteral("现金") || payTypeName == QStringLiteral("银联"))
         return PaymentKind::MemberCash;
     return PaymentKind::MemberCard;
 }

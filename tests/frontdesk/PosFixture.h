@@ -1,0 +1,136 @@
+#pragma once
+
+// A small shop for the front-desk tests: one service type with four services, five members
+// whose balances are the sums of their card movements, an operator who may change bills, and
+// helpers to read the member figures back.
+
+#include "MemberPassword.h"
+#include "TestEnvironment.h"
+#include "member/MemberRepository.h"
+#include "text/Gbk.h"
+#include "text/Money.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest>
+#include <functional>
+
+namespace kirn::test::pos {
+
+struct ShopMember
+{
+    const char *card;
+    const char *name;
+    double balance;
+    const char *password;   // as typed
+    double discount;        // MemberDiscount
+    bool inUse = true;
+    double owes = 0;
+    const char *picture = "";
+};
+
+// Two members called 王芳 with different cards, passwords, discounts and balances; a lost card;
+// a member with little money left who owes the shop; a well-off member.
+inline const ShopMember WangFang1{"0001", "王芳", 30, "111", 100};
+inline const ShopMember WangFang2{"0002", "王芳", 500, "222", 90};
+inline const ShopMember LostCard{"0003", "李娜", 200, "333", 100, false};
+inline const ShopMember LowBalance{"0004", "张伟", 5, "444", 100, true, 12.5};
+inline const ShopMember WellOff{"0005", "赵敏", 1000, "555", 100};
+
+inline const char *const ModifierName = "店长";
+inline const char *const ModifierPassword = "1234";
+
+// The card of each member was sold for 100 or its balance, whichever is more; a member with
+// less than that has paid the rest from the card in an earlier bill, so that every balance is
+// the sum of the card's movements.
+inline void addMember(TestEnvironment &env, const ShopMember &m)
+{
+    const QString card = QString::fromLatin1(m.card);
+    const double sold = qMax(100.0, m.balance);
+    QVERIFY(env.exec("INSERT INTO ICcard (ICLicenseID, ICcardTypeID, ICcardPrice, ICcardSailPrice, ICUseMoney,"
+                     " ICAddstock, ISUSE) VALUES (?, '01', ?, ?, ?, 1, 1)",
+                     {card, sold, sold, sold}));
+    QVERIFY(env.exec("INSERT INTO CardSailer (SailCardID, CardID, MemberName, Sailcarddate, paytype)"
+                     " VALUES (?, ?, ?, '2026-11-01', '现金')",
+                     {QStringLiteral("SK") + card, card, QString::fromUtf8(m.name)}));
+    if (sold > m.balance)
+        QVERIFY(env.exec("INSERT INTO Consume (ConsumeID, CardID, MemberCardNo, ConsumeName, ConsumeDate,"
+                         " ConsumeBeginTime, ConsumeMoney, ConsumeServerMoney, PayTypeName, ConsumePayBoolean,"
+                         " Consumeflag) VALUES (?, ?, ?, ?, '2026-11-20', '10:00:00', ?, ?, '卡付', 1, '1')",
+                         {QStringLiteral("ZD9") + card, card, card, QString::fromUtf8(m.name), sold - m.balance,
+                          sold - m.balance}));
+    QVERIFY(env.exec("INSERT INTO Member (MemberID, MemberName, MemberCardID, MemberCardType, MemberPassword,"
+                     " MemberUseState, MemberRemainSuM, owemoney, MemberDiscount, MemberconGoodsdis,"
+                     " MemberconTreatdis, MemberconNursedis, MemberConsumeAllMoney, MemberServerConsumeMoney,"
+                     " MemberPicture, MemberCent, MemberConsumeCount)"
+                     " VALUES (?, ?, ?, '金卡', ?, ?, ?, ?, ?, 95, 90, 90, ?, ?, ?, 3, 1)",
+                     {card, QString::fromUtf8(m.name), card, members::password::storedForm(QString::fromLatin1(m.password)),
+                      m.inUse ? 1 : 0, m.balance, m.owes, m.discount, sold - m.balance, sold - m.balance,
+                      QString::fromUtf8(m.picture)}));
+}
+
+inline void addShop(TestEnvironment &env)
+{
+    QVERIFY(env.exec("UPDATE MyParameter SET PointID = '01', SysShopName = '丽人坊美发沙龙', SysShopTel = '0571-8888666',"
+                     " SysShopAddress = '解放路88号', SysPrintFootTtile = '谢谢惠顾', SysCent = 10"));
+    QVERIFY(env.exec("INSERT INTO ServerClass (SerTypeID, SerTypeName) VALUES ('01', '剪发'), ('02', '护理')"));
+    QVERIFY(env.exec("INSERT INTO Server (ServerID, ServerName, SerTypeID, ServerPrice, tejia) VALUES"
+                     " ('0101', '洗剪吹', '01', 50, 0), ('0102', '烫发', '01', 80, 0),"
+                     " ('0103', '刘海修剪', '01', 20, 1), ('0201', '深层护理', '02', 30, 0)"));
+    QVERIFY(env.exec("INSERT INTO ICcardType (ICcardTypeID, ICcardTypeName, Normaldis) VALUES ('01', '金卡', 80)"));
+    QVERIFY(env.exec("INSERT INTO Operator (OperatorID, OperatorLoginName, OperatorPassword, OperatorPowerGroupID)"
+                     " VALUES ('000001', ?, ?, '01'), ('000002', '小美', ?, '02')",
+                     {QString::fromUtf8(ModifierName), gbk::storedPasswordForm(QString::fromLatin1(ModifierPassword)),
+                      gbk::storedPasswordForm(QStringLiteral("1111"))}));
+    for (const ShopMember &m : {WangFang1, WangFang2, LostCard, LowBalance, WellOff})
+        addMember(env, m);
+    env.context().reloadParameters();
+    env.context().loggedInOperator().loginName = QStringLiteral("小美");
+    env.context().loggedInOperator().powerGroupId = QStringLiteral("02");
+}
+
+inline frontdesk::MemberFigures figures(TestEnvironment &env, const char *card)
+{
+    QString error;
+    const auto member = frontdesk::MemberRepository(env.db()).findByCard(QString::fromLatin1(card),
+                                                                         frontdesk::MemberRepository::Usable::Any, &error);
+    return member ? member->figures : frontdesk::MemberFigures{};
+}
+
+// The balance as the card's movements add up.
+inline double balanceOfRecord(TestEnvironment &env, const char *card)
+{
+    return env.scalar("SELECT IFNULL(sum(xfje), 0) FROM vw_memberconall WHERE cardid = ?", {QString::fromLatin1(card)})
+        .toDouble();
+}
+
+// The member's stored balance equals the sum of his card's movements, to the cent and exactly.
+inline void verifyBalanceOfRecord(TestEnvironment &env, const char *card)
+{
+    const double stored = figures(env, card).remainSum;
+    const double movements = balanceOfRecord(env, card);
+    QVERIFY2(qRound64(stored * 100) == qRound64(movements * 100) && stored == kirn::money::roundToCent(movements),
+             qPrintable(QStringLiteral("card %1: stored %2, movements %3").arg(QLatin1String(card)).arg(stored).arg(movements)));
+}
+
+// Runs `action` on the modal dialog of type Dialog the next call opens. Anything else that turns
+// up modal is closed, so that a test fails instead of hanging.
+template <typename Dialog>
+void onNextDialog(std::function<void(Dialog &)> action)
+{
+    QTimer::singleShot(0, [action] {
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *dialog = qobject_cast<Dialog *>(modal);
+        if (!dialog) {
+            qWarning("expected dialog %s, found %s", Dialog::staticMetaObject.className(),
+                     modal ? modal->metaObject()->className() : "none");
+            if (modal)
+                modal->close();
+            return;
+        }
+        action(*dialog);
+    });
+}
+
+} // namespace kirn::test::pos

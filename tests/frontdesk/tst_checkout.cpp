@@ -1,0 +1,477 @@
+#include "CardTestRig.h"
+#include "PosFixture.h"
+#include "bill/Bill.h"
+#include "checkout/Checkout.h"
+#include "modification/BillReopening.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace kirn;
+using namespace kirn::frontdesk;
+using namespace kirn::test::pos;
+using kirn::test::CardTestRig;
+using kirn::test::TestEnvironment;
+
+namespace {
+
+PickedService service(const char *id, double price, bool special = false)
+{
+    return PickedService{QString::fromLatin1(id), QStringLiteral("服务") + QLatin1String(id), price,
+                         QStringLiteral("01"), special};
+}
+
+// A member bill with one line of `price` at full price, opened for the member's card.
+std::optional<Bill> memberBill(TestEnvironment &env, const ShopMember &m, double price,
+                               const QString &payType = QStringLiteral("卡付"))
+{
+    QString error;
+    const auto member = MemberRepository(env.db()).findByCard(QString::fromLatin1(m.card),
+                                                              MemberRepository::Usable::InUseOnly, &error);
+    if (!member)
+        return std::nullopt;
+    std::optional<Bill> bill = Bill::openForMember(env.context(), member->billMember());
+    if (!bill || !bill->addLine(service("0104", price, true)))
+        return std::nullopt;
+    bill->setPayTypeName(payType);
+    if (!bill->saveHeader())
+        return std::nullopt;
+    return bill;
+}
+
+PaymentRequest byPassword(const char *typed, double amount)
+{
+    PaymentRequest r;
+    r.password = members::password::storedForm(QString::fromLatin1(typed));
+    r.amountAfterDiscount = amount;
+    return r;
+}
+
+QVariant billColumn(TestEnvironment &env, const QString &id, const char *column)
+{
+    return env.scalar(QStringLiteral("SELECT %1 FROM Consume WHERE ConsumeID = ?").arg(QLatin1String(column)), {id});
+}
+
+int logRows(TestEnvironment &env)
+{
+    return env.scalar("SELECT COUNT(*) FROM logrecord").toInt();
+}
+
+cards::CardIssue issueFor(const ShopMember &m, double balance)
+{
+    cards::CardIssue issue;
+    issue.cardNumber = QString::fromLatin1(m.card);
+    issue.balance = balance;
+    issue.usableAmount = balance;
+    issue.points = 3;
+    issue.blankPsc = QStringLiteral("2B2B2B");
+    return issue;
+}
+
+} // namespace
+
+class TestCheckout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void walkInCouponEqualToTheAmount()
+    {
+        TestEnvironment env;
+        addShop(env);
+        std::optional<Bill> bill = Bill::openWalkIn(env.context());
+        QVERIFY(bill && bill->addLine(service("0101", 50)));
+        Checkout checkout(env.context(), *bill);
+        QCOMPARE(checkout.kind(), payment::PaymentKind::WalkIn);
+        checkout.prepare();
+        PaymentRequest r;
+        r.coupon = 50;
+        QVERIFY(checkout.pay(r));
+        const QString id = bill->header().consumeId;
+        QCOMPARE(billColumn(env, id, "ConsumeTicket").toDouble(), 50.0);
+        QCOMPARE(billColumn(env, id, "ConsumeCash").toDouble(), 0.0);
+        QCOMPARE(billColumn(env, id, "ConsumePayBoolean").toInt(), 1);
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM ServerConsume WHERE ConsumeID = ?", {id}).toInt(), 1);
+        QVERIFY(env.prompter.messages.isEmpty());
+    }
+
+    // A card payment of 50 by 王芳 (card 0001, balance 30).
+    void memberCardPayment_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("checkedInDialog");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("paid");
+        QTest::addColumn<QStringList>("messages");
+        const QString shortText = QStringLiteral("卡内余额不足支付本次消费总金额\n\r是否继续付款");
+        QTest::newRow("balance short, confirmed: -20") << "111" << false << int(PromptAnswer::Ok) << true << QStringList{shortText};
+        QTest::newRow("checked with Enter before") << "111" << true << int(PromptAnswer::Ok) << true << QStringList{shortText};
+        QTest::newRow("balance short, cancelled") << "111" << false << int(PromptAnswer::Cancel) << false << QStringList{shortText};
+        QTest::newRow("wrong password") << "112" << false << int(PromptAnswer::Ok) << false << QStringList{"验证码不对"};
+        QTest::newRow("the other 王芳's password") << "222" << false << int(PromptAnswer::Ok) << false << QStringList{"验证码不对"};
+        QTest::newRow("no password") << "" << false << int(PromptAnswer::Ok) << false << QStringList{"验证码不对"};
+    }
+    void memberCardPayment()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, checkedInDialog);
+        QFETCH(int, answer);
+        QFETCH(bool, paid);
+        QFETCH(QStringList, messages);
+        TestEnvironment env;
+        addShop(env);
+        std::optional<Bill> bill = memberBill(env, WangFang1, 50);
+        QVERIFY(bill);
+        const MemberFigures before = figures(env, WangFang1.card);
+        const MemberFigures namesake = figures(env, WangFang2.card);
+        Checkout checkout(env.context(), *bill);
+        QCOMPARE(checkout.kind(), payment::PaymentKind::MemberCard);
+        checkout.prepare();
+        PaymentRequest r = byPassword(password.toLatin1().constData(), 50);
+        if (checkedInDialog) {
+            const std::optional<MemberCheck> check = checkout.checkPassword(r.password);
+            QVERIFY(check);
+            QCOMPARE(check->balance, 30.0);
+            r.passwordChecked = true;
+        }
+        env.prompter.queue(PromptAnswer(answer));
+        QCOMPARE(checkout.pay(r), paid);
+        QCOMPARE(env.prompter.texts(), messages);
+        const QString id = bill->header().consumeId;
+        const MemberFigures after = figures(env, WangFang1.card);
+        QCOMPARE(bill->isPaid(), paid);
+        QCOMPARE(billColumn(env, id, "ConsumePayBoolean").toInt(), paid ? 1 : 0);
+        if (paid) {
+            QCOMPARE(after.remainSum, -20.0);
+            QCOMPARE(after.consumeAllMoney, before.consumeAllMoney + 50);
+            QCOMPARE(after.serverConsumeMoney, before.serverConsumeMoney + 50);
+            QCOMPARE(after.consumeCount, before.consumeCount + 1);
+            QCOMPARE(after.cent, before.cent + 5);
+            QCOMPARE(after.lasterTime, QStringLiteral("2026-12-12"));
+            QCOMPARE(billColumn(env, id, "CardID").toString(), QStringLiteral("0001"));
+            QCOMPARE(billColumn(env, id, "ConsumeMoney").toDouble(), 50.0);
+            QCOMPARE(billColumn(env, id, "ConsumeCash").toDouble(), 0.0);
+        } else {
+            QCOMPARE(after, before);
+            QVERIFY(billColumn(env, id, "CardID").isNull());
+            QVERIFY(!bill->hasUnwrittenLines() || env.scalar("SELECT COUNT(*) FROM ServerConsume WHERE ConsumeID = ?", {id}).toInt() == 0);
+        }
+        // The namesake is never touched.
+        QCOMPARE(figures(env, WangFang2.card), namesake);
+        verifyBalanceOfRecord(env, WangFang1.card);
+        verifyBalanceOfRecord(env, WangFang2.card);
+    }
+
+    // The amount after discount the cashier settled is what the bill and the balance get.
+    void overwrittenAmountIsCharged()
+    {
+        TestEnvironment env;
+        addShop(env);
+        std::optional<Bill> bill = memberBill(env, WangFang2, 80);
+        Checkout checkout(env.context(), *bill);
+        checkout.prepare();
+        QVERIFY(checkout.pay(byPassword("222", 72.456)));
+        QCOMPARE(bill->header().money, 72.46);
+        QCOMPARE(figures(env, WangFang2.card).remainSum, 427.54);
+        QCOMPARE(figures(env, WangFang2.card).serverConsumeMoney, 80.0);
+        verifyBalanceOfRecord(env, WangFang2.card);
+    }
+
+    void twoMembersOfTheSameNameEachPayTheirOwn()
+    {
+        TestEnvironment env;
+        addShop(env);
+        std::optional<Bill> first = memberBill(env, WangFang1, 20);
+        std::optional<Bill> second = memberBill(env, WangFang2, 60);
+        QVERIFY(first && second);
+        QCOMPARE(first->header().consumeName, second->header().consumeName);
+        QCOMPARE(env.scalar("SELECT MemberCardNo FROM Consume WHERE ConsumeID = ?", {second->header().consumeId}).toString(),
+                 QStringLiteral("0002"));
+        Checkout secondCheckout(env.context(), *second);
+        secondCheckout.prepare();
+        // Each bill knows its own member's password and balance.
+        QVERIFY(!secondCheckout.checkPassword(members::password::storedForm("111")));
+        const std::optional<MemberCheck> check = secondCheckout.checkPassword(members::password::storedForm("222"));
+        QVERIFY(check);
+        QCOMPARE(check->balance, 500.0);
+        QCOMPARE(check->discounts.service, 90.0);
+        QVERIFY(secondCheckout.pay(byPassword("222", 60)));
+        Checkout firstCheckout(env.context(), *first);
+        firstCheckout.prepare();
+        QVERIFY(firstCheckout.pay(byPassword("111", 20)));
+        QCOMPARE(figures(env, WangFang1.card).remainSum, 10.0);
+        QCOMPARE(figures(env, WangFang2.card).remainSum, 440.0);
+        QCOMPARE(env.prompter.texts(), QStringList{"验证码不对"});
+        verifyBalanceOfRecord(env, WangFang1.card);
+        verifyBalanceOfRecord(env, WangFang2.card);
+    }
+
+    void memberCashPaymentCountsTheVisit_data()
+    {
+        QTest::addColumn<QString>("payType");
+        QTest::newRow("现金") << "现金";
+        QTest::newRow("银联") << "银联";
+    }
+    void memberCashPaymentCountsTheVisit()
+    {
+        QFETCH(QString, payType);
+        TestEnvironment env;
+        addShop(env);
+        std::optional<Bill> bill = memberBill(env, WangFang2, 80, payType);
+        const MemberFigures before = figures(env, WangFang2.card);
+        Checkout checkout(env.context(), *bill);
+        QCOMPARE(checkout.kind(), payment::PaymentKind::MemberCash);
+        checkout.prepare();
+        PaymentRequest r;
+        r.coupon = 20;
+        QVERIFY(checkout.pay(r));
+        MemberFigures expected = before;
+        expected.goodsConsumeMoney += 80;
+        expected.consumeCount += 1;
+        expected.cent += 8;
+        QCOMPARE(figures(env, WangFang2.card), expected);
+        const QString id = bill->header().consumeId;
+        QCOMPARE(billColumn(env, id, "ConsumeCash").toDouble(), 60.0);
+        QCOMPARE(billColumn(env, id, "ConsumeTicket").toDouble(), 20.0);
+        QVERIFY(billColumn(env, id, "CardID").isNull());
+        verifyBalanceOfRecord(env, WangFang2.card);
+    }
+
+    void cardPaymentWritesTheCard()
+    {
+        TestEnvironment env;
+        addShop(env);
+        CardTestRig rig(env);
+        QVERIFY(rig.insertIssuedCard(QStringLiteral("zhao"), issueFor(WellOff, 1000)));
+        std::optional<Bill> bill = memberBill(env, WellOff, 50);
+        Checkout checkout(env.context(), *bill);
+        checkout.prepare();
+        QVERIFY(checkout.pay(byPassword("555", 50)));
+        QVERIFY2(env.prompter.messages.isEmpty(), qPrintable(env.prompter.texts().join('|')));
+        const MemberFigures after = figures(env, WellOff.card);
+        QCOMPARE(after.remainSum, 950.0);
+        const cards::layout::CardContents card = rig.contents(QStringLiteral("zhao"));
+        QCOMPARE(double(card.balance), 950.0);
+        QCOMPARE(double(card.spending), 50.0);
+        QCOMPARE(double(card.payments), 1.0);
+        QCOMPARE(double(card.points), double(after.cent));
+        verifyBalanceOfRecord(env, WellOff.card);
+    }
+
+    // Whatever card is in the reader gets the member's figures written onto it: it must be his.
+    void cardPaymentRefusesWithoutTheMembersCard_data()
+    {
+        QTest::addColumn<bool>("foreignCard");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("another member's card")
+            << true << QStringList{"读卡器中的卡（卡号：0002）不是本单会员的卡（卡号：0005），\n请插入会员本人的卡再收款！"};
+        QTest::newRow("no card") << false << QStringList{"没有检测到IC卡，请插卡卡！", "结帐出错"};
+    }
+    void cardPaymentRefusesWithoutTheMembersCard()
+    {
+        QFETCH(bool, foreignCard);
+        QFETCH(QStringList, messages);
+        TestEnvironment env;
+        addShop(env);
+        CardTestRig rig(env);
+        if (foreignCard)
+            QVERIFY(rig.insertIssuedCard(QStringLiteral("wang"), issueFor(WangFang2, 500)));
+        std::optional<Bill> bill = memberBill(env, WellOff, 50);
+        const MemberFigures before = figures(env, WellOff.card);
+        Checkout checkout(env.context(), *bill);
+        checkout.prepare();
+        QVERIFY(!checkout.pay(byPassword("555", 50)));
+        QCOMPARE(env.prompter.texts(), messages);
+        QCOMPARE(figures(env, WellOff.card), before);
+        QVERIFY(!bill->isPaid());
+        if (foreignCard)
+            QCOMPARE(double(rig.contents(QStringLiteral("wang")).balance), 500.0);
+    }
+
+    // The card leaves the reader at any step of the payment: either everything is stored and the
+    // card holds the new balance, or nothing is stored and the bill stays open.
+    void cardPulledDuringPayment_data()
+    {
+        QTest::addColumn<int>("operations");
+        for (int n = 0; n <= 24; ++n)
+            QTest::addRow("pulled after %d card operations", n) << n;
+    }
+    void cardPulledDuringPayment()
+    {
+        QFETCH(int, operations);
+        TestEnvironment env;
+        addShop(env);
+        CardTestRig rig(env);
+        QVERIFY(rig.insertIssuedCard(QStringLiteral("zhao"), issueFor(WellOff, 1000)));
+        std::optional<Bill> bill = memberBill(env, WellOff, 50);
+        const MemberFigures before = figures(env, WellOff.card);
+        Checkout checkout(env.context(), *bill);
+        checkout.prepare();
+        rig.reader().pullCardOutAfter(operations);
+        const bool paid = checkout.pay(byPassword("555", 50));
+        const QString id = bill->header().consumeId;
+        QCOMPARE(bill->isPaid(), paid);
+        QCOMPARE(billColumn(env, id, "ConsumePayBoolean").toInt(), paid ? 1 : 0);
+        if (paid) {
+            QCOMPARE(figures(env, WellOff.card).remainSum, 950.0);
+            QCOMPARE(double(rig.contents(QStringLiteral("zhao")).balance), 950.0);
+        } else {
+            QVERIFY(!env.prompter.messages.isEmpty());
+            QCOMPARE(figures(env, WellOff.card), before);
+            QVERIFY(billColumn(env, id, "CardID").isNull());
+            // What the payment had pending is gone: closing the window later stores an open bill.
+            QVERIFY(bill->saveAll());
+            QCOMPARE(billColumn(env, id, "ConsumePayBoolean").toInt(), 0);
+            QCOMPARE(figures(env, WellOff.card), before);
+        }
+        verifyBalanceOfRecord(env, WellOff.card);
+    }
+
+    void cardPaymentWithoutCardLayerChangesTheDatabaseOnly()
+    {
+        TestEnvironment env;
+        addShop(env);
+        std::optional<Bill> bill = memberBill(env, WellOff, 50);
+        Checkout checkout(env.context(), *bill);
+        checkout.prepare();
+        QVERIFY(checkout.pay(byPassword("555", 50)));
+        QCOMPARE(figures(env, WellOff.card).remainSum, 950.0);
+    }
+
+    // A card-paid bill of 80 reopened and paid again by card unchanged leaves every figure of the
+    // member as it was; the reopening is logged and reverses the payment in one go.
+    void reopenedCardBillPaidAgainLeavesTheMemberAsBefore_data()
+    {
+        QTest::addColumn<int>("perPoint");
+        QTest::newRow("points ratio 10") << 10;
+        QTest::newRow("no points") << 0;
+    }
+    void reopenedCardBillPaidAgainLeavesTheMemberAsBefore()
+    {
+        QFETCH(int, perPoint);
+        TestEnvironment env;
+        addShop(env);
+        QVERIFY(env.exec("UPDATE MyParameter SET SysCent = ?", {perPoint}));
+        env.context().reloadParameters();
+        std::optional<Bill> bill = memberBill(env, WangFang2, 80);
+        {
+            Checkout checkout(env.context(), *bill);
+            checkout.prepare();
+            QVERIFY(checkout.pay(byPassword("222", 80)));
+        }
+        const MemberFigures paidOnce = figures(env, WangFang2.card);
+        QCOMPARE(paidOnce.remainSum, 420.0);
+        verifyBalanceOfRecord(env, WangFang2.card);
+
+        const int logsBefore = logRows(env);
+        QVERIFY(reopenPaidBill(env.context(), *bill, QString::fromUtf8(ModifierName)));
+        const QString id = bill->header().consumeId;
+        QVERIFY(!bill->isPaid());
+        QCOMPARE(billColumn(env, id, "ConsumePayBoolean").toInt(), 0);
+        QVERIFY(billColumn(env, id, "CardID").isNull());
+        MemberFigures reversed = figures(env, WangFang2.card);
+        QCOMPARE(reversed.remainSum, 500.0);
+        QCOMPARE(reversed.consumeCount, paidOnce.consumeCount - 1);
+        QCOMPARE(reversed.cent, paidOnce.cent - (perPoint ? 8 : 0));
+        verifyBalanceOfRecord(env, WangFang2.card);
+        QCOMPARE(logRows(env), logsBefore + 1);
+        QSqlQuery log(env.db());
+        QVERIFY(log.exec("SELECT logtype, logoperator, logdate, logtime, logmemo FROM logrecord ORDER BY logid DESC") && log.next());
+        QCOMPARE(log.value(0).toString(), QStringLiteral("修改单据"));
+        QCOMPARE(log.value(1).toString(), QString::fromUtf8(ModifierName));
+        QCOMPARE(log.value(2).toString(), QStringLiteral("2026-12-12"));
+        QCOMPARE(log.value(3).toString(), QStringLiteral("10:00:00"));
+        QCOMPARE(log.value(4).toString(), QStringLiteral("修改收银单据号：") + id);
+
+        Checkout again(env.context(), *bill);
+        again.prepare();
+        QVERIFY(again.pay(byPassword("222", bill->header().money)));
+        QCOMPARE(figures(env, WangFang2.card), paidOnce);
+        verifyBalanceOfRecord(env, WangFang2.card);
+        QVERIFY(env.prompter.messages.isEmpty());
+    }
+
+    // Paid again in cash, a reopened card bill no longer counts as a card movement.
+    void reopenedCardBillPaidAgainInCashFreesTheCard()
+    {
+        TestEnvironment env;
+        addShop(env);
+        std::optional<Bill> bill = memberBill(env, WangFang2, 80);
+        {
+            Checkout checkout(env.context(), *bill);
+            checkout.prepare();
+            QVERIFY(checkout.pay(byPassword("222", 80)));
+        }
+        QVERIFY(reopenPaidBill(env.context(), *bill, QString::fromUtf8(ModifierName)));
+        bill->setPayTypeName(QStringLiteral("现金"));
+        QVERIFY(bill->saveHeader());
+        Checkout cash(env.context(), *bill);
+        QCOMPARE(cash.kind(), payment::PaymentKind::MemberCash);
+        cash.prepare();
+        QVERIFY(cash.pay(PaymentRequest{}));
+        QCOMPARE(figures(env, WangFang2.card).remainSum, 500.0);
+        verifyBalanceOfRecord(env, WangFang2.card);
+    }
+
+    // A member bill paid in cash reopened changes no member figure; paid again it counts a
+    // second visit and its amount a second time.
+    void reopenedCashBillCountsASecondVisit()
+    {
+        TestEnvironment env;
+        addShop(env);
+        std::optional<Bill> bill = memberBill(env, WangFang2, 80, QStringLiteral("现金"));
+        const MemberFigures before = figures(env, WangFang2.card);
+        {
+            Checkout checkout(env.context(), *bill);
+            checkout.prepare();
+            QVERIFY(checkout.pay(PaymentRequest{}));
+        }
+        const MemberFigures paidOnce = figures(env, WangFang2.card);
+        QVERIFY(reopenPaidBill(env.context(), *bill, QString::fromUtf8(ModifierName)));
+        QCOMPARE(figures(env, WangFang2.card), paidOnce);
+        Checkout again(env.context(), *bill);
+        again.prepare();
+        QVERIFY(again.pay(PaymentRequest{}));
+        const MemberFigures paidTwice = figures(env, WangFang2.card);
+        QCOMPARE(paidTwice.consumeCount, before.consumeCount + 2);
+        QCOMPARE(paidTwice.goodsConsumeMoney, before.goodsConsumeMoney + 160);
+        QCOMPARE(paidTwice.remainSum, before.remainSum);
+    }
+
+    void reopenedWalkInBillIsLoggedOnly()
+    {
+        TestEnvironment env;
+        addShop(env);
+        std::optional<Bill> bill = Bill::openWalkIn(env.context());
+        QVERIFY(bill->addLine(service("0101", 50)));
+        QVERIFY(bill->payInCash(0));
+        QVERIFY(reopenPaidBill(env.context(), *bill, QString::fromUtf8(ModifierName)));
+        QCOMPARE(env.scalar("SELECT logmemo FROM logrecord").toString(), reopeningLogMemo(bill->header().consumeId));
+        QCOMPARE(billColumn(env, bill->header().consumeId, "ConsumePayBoolean").toInt(), 0);
+    }
+
+    // A reopening the database refuses leaves the payment, the member and the log as they were.
+    void failedReopeningChangesNothing()
+    {
+        TestEnvironment env;
+        addShop(env);
+        std::optional<Bill> bill = memberBill(env, WangFang2, 80);
+        {
+            Checkout checkout(env.context(), *bill);
+            checkout.prepare();
+            QVERIFY(checkout.pay(byPassword("222", 80)));
+        }
+        const MemberFigures paid = figures(env, WangFang2.card);
+        QVERIFY(env.exec("CREATE TRIGGER refuse BEFORE UPDATE ON Consume WHEN NEW.ConsumePayBoolean = 0"
+                         " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        QVERIFY(!reopenPaidBill(env.context(), *bill, QString::fromUtf8(ModifierName)));
+        QCOMPARE(env.prompter.messages.size(), 1);
+        QVERIFY(bill->isPaid());
+        QCOMPARE(figures(env, WangFang2.card), paid);
+        QCOMPARE(logRows(env), 0);
+        QCOMPARE(billColumn(env, bill->header().consumeId, "CardID").toString(), QStringLiteral("0002"));
+    }
+};
+
+QTEST_MAIN(TestCheckout)
+#include "tst_checkout.moc"
