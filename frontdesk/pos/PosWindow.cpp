@@ -13,6 +13,7 @@
 #include "picker/Tfmbf_ser.h"
 #include "pos/BillLinesModel.h"
 #include "pos/MemberPanel.h"
+#include "receipt/FrontDeskReceipt.h"
 #include "GridEditors.h"
 #include "ui/DataGrid.h"
 #include "ui/DisplayFormat.h"
@@ -409,15 +410,16 @@ bool PosWindow::showBills(const BillListQuery &query, const QString &keepId)
     m_bills->fetchAll();
     int row = keepId.isEmpty() ? -1 : rowOfBill(keepId);
     const bool listed = row >= 0;
-    if (!listed && m_bills->rowCountOfResult() > 0)
-        row = 0;
+    // Otherwise the newest bill: the one the cashier most likely works on.
+    if (!listed)
+        row = m_bills->rowCountOfResult() - 1;
     m_bills->setCurrentRow(row);
     m_refreshing = false;
     return listed;
 }
 
 // The list again, with the current bill's new figures; a bill the filter no longer lists gives
-// way to the first one listed.
+// way to the newest one listed.
 bool PosWindow::refreshBills()
 {
     const QString current = m_bill ? m_bill->header().consumeId : QString();
@@ -756,7 +758,17 @@ void PosWindow::printReceipt()
 {
     if (!m_bill)
         return;
-    // RECEIPT-WIRING: printed through the receipt component once it is on main.
+    // A member bill prints its member's figures of record as they stand now.
+    std::optional<MemberFigures> figures;
+    const BillHeader &header = m_bill->header();
+    if (!header.isWalkIn()) {
+        QString error;
+        if (const std::optional<MemberRecord> member = MemberRepository(m_context.database())
+                                                           .findByCard(header.memberCardNumber(),
+                                                                       MemberRepository::Usable::Any, &error))
+            figures = member->figures;
+    }
+    printFrontDeskReceipt(m_context, header, m_bill->lines(), figures);
 }
 
 void PosWindow::enterModification()

@@ -42,8 +42,8 @@ inline const char *const ModifierName = "店长";
 inline const char *const ModifierPassword = "1234";
 
 // The card of each member was sold for 100 or its balance, whichever is more; a member with
-// less than that has paid the rest from the card in an earlier bill, so that every balance is
-// the sum of the card's movements.
+// less than that has paid the rest from the card in an earlier bill (numbered ZD0000 + card),
+// so that every balance is the sum of the card's movements.
 inline void addMember(TestEnvironment &env, const ShopMember &m)
 {
     const QString card = QString::fromLatin1(m.card);
@@ -58,7 +58,7 @@ inline void addMember(TestEnvironment &env, const ShopMember &m)
         QVERIFY(env.exec("INSERT INTO Consume (ConsumeID, CardID, MemberCardNo, ConsumeName, ConsumeDate,"
                          " ConsumeBeginTime, ConsumeMoney, ConsumeServerMoney, PayTypeName, ConsumePayBoolean,"
                          " Consumeflag) VALUES (?, ?, ?, ?, '2026-11-20', '10:00:00', ?, ?, '卡付', 1, '1')",
-                         {QStringLiteral("ZD9") + card, card, card, QString::fromUtf8(m.name), sold - m.balance,
+                         {QStringLiteral("ZD0000") + card, card, card, QString::fromUtf8(m.name), sold - m.balance,
                           sold - m.balance}));
     QVERIFY(env.exec("INSERT INTO Member (MemberID, MemberName, MemberCardID, MemberCardType, MemberPassword,"
                      " MemberUseState, MemberRemainSuM, owemoney, MemberDiscount, MemberconGoodsdis,"
@@ -85,6 +85,8 @@ inline void addShop(TestEnvironment &env)
                       gbk::storedPasswordForm(QStringLiteral("1111"))}));
     for (const ShopMember &m : {WangFang1, WangFang2, LostCard, LowBalance, WellOff})
         addMember(env, m);
+    // Older bills carry the numbers below ZD00000011.
+    QVERIFY(env.exec("UPDATE DJBH SET XFLSD = 10"));
     env.context().reloadParameters();
     env.context().loggedInOperator().loginName = QStringLiteral("小美");
     env.context().loggedInOperator().powerGroupId = QStringLiteral("02");
@@ -114,23 +116,34 @@ inline void verifyBalanceOfRecord(TestEnvironment &env, const char *card)
              qPrintable(QStringLiteral("card %1: stored %2, movements %3").arg(QLatin1String(card)).arg(stored).arg(movements)));
 }
 
-// Runs `action` on the modal dialog of type Dialog the next call opens. Anything else that turns
-// up modal is closed, so that a test fails instead of hanging.
+// Runs `action` on the modal dialog of type Dialog as soon as one is shown (within five seconds).
+// A modal dialog of another type is closed, so that a test fails instead of hanging.
 template <typename Dialog>
 void onNextDialog(std::function<void(Dialog &)> action)
 {
-    QTimer::singleShot(0, [action] {
+    auto *timer = new QTimer(qApp);
+    auto *waited = new int(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, waited, action] {
         QWidget *modal = QApplication::activeModalWidget();
         auto *dialog = qobject_cast<Dialog *>(modal);
-        if (!dialog) {
+        if (!dialog && modal) {
             qWarning("expected dialog %s, found %s", Dialog::staticMetaObject.className(),
-                     modal ? modal->metaObject()->className() : "none");
-            if (modal)
-                modal->close();
-            return;
+                     modal->metaObject()->className());
+            modal->close();
         }
-        action(*dialog);
+        if (dialog || modal || ++*waited > 250) {
+            timer->stop();
+            timer->deleteLater();
+            delete waited;
+            if (dialog) {
+                // Keys typed go where the focus is, as for the cashier: the dialog must be active.
+                QApplication::setActiveWindow(dialog);
+                QTest::qWaitForWindowActive(dialog, 2000);
+                action(*dialog);
+            }
+        }
     });
+    timer->start(20);
 }
 
 } // namespace kirn::test::pos

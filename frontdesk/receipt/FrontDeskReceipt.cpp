@@ -1,0 +1,26 @@
+#include "receipt/FrontDeskReceipt.h"
+
+#include "app/AppContext.h"
+
+namespace kirn::frontdesk {
+
+BillReceipt frontDeskReceipt(const AppContext &context, const BillHeader &header, const QList<BillLine> &lines,
+                             const std::optional<MemberFigures> &member)
+{
+    BillReceipt receipt = BillReceipt::forBill(header, lines);
+    receipt.shop = printing::ShopTexts::fromParameters(context.parameters());
+    receipt.operatorName = context.loggedInOperator().loginName;
+    receipt.printedAt = context.clock().now();
+    if (!receipt.isWalkIn() && member)
+        receipt.member = BillReceiptMember{member->remainSum, double(member->cent), member->consumeAllMoney};
+    return receipt;
+}
+
+printing::PrintResult printFrontDeskReceipt(AppContext &context, const BillHeader &header,
+                                            const QList<BillLine> &lines, const std::optional<MemberFigures> &member)
+{
+    return printBillReceipt(printing::ReceiptPrinter(context), context.prompter(),
+                            frontDeskReceipt(context, header, lines, member));
+}
+
+} // namespace kirn::frontdesk

@@ -1,0 +1,509 @@
+#include "CardTestRig.h"
+#include "PosDriver.h"
+#include "pos/MemberPanel.h"
+#include "ui/DisplayFormat.h"
+
+#include <QApplication>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace kirn;
+using namespace kirn::frontdesk;
+using namespace kirn::test::pos;
+using kirn::test::CardTestRig;
+using kirn::test::TestEnvironment;
+
+namespace {
+
+QVariant billValue(TestEnvironment &env, const QString &id, const char *column)
+{
+    return env.scalar(QStringLiteral("SELECT %1 FROM Consume WHERE ConsumeID = ?").arg(QLatin1String(column)), {id});
+}
+
+int storedLines(TestEnvironment &env, const QString &id)
+{
+    return env.scalar("SELECT COUNT(*) FROM ServerConsume WHERE ConsumeID = ?", {id}).toInt();
+}
+
+const QString NoMemberForBill = QStringLiteral("没有此会员!\r\n或者是该会员卡已经挂失！不能使用！");
+const QString NoMemberForLookup = QStringLiteral("没有此卡号的会员！\r\n或者是该会员卡已经挂失！不能使用！");
+const QString LowBalanceText = QStringLiteral("你卡余额已不多，请及时充值！");
+const QString PrintQuestion = QStringLiteral("打印收款单据吗？");
+
+} // namespace
+
+class TestPosWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensWithoutBillsOnANewDay()
+    {
+        TestEnvironment env;
+        addShop(env);
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        QCOMPARE(window.objectName(), QStringLiteral("Tfmpos_tem"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("前台POS"));
+        // Only the older bills of the fixture exist: today has none.
+        QCOMPARE(pos.billCount(), 0);
+        QVERIFY(!window.currentBill());
+        for (const char *name : {"bntpay", "bntADDserver", "bntDELserver", "SPT_reprt"})
+            QVERIFY2(!pos.enabled(name), name);
+        QVERIFY(pos.enabled("SpeedButton10"));
+        QVERIFY(pos.find<QLineEdit>("dbedtmanid")->isReadOnly());
+        QCOMPARE(pos.button("SpeedButton10")->text(), QStringLiteral("1散客开单&S"));
+        QCOMPARE(pos.button("bntpay")->text(), QStringLiteral("收款(&Q)"));
+        QCOMPARE(pos.find<QTabWidget>("PageControl1")->tabText(0), QStringLiteral("服务消费 "));
+        QVERIFY(env.prompter.messages.isEmpty());
+    }
+
+    // A walk-in customer pays a bill of 50 with a coupon of 50: no cash changes hands.
+    void walkInBillPaidWithACoupon()
+    {
+        TestEnvironment env;
+        addShop(env);
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        pos.openWalkIn();
+        QCOMPARE(pos.billCount(), 1);
+        const QString id = pos.currentBillId();
+        QCOMPARE(id, QStringLiteral("ZD00000011"));
+        QCOMPARE(pos.find<QComboBox>("dbpaytype")->currentText(), QStringLiteral("现金"));
+        QVERIFY(!pos.find<QLineEdit>("dbedtmanid")->isReadOnly());
+        QVERIFY(pos.enabled("bntpay") && pos.enabled("bntADDserver") && !pos.enabled("SPT_reprt"));
+        pos.addService(QStringLiteral("0101"));
+        QCOMPARE(pos.lines()->rowCountOfResult(), 1);
+        QCOMPARE(pos.lines()->footerText(pos.lines()->columnOf("Servermoney")), QStringLiteral("￥50"));
+        QCOMPARE(pos.bills()->value(0, QStringLiteral("ConsumeMoney")).toDouble(), 50.0);
+
+        env.prompter.queue(PromptAnswer::Cancel); // no receipt
+        const PosDriver::Seen seen = pos.pay(Settlement{50.0, {}, {}, false, false, {}, false});
+        QCOMPARE(seen.dialogClass, QStringLiteral("Tfm_sk"));
+        QVERIFY(seen.walkInPage && !seen.memberPage);
+        QCOMPARE(seen.received, 0.0);
+        QCOMPARE(env.prompter.texts(), QStringList{PrintQuestion});
+        QCOMPARE(env.prompter.messages.first().caption, QStringLiteral("收银提示"));
+        QCOMPARE(billValue(env, id, "ConsumePayBoolean").toInt(), 1);
+        QCOMPARE(billValue(env, id, "ConsumeCash").toDouble(), 0.0);
+        QCOMPARE(billValue(env, id, "ConsumeTicket").toDouble(), 50.0);
+        QCOMPARE(storedLines(env, id), 1);
+        // A paid bill is closed for changes; its receipt can be printed again.
+        for (const char *name : {"bntpay", "bntADDserver", "bntDELserver"})
+            QVERIFY2(!pos.enabled(name), name);
+        QVERIFY(pos.enabled("SPT_reprt"));
+        QVERIFY(!pos.lines()->isEnabled());
+        QVERIFY(pos.find<QLineEdit>("dbedtmanid")->isReadOnly());
+        QVERIFY(env.pageOutput.pages.isEmpty());
+    }
+
+    void walkInChange_data()
+    {
+        QTest::addColumn<double>("coupon");
+        QTest::addColumn<double>("received");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("100 for 80") << 0.0 << 100.0 << "￥20.00";
+        QTest::newRow("too little shows no change") << 0.0 << 50.0 << "";
+        QTest::newRow("coupon 30, 60 received") << 30.0 << 60.0 << "￥10.00";
+    }
+    void walkInChange()
+    {
+        QFETCH(double, coupon);
+        QFETCH(double, received);
+        QFETCH(QString, change);
+        TestEnvironment env;
+        addShop(env);
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        pos.openWalkIn();
+        pos.addService(QStringLiteral("0102"));
+        env.prompter.queue(PromptAnswer::Cancel);
+        const PosDriver::Seen seen = pos.pay(Settlement{coupon, received, {}, false, false, {}, false});
+        QCOMPARE(seen.change, change);
+        // Received and change are only shown.
+        QCOMPARE(billValue(env, pos.currentBillId(), "ConsumeCash").toDouble(), 80.0 - coupon);
+    }
+
+    // 王芳 (card 0002, discount 90, balance 500) pays a bill of 80 at 90 % = 72 from her card.
+    void memberCardPayment_data()
+    {
+        QTest::addColumn<bool>("enter");
+        QTest::addColumn<bool>("button");
+        QTest::addColumn<double>("overwrite");
+        QTest::addColumn<double>("charged");
+        QTest::newRow("Enter recomputes the amount after discount") << true << false << 60.0 << 72.0;
+        QTest::newRow("the password button keeps the typed amount") << false << true << 60.0 << 60.0;
+        QTest::newRow("no Enter: the bill amount, password checked at confirmation") << false << false << 0.0 << 72.0;
+    }
+    void memberCardPayment()
+    {
+        QFETCH(bool, enter);
+        QFETCH(bool, button);
+        QFETCH(double, overwrite);
+        QFETCH(double, charged);
+        TestEnvironment env;
+        addShop(env);
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        pos.openMember(QStringLiteral("0002"));
+        QCOMPARE(pos.find<QComboBox>("dbpaytype")->currentText(), QStringLiteral("卡付"));
+        QCOMPARE(pos.text("MemberCardID"), QStringLiteral("0002"));
+        pos.addService(QStringLiteral("0102"));
+        QCOMPARE(window.currentBill()->line(0).amount, 72.0);
+        Settlement s;
+        s.password = QStringLiteral("222");
+        s.enterInPassword = enter;
+        s.passwordButton = button;
+        if (overwrite > 0)
+            s.overwrite = overwrite;
+        env.prompter.queue(PromptAnswer::Cancel);
+        const PosDriver::Seen seen = pos.pay(s);
+        QVERIFY(seen.memberPage && !seen.walkInPage);
+        QCOMPARE(seen.discounted, charged);
+        if (enter || button) {
+            QCOMPARE(seen.serviceDiscount, QStringLiteral("90"));
+            QCOMPARE(seen.balance, QStringLiteral("￥500.00"));
+        }
+        QCOMPARE(env.prompter.texts(), QStringList{PrintQuestion});
+        const QString id = pos.currentBillId();
+        QCOMPARE(billValue(env, id, "ConsumeMoney").toDouble(), charged);
+        QCOMPARE(billValue(env, id, "CardID").toString(), QStringLiteral("0002"));
+        QCOMPARE(figures(env, "0002").remainSum, 500 - charged);
+        // The panel shows the balance as it fell.
+        QCOMPARE(pos.text("MemberRemainSuM"), format::number(QStringLiteral("#,##0.00"), 500 - charged));
+        verifyBalanceOfRecord(env, "0002");
+    }
+
+    void wrongPasswordIsRefusedAtConfirmation()
+    {
+        TestEnvironment env;
+        addShop(env);
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        pos.openMember(QStringLiteral("0002"));
+        pos.addService(QStringLiteral("0101"));
+        const MemberFigures before = figures(env, "0002");
+        Settlement s;
+        s.password = QStringLiteral("111"); // the other 王芳's password
+        s.enterInPassword = true;
+        pos.pay(s);
+        // Once in the dialog (it stays open), once more at confirmation, which stops the payment.
+        QCOMPARE(env.prompter.texts(), (QStringList{"验证码不对", "验证码不对"}));
+        QCOMPARE(figures(env, "0002"), before);
+        QVERIFY(!window.currentBill()->isPaid());
+        QVERIFY(pos.enabled("bntpay") && pos.enabled("bntADDserver"));
+    }
+
+    void cancelledCheckoutLeavesTheBillOpen()
+    {
+        TestEnvironment env;
+        addShop(env);
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        pos.openWalkIn();
+        pos.addService(QStringLiteral("0101"));
+        Settlement s;
+        s.cancel = true;
+        pos.pay(s);
+        QVERIFY(env.prompter.messages.isEmpty());
+        QCOMPARE(billValue(env, pos.currentBillId(), "ConsumePayBoolean").toInt(), 0);
+        QVERIFY(pos.enabled("bntpay") && pos.enabled("bntADDserver") && pos.lines()->isEnabled());
+        pos.addService(QStringLiteral("0102"));
+        QCOMPARE(window.currentBill()->lineCount(), 2);
+        QCOMPARE(billValue(env, pos.currentBillId(), "ConsumeMoney").toDouble(), 130.0);
+    }
+
+    void lostCardIsRefusedByLookupAndBill()
+    {
+        TestEnvironment env;
+        addShop(env);
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        pos.lookUp(QStringLiteral("0003"));
+        QCOMPARE(env.prompter.texts(), QStringList{NoMemberForLookup});
+        QVERIFY(pos.text("MemberName").isEmpty());
+        env.prompter.clear();
+        pos.openMember(QStringLiteral("0003"));
+        QCOMPARE(env.prompter.texts(), QStringList{NoMemberForBill});
+        QCOMPARE(pos.billCount(), 0);
+        env.prompter.clear();
+        pos.openMember(QStringLiteral("9999"));
+        QCOMPARE(env.prompter.texts(), QStringList{NoMemberForBill});
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM Consume WHERE ConsumeDate = '2026-12-12'").toInt(), 0);
+    }
+
+    // The lookup brings balance and totals in line with the card's movements and reminds of debts
+    // and a low balance; a member bill is opened in spite of the reminder.
+    void lookupRefreshesAndReminds()
+    {
+        TestEnvironment env;
+        addShop(env);
+        // Stored figures gone astray: the lookup recomputes them.
+        QVERIFY(env.exec("UPDATE Member SET MemberRemainSuM = 77, MemberConsumeAllMoney = 3 WHERE MemberCardID = '0004'"));
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        pos.lookUp(QStringLiteral("0004"));
+        QCOMPARE(env.prompter.texts(), (QStringList{QStringLiteral("你欠本店金额为：12.50元"), LowBalanceText}));
+        QCOMPARE(pos.text("MemberName"), QStringLiteral("张伟"));
+        QCOMPARE(pos.text("MemberRemainSuM"), QStringLiteral("5.00"));
+        QCOMPARE(figures(env, "0004").remainSum, 5.0);
+        QCOMPARE(figures(env, "0004").consumeAllMoney, 0.0);
+        QVERIFY(!window.memberPanel()->photoShown());
+        env.prompter.clear();
+        pos.openMember(QStringLiteral("0004"));
+        QCOMPARE(env.prompter.texts(), QStringList{LowBalanceText});
+        QCOMPARE(pos.billCount(), 1);
+        QCOMPARE(window.currentBill()->header().consumeName, QStringLiteral("张伟"));
+    }
+
+    void lookupReadsTheCardInTheReader()
+    {
+        TestEnvironment env;
+        addShop(env);
+        CardTestRig rig(env);
+        cards::CardIssue issue;
+        issue.cardNumber = QStringLiteral("0005");
+        issue.balance = 1000;
+        issue.blankPsc = QStringLiteral("2B2B2B");
+        QVERIFY(rig.insertIssuedCard(QStringLiteral("zhao"), issue));
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        pos.lookUp(QStringLiteral("0001"));
+        QCOMPARE(pos.text("edtICID"), QStringLiteral("0005"));
+        QCOMPARE(pos.text("MemberName"), QStringLiteral("赵敏"));
+        // Without a card the typed number counts, after the reader's message.
+        QVERIFY(rig.store().remove());
+        pos.lookUp(QStringLiteral("0001"));
+        QCOMPARE(env.prompter.texts(), QStringList{"没有检测到IC卡，请插卡卡！"});
+        QCOMPARE(pos.text("MemberCardID"), QStringLiteral("0001"));
+    }
+
+    void filtersNarrowTodaysBills_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("count");
+        QTest::newRow("全部") << "全部" << 3;
+        QTest::newRow("已结") << "已结" << 1;
+        QTest::newRow("未结") << "未结" << 2;
+        QTest::newRow("会员") << "会员" << 1;
+        QTest::newRow("散客") << "散客" << 2;
+    }
+    void filtersNarrowTodaysBills()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, count);
+        TestEnvironment env;
+        addShop(env);
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        pos.openWalkIn();
+        pos.addService(QStringLiteral("0101"));
+        env.prompter.queue(PromptAnswer::Cancel);
+        pos.pay(Settlement{});
+        pos.openWalkIn();
+        pos.openMember(QStringLiteral("0002"));
+        pos.filter(item);
+        QCOMPARE(pos.billCount(), count);
+        QStringList names;
+        for (int row = 0; row < pos.billCount(); ++row)
+            names << pos.bills()->value(row, QStringLiteral("ConsumeName")).toString();
+        if (item == QStringLiteral("会员"))
+            QCOMPARE(names, QStringList{"王芳"});
+        if (item == QStringLiteral("散客"))
+            QCOMPARE(names, (QStringList{"散客", "散客"}));
+        QCOMPARE(pos.bills()->footerText(1), QString::number(count));
+    }
+
+    // Two members called 王芳: each bill shows and charges the member it was opened for.
+    void namesakesKeepTheirOwnBills()
+    {
+        TestEnvironment env;
+        addShop(env);
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        pos.openMember(QStringLiteral("0001"));
+        const QString first = pos.currentBillId();
+        pos.addService(QStringLiteral("0101"));
+        pos.openMember(QStringLiteral("0002"));
+        const QString second = pos.currentBillId();
+        pos.addService(QStringLiteral("0101"));
+        // Prices follow each member's own discount: 100 % and 90 %.
+        QCOMPARE(window.currentBill()->line(0).amount, 45.0);
+        pos.selectBill(first);
+        QCOMPARE(pos.text("MemberCardID"), QStringLiteral("0001"));
+        QCOMPARE(pos.text("MemberRemainSuM"), QStringLiteral("30.00"));
+        QCOMPARE(window.currentBill()->line(0).amount, 50.0);
+        pos.selectBill(second);
+        QCOMPARE(pos.text("MemberCardID"), QStringLiteral("0002"));
+        Settlement s;
+        s.password = QStringLiteral("222");
+        env.prompter.queue(PromptAnswer::Cancel);
+        pos.pay(s);
+        pos.selectBill(first);
+        s.password = QStringLiteral("111");
+        env.prompter.queue(PromptAnswer::Ok);     // balance short: go on
+        env.prompter.queue(PromptAnswer::Cancel); // no receipt
+        pos.pay(s);
+        QCOMPARE(figures(env, "0001").remainSum, -20.0);
+        QCOMPARE(figures(env, "0002").remainSum, 455.0);
+        verifyBalanceOfRecord(env, "0001");
+        verifyBalanceOfRecord(env, "0002");
+        // Scrolling to a walk-in bill blanks the panel.
+        pos.openWalkIn();
+        QVERIFY(pos.text("MemberName").isEmpty());
+    }
+
+    void linesAreEditedInTheGrid()
+    {
+        TestEnvironment env;
+        addShop(env);
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        pos.openWalkIn();
+        pos.addService(QStringLiteral("0101"));
+        pos.addService(QStringLiteral("0201"));
+        DataGrid *grid = pos.lines();
+        QAbstractItemModel *model = grid->model();
+        const int quantity = grid->columnOf("ServerNumber");
+        const int discount = grid->columnOf("discount");
+        const int sale = grid->columnOf("ServerSailPrcie");
+        const int list = grid->columnOf("ServerPrice");
+        QVERIFY(model->setData(model->index(0, quantity), 0));
+        QCOMPARE(window.currentBill()->line(0).quantity, 1);
+        QVERIFY(model->setData(model->index(0, quantity), 3));
+        QVERIFY(model->setData(model->index(1, discount), 85));
+        QCOMPARE(grid->displayText(1, sale), QStringLiteral("￥25.5"));
+        QVERIFY(model->setData(model->index(0, sale), 42.5));
+        QCOMPARE(window.currentBill()->line(0).discount, 85.0);
+        QCOMPARE(window.currentBill()->line(0).amount, 127.5);
+        // The list price is edited only after a double-click on its column.
+        QVERIFY(!(model->flags(model->index(0, list)) & Qt::ItemIsEditable));
+        QVERIFY(!model->setData(model->index(0, list), 70));
+        const QRect cell = grid->visualRect(model->index(0, list));
+        // As with a real mouse: press and release, then the double-click on the same cell.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QVERIFY(model->flags(model->index(0, list)) & Qt::ItemIsEditable);
+        QVERIFY(model->setData(model->index(0, list), 70));
+        QCOMPARE(window.currentBill()->line(0).amount, 127.5);
+        // Header, list and footer follow every change.
+        const QString id = pos.currentBillId();
+        QCOMPARE(billValue(env, id, "ConsumeMoney").toDouble(), 153.0);
+        QCOMPARE(pos.bills()->value(0, QStringLiteral("ConsumeMoney")).toDouble(), 153.0);
+        QCOMPARE(grid->footerText(grid->columnOf("Servermoney")), QStringLiteral("￥153"));
+        QCOMPARE(env.prompter.messages.size(), 0);
+        // The lines wait in the cache until the window closes.
+        QCOMPARE(storedLines(env, id), 0);
+        window.close();
+        QCOMPARE(storedLines(env, id), 2);
+        QCOMPARE(env.scalar("SELECT ServerNumber FROM ServerConsume WHERE ServerID = '0101'").toInt(), 3);
+        QCOMPARE(env.scalar("SELECT ServerPrice FROM ServerConsume WHERE ServerID = '0101'").toDouble(), 70.0);
+    }
+
+    void deletingLines()
+    {
+        TestEnvironment env;
+        addShop(env);
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        pos.openWalkIn();
+        pos.click("bntDELserver");
+        QCOMPARE(env.prompter.texts(), QStringList{"无可删除的记录！"});
+        env.prompter.clear();
+        pos.addService(QStringLiteral("0101"));
+        pos.addService(QStringLiteral("0102"));
+        pos.lines()->setCurrentRow(0);
+        pos.click("bntDELserver");
+        QCOMPARE(window.currentBill()->lineCount(), 1);
+        QCOMPARE(window.currentBill()->line(0).serverId, QStringLiteral("0102"));
+        QCOMPARE(billValue(env, pos.currentBillId(), "ConsumeMoney").toDouble(), 80.0);
+        env.prompter.queue(PromptAnswer::Cancel);
+        pos.pay(Settlement{});
+        // A paid bill keeps its lines.
+        pos.button("bntDELserver")->click();
+        QCOMPARE(window.currentBill()->lineCount(), 1);
+        QCOMPARE(storedLines(env, pos.currentBillId()), 1);
+    }
+
+    void switchingBillsWritesTheCachedLines()
+    {
+        TestEnvironment env;
+        addShop(env);
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        pos.openWalkIn();
+        const QString first = pos.currentBillId();
+        pos.addService(QStringLiteral("0101"));
+        pos.openWalkIn();
+        QCOMPARE(storedLines(env, first), 1);
+        pos.selectBill(first);
+        QCOMPARE(window.currentBill()->lineCount(), 1);
+        QCOMPARE(pos.text("dbtextconsumeid"), first);
+    }
+
+    void receiptIsPrintedOnRequest()
+    {
+        TestEnvironment env;
+        addShop(env);
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        pos.openMember(QStringLiteral("0002"));
+        pos.addService(QStringLiteral("0102"));
+        Settlement s;
+        s.password = QStringLiteral("222");
+        pos.pay(s); // the receipt question answered OK
+        QCOMPARE(env.pageOutput.pages.size(), 1);
+        const QStringList texts = test::textsOf(env.pageOutput.lastPage());
+        QVERIFY2(texts.contains(QStringLiteral("卡内余额:428")), qPrintable(texts.join('|')));
+        QVERIFY(texts.contains(QStringLiteral("卡号:0002")));
+        QVERIFY(texts.contains(QStringLiteral("应付金额:72.00")));
+        QVERIFY(texts.contains(QStringLiteral("顾客姓名:王芳")));
+        // Reprint asks first.
+        env.prompter.clear();
+        env.prompter.queue(PromptAnswer::Cancel);
+        pos.click("SPT_reprt");
+        QCOMPARE(env.prompter.messages.last().caption, QStringLiteral("打印提示！"));
+        QCOMPARE(env.prompter.texts(), QStringList{"确定要重新打印此消费单据吗?"});
+        QCOMPARE(env.pageOutput.pages.size(), 1);
+        pos.click("SPT_reprt");
+        QCOMPARE(env.pageOutput.pages.size(), 2);
+    }
+
+    void modificationNeedsTheOperatorsPassword()
+    {
+        TestEnvironment env;
+        addShop(env);
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        onNextDialog<Tfmconedt>([](Tfmconedt &dialog) {
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("单据修改认证!"));
+            auto *names = dialog.findChild<QComboBox *>(QStringLiteral("cmbname"));
+            QCOMPARE(names->count(), 2);
+            names->setCurrentText(QString::fromUtf8(ModifierName));
+            QTest::keyClicks(dialog.findChild<QLineEdit *>(QStringLiteral("Edit2")), QStringLiteral("4321"));
+            QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+        });
+        pos.click("spedit");
+        QCOMPARE(env.prompter.texts(), QStringList{"密码有误，你无权修改单据"});
+        QVERIFY(window.isVisible());
+    }
+};
+
+QTEST_MAIN(TestPosWindow)
+#include "tst_poswindow.moc"
