@@ -188,13 +188,23 @@ void RatioReporter::ReportRuns(const std::vector<Run> &runs)
             continue;
         // Processor time: the machine is shared, and the statements run on this one thread.
         const double ms = run.cpu_accumulated_time * 1000.0 / double(run.iterations);
-        const std::string name = run.benchmark_name();
-        if (const QString report = nameAfter(name, "BM_ReportFloor/"); !report.isEmpty()) {
-            m_floor.insert(report, ms);
-        } else if (const QString r = nameAfter(name, "BM_Report/"); !r.isEmpty()) {
-            m_report.insert(r, ms);
+        // The name without the settings (a fixed iteration count) that some benchmarks carry.
+        const std::string name = run.run_name.function_name;
+        // Reports and front-desk operations, each beside its floor.
+        QString floor = nameAfter(name, "BM_ReportFloor/");
+        if (floor.isEmpty())
+            if (const QString f = nameAfter(name, "BM_FrontDeskFloor/"); !f.isEmpty())
+                floor = QStringLiteral("front desk: ") + f;
+        QString report = nameAfter(name, "BM_Report/");
+        if (report.isEmpty())
+            if (const QString r = nameAfter(name, "BM_FrontDesk/"); !r.isEmpty())
+                report = QStringLiteral("front desk: ") + r;
+        if (!floor.isEmpty()) {
+            m_floor.insert(floor, ms);
+        } else if (!report.isEmpty()) {
+            m_report.insert(report, ms);
             if (const auto rows = run.counters.find("rows"); rows != run.counters.end())
-                m_rows.insert(r, rows->second.value);
+                m_rows.insert(report, rows->second.value);
         }
     }
     ConsoleReporter::ReportRuns(runs);

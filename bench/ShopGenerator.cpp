@@ -90,9 +90,10 @@ bool generateShop(QSqlDatabase &db, const ShopSize &size, const QDate &lastDay, 
 
     const bool businessPrepared = topUp.prepare(QStringLiteral("INSERT INTO Card_AddReduce (Card_AddReduceID, ICID, Consumeid, Card_AddReduceDate,"
                                  " Card_AddReduceMoney, RewardMoney, paytype) VALUES (?, ?, ?, ?, 500, 50, '现金')"))
-        && bill.prepare(QStringLiteral("INSERT INTO Consume (ConsumeID, CardID, ConsumeName, ConsumeDate, ConsumeBeginTime,"
-                                " ConsumeEndTime, ConsumeMoney, ConsumeServerMoney, PayTypeName, ConsumePayBoolean, Consumeflag)"
-                                " VALUES (?, ?, ?, ?, '10:00:00', '10:40:00', ?, ?, ?, 1, ?)"))
+        && bill.prepare(QStringLiteral("INSERT INTO Consume (ConsumeID, CardID, MemberCardNo, ConsumeName, ConsumeDate,"
+                                " ConsumeBeginTime, ConsumeEndTime, ConsumeMoney, ConsumeServerMoney, PayTypeName,"
+                                " ConsumePayBoolean, Consumeflag)"
+                                " VALUES (?, ?, ?, ?, ?, '10:00:00', '10:40:00', ?, ?, ?, 1, ?)"))
         && line.prepare(QStringLiteral("INSERT INTO ServerConsume (ServerconsumeID, ConsumeID, ServerID, SerTypeID, ServerName,"
                                 " ServerconDATE, ServerPrice, ServerNumber, discount, ServerSailPrcie, Servermoney)"
                                 " VALUES (?, ?, ?, ?, ?, ?, ?, 1, 100, ?, ?)"))
@@ -152,9 +153,12 @@ bool generateShop(QSqlDatabase &db, const ShopSize &size, const QDate &lastDay, 
                     return false;
                 }
             }
+            // A member bill is paid from the card of the member it was opened for.
+            const QVariant card = byCard ? QVariant(QStringLiteral("%1").arg(100000 + int(rng.bounded(size.members))))
+                                         : QVariant(QMetaType(QMetaType::QString));
             bill.addBindValue(billId);
-            bill.addBindValue(byCard ? QVariant(QStringLiteral("%1").arg(100000 + int(rng.bounded(size.members))))
-                                     : QVariant(QMetaType(QMetaType::QString)));
+            bill.addBindValue(card);
+            bill.addBindValue(card);
             bill.addBindValue(byCard ? QStringLiteral("会员") : QStringLiteral("散客"));
             bill.addBindValue(today);
             bill.addBindValue(total);

@@ -2,12 +2,13 @@
 // (KIRN_BENCH_DAYS sets another length).
 
 #include "BenchShop.h"
+#include "FrontDeskBenchmarks.h"
 #include "ReportBenchmarks.h"
 
 #include "db/Database.h"
 #include "services/SharedServices.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QSqlQuery>
 #include <QVariant>
 #include <benchmark/benchmark.h>
@@ -84,12 +85,18 @@ BENCHMARK(BM_UnpaidBillCheckAtExit);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The front-desk benchmarks build real windows; without a display they are drawn offscreen.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     BenchShop::instance();
     kirn::bench::registerReportBenchmarks();
+    kirn::bench::registerFrontDeskBenchmarks();
     kirn::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    kirn::bench::releaseFrontDesk();
     benchmark::Shutdown();
     return 0;
 }

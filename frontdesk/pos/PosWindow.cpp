@@ -374,8 +374,11 @@ void PosWindow::activate()
     m_pages->setCurrentIndex(0);
     if (m_date)
         m_date->setDate(m_context.clock().today());
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && !sub->isMaximized())
+    // The cashier's window fills the main window's work area when it first comes up.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && !m_shownMaximized) {
+        m_shownMaximized = true;
         sub->showMaximized();
+    }
 }
 
 // --- the bill list ---------------------------------------------------------------------------
@@ -575,14 +578,20 @@ void PosWindow::addLine()
     if (!m_bill || m_bill->isPaid())
         return;
     saveTypedHeader();
-    const std::optional<PickedService> service = Tfmbf_ser::pick(m_context, this);
-    if (!service || !m_bill)
-        return;
-    m_bill->addLine(*service);
+    if (const std::optional<PickedService> service = Tfmbf_ser::pick(m_context, this))
+        addService(*service);
+}
+
+bool PosWindow::addService(const PickedService &service)
+{
+    if (!m_bill || m_bill->isPaid())
+        return false;
+    const bool added = m_bill->addLine(service);
     m_lines->reload();
     if (m_bill->lineCount() > 0)
         m_lineGrid->setCurrentRow(m_bill->lineCount() - 1);
     refreshBills();
+    return added;
 }
 
 void PosWindow::deleteLine()
@@ -730,20 +739,22 @@ void PosWindow::checkout()
         confirmed = dialog->exec() == QDialog::Accepted;
         request = dialog->request();
     }
-    const bool paid = confirmed && m_bill && checkout.pay(request);
+    const bool paid = confirmed && checkout.pay(request);
+    if (paid) {
+        applyBillState();
+        // The member's figures as the payment left them.
+        if (m_billMember) {
+            QString error;
+            m_billMember = MemberRepository(m_context.database())
+                               .findByCard(m_billMember->cardId, MemberRepository::Usable::Any, &error);
+            m_memberPanel->showMember(m_billMember);
+        }
+        // The receipt of the bill just paid, before the list may move on to another one.
+        if (m_context.prompter().confirm(QStringLiteral("收银提示"), QStringLiteral("打印收款单据吗？")))
+            printReceipt();
+    }
     refreshBills();
     applyBillState();
-    if (!paid)
-        return;
-    // The member's figures as the payment left them.
-    if (m_billMember) {
-        QString error;
-        m_billMember = MemberRepository(m_context.database())
-                           .findByCard(m_billMember->cardId, MemberRepository::Usable::Any, &error);
-        m_memberPanel->showMember(m_billMember);
-    }
-    if (m_context.prompter().confirm(QStringLiteral("收银提示"), QStringLiteral("打印收款单据吗？")))
-        printReceipt();
 }
 
 void PosWindow::reprint()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bill/PickedService.h"
 #include "member/MemberRecord.h"
 #include "pos/BillListQuery.h"
 
@@ -47,6 +48,10 @@ public:
     // The member of the current bill (found by the bill's card number).
     const std::optional<MemberRecord> &billMember() const { return m_billMember; }
     MemberPanel *memberPanel() const { return m_memberPanel; }
+
+    // Adds a line for the service to the current open bill (what "添加服务" does once the service
+    // picker returned one); false when there is no open bill or the line could not be added.
+    bool addService(const PickedService &service);
 
     // The operator who authorised bill modification; his name goes into the log.
     void setModifyingOperator(const QString &name) { m_modifyingOperator = name; }
@@ -109,6 +114,7 @@ private:
     QString m_modifyingOperator;
     bool m_ready = false;
     bool m_refreshing = false;
+    bool m_shownMaximized = false;
     BillListQuery m_listQuery;
 
     std::unique_ptr<Bill> m_bill;

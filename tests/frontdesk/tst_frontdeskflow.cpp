@@ -221,6 +221,8 @@ private slots:
         QCOMPARE(env.scalar("SELECT ConsumeCash FROM Consume WHERE ConsumeID = ?", {walkIn}).toDouble(), 96.0);
         QCOMPARE(env.pageOutput.pages.size(), pagesBefore + 1);
         QVERIFY(test::textsOf(env.pageOutput.lastPage()).contains(QStringLiteral("应付金额:96.00")));
+        accelerator(front, Qt::Key_P); // the receipt once more
+        QTRY_COMPARE(env.pageOutput.pages.size(), pagesBefore + 2);
 
         // A member bill by card number, paid from the card with the password.
         const QString card = QStringLiteral("1001");
@@ -283,7 +285,8 @@ private slots:
         QTRY_VERIFY(rig.only<Tfmpos_tem>());
         // Only the receipt questions were asked.
         for (const QString &text : env.prompter.texts())
-            QCOMPARE(text, QStringLiteral("打印收款单据吗？"));
+            QVERIFY2(text == QStringLiteral("打印收款单据吗？") || text == QStringLiteral("确定要重新打印此消费单据吗?"),
+                     qPrintable(text));
     }
 
 private:
