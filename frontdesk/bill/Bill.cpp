@@ -3,6 +3,7 @@
 #include "Pricing.h"
 #include "app/AppContext.h"
 #include "text/Money.h"
+#include "ui/recordwindow/FieldEditors.h"
 
 namespace kirn::frontdesk {
 namespace {
@@ -181,6 +182,11 @@ bool Bill::setDiscount(int row, double discount)
 {
     if (!editableLine(row, EditFailed))
         return false;
+    // A typed discount is a percentage of the list price; only a typed sale price goes above it.
+    if (!(discount >= kirn::discount::Lowest && discount <= kirn::discount::Highest)) {
+        m_context->prompter().warn(kirn::discount::outOfRangeMessage());
+        return false;
+    }
     BillLine line = m_lines.at(row);
     line.discount = discount;
     line.salePrice = cents(pricing::salePrice(line.listPrice, discount));

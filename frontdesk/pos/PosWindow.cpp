@@ -19,6 +19,7 @@
 #include "ui/DisplayFormat.h"
 #include "ui/recordwindow/ChildActivation.h"
 #include "ui/recordwindow/EnterMovesFocus.h"
+#include "ui/recordwindow/FieldEditors.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -282,7 +283,7 @@ QWidget *PosWindow::buildServicePage()
     m_lineGrid->setPrompter(&m_context.prompter());
     m_lineGrid->setItemDelegateForColumn(2, new members::NumberDelegate(0, 9999999.99, 2, m_lineGrid));
     m_lineGrid->setItemDelegateForColumn(3, new members::NumberDelegate(0, 9999, 0, m_lineGrid));
-    m_lineGrid->setItemDelegateForColumn(4, new members::NumberDelegate(0, 1000, 0, m_lineGrid));
+    m_lineGrid->setItemDelegateForColumn(4, new DiscountDelegate(m_lineGrid));
     m_lineGrid->setItemDelegateForColumn(5, new members::NumberDelegate(0, 9999999.99, 2, m_lineGrid));
 
     auto *buttons = new QHBoxLayout;

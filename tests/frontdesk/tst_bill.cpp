@@ -290,6 +290,40 @@ private slots:
         QCOMPARE(storedMoney(env, id), 999.0);
     }
 
+    // A typed discount stays within 0 to 100; the bounds themselves are accepted.
+    void discountOutsideItsBoundsChangesNothing_data()
+    {
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("0 is free") << 0.0 << true;
+        QTest::newRow("100 is full price") << 100.0 << true;
+        QTest::newRow("above 100") << 150.0 << false;
+        QTest::newRow("just above 100") << 100.5 << false;
+        QTest::newRow("negative") << -5.0 << false;
+        QTest::newRow("not a number") << qQNaN() << false;
+    }
+    void discountOutsideItsBoundsChangesNothing()
+    {
+        QFETCH(double, discount);
+        QFETCH(bool, accepted);
+        TestEnvironment env;
+        std::optional<Bill> bill = openBill(env, true);
+        QVERIFY(bill->addLine(service("S01", 60)));
+        const QList<BillLine> before = bill->lines();
+        const double money = bill->header().money;
+        QCOMPARE(bill->setDiscount(0, discount), accepted);
+        if (accepted) {
+            QVERIFY(env.prompter.messages.isEmpty());
+            QCOMPARE(bill->line(0).amount, 60 * discount / 100);
+        } else {
+            QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("折扣只能在0到100之间（100表示不打折）!")});
+            QCOMPARE(bill->lines(), before);
+            QCOMPARE(bill->header().money, money);
+            QCOMPARE(storedMoney(env, bill->header().consumeId), money);
+        }
+        verifyInvariant(env, *bill);
+    }
+
     void failedHeaderSaveIsReported_data()
     {
         QTest::addColumn<QString>("operation");

@@ -2,6 +2,7 @@
 #include "PosDriver.h"
 #include "pos/MemberPanel.h"
 #include "ui/DisplayFormat.h"
+#include "ui/recordwindow/FieldEditors.h"
 
 #include <QApplication>
 #include <QSqlQuery>
@@ -384,6 +385,8 @@ private slots:
         QCOMPARE(window.currentBill()->line(0).quantity, 1);
         QVERIFY(model->setData(model->index(0, quantity), 3));
         QVERIFY(model->setData(model->index(1, discount), 85));
+        // The grid edits the discount within its bounds.
+        QVERIFY(qobject_cast<DiscountDelegate *>(grid->itemDelegateForColumn(discount)));
         QCOMPARE(grid->displayText(1, sale), QStringLiteral("￥25.5"));
         QVERIFY(model->setData(model->index(0, sale), 42.5));
         QCOMPARE(window.currentBill()->line(0).discount, 85.0);
