@@ -29,14 +29,11 @@ namespace {
 
 using frontdesk::Bill;
 
-// Every question answered with OK, no message box.
+// Every question answered with its first button (OK, Yes or Save), no message box.
 class SilentPrompter final : public Prompter
 {
 public:
-    PromptAnswer ask(PromptKind, const QString &, const QString &, PromptButtons buttons) override
-    {
-        return buttons == PromptButtons::YesNo ? PromptAnswer::Yes : PromptAnswer::Ok;
-    }
+    PromptAnswer present(const Prompt &prompt) override { return affirmative(prompt.buttons); }
 };
 
 class NoDesktop final : public Desktop
@@ -45,6 +42,7 @@ public:
     bool startCalculator() override { return false; }
     bool startTextEditor() override { return false; }
     bool openFile(const QString &) override { return false; }
+    QString lastFailure() const override { return {}; }
     std::optional<QString> chooseOpenFile(QWidget *, const QString &, const QString &) override { return {}; }
     std::optional<QString> chooseSaveFile(QWidget *, const QString &, const QString &, const QString &) override
     {
