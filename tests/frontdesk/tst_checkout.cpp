@@ -15,6 +15,9 @@ using kirn::test::TestEnvironment;
 
 namespace {
 
+// A payment takes fewer card operations than this: a card pulled after so many is pulled too late.
+constexpr int LastPull = 30;
+
 PickedService service(const char *id, double price, bool special = false)
 {
     return PickedService{QString::fromLatin1(id), QStringLiteral("服务") + QLatin1String(id), price,
@@ -293,7 +296,7 @@ private slots:
     void cardPulledDuringPayment_data()
     {
         QTest::addColumn<int>("operations");
-        for (int n = 0; n <= 24; ++n)
+        for (int n = 0; n <= LastPull; ++n)
             QTest::addRow("pulled after %d card operations", n) << n;
     }
     void cardPulledDuringPayment()
@@ -312,17 +315,37 @@ private slots:
         const QString id = bill->header().consumeId;
         QCOMPARE(bill->isPaid(), paid);
         QCOMPARE(billColumn(env, id, "ConsumePayBoolean").toInt(), paid ? 1 : 0);
+        // The last row pulls the card only after the whole payment: the table covers every step.
+        if (operations == LastPull)
+            QVERIFY(paid);
+        const cards::layout::CardContents card = rig.contents(QStringLiteral("zhao"));
         if (paid) {
             QCOMPARE(figures(env, WellOff.card).remainSum, 950.0);
-            QCOMPARE(double(rig.contents(QStringLiteral("zhao")).balance), 950.0);
+            QVERIFY(!card.changePending);
+            QCOMPARE(double(card.balance), 950.0);
         } else {
             QVERIFY(!env.prompter.messages.isEmpty());
             QCOMPARE(figures(env, WellOff.card), before);
+            // The card counts as holding what it held before, like the database.
+            QCOMPARE(double(card.settledValues().balance), 1000.0);
             QVERIFY(billColumn(env, id, "CardID").isNull());
             // What the payment had pending is gone: closing the window later stores an open bill.
             QVERIFY(bill->saveAll());
             QCOMPARE(billColumn(env, id, "ConsumePayBoolean").toInt(), 0);
             QCOMPARE(figures(env, WellOff.card), before);
+            // The card put back, the cashier tries again: the payment counts exactly once.
+            rig.cancelPullOut();
+            QString error;
+            QVERIFY2(rig.store().insert(QStringLiteral("zhao"), &error), qPrintable(error));
+            Checkout again(env.context(), *bill);
+            again.prepare();
+            QVERIFY(again.pay(byPassword("555", 50)));
+            QCOMPARE(billColumn(env, id, "ConsumePayBoolean").toInt(), 1);
+            QCOMPARE(figures(env, WellOff.card).remainSum, 950.0);
+            const cards::layout::CardContents retried = rig.contents(QStringLiteral("zhao"));
+            QVERIFY(!retried.changePending);
+            QCOMPARE(double(retried.balance), 950.0);
+            QCOMPARE(double(retried.spending), double(card.settledValues().spending) + 50);
         }
         verifyBalanceOfRecord(env, WellOff.card);
     }
