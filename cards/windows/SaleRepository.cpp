@@ -17,10 +17,10 @@ double percent(const QVariant &value)
     return value.isNull() ? 100.0 : value.toDouble();
 }
 
-std::optional<bool> exists(const QSqlDatabase &db, const QString &sql, const QString &value, QString *error)
+std::optional<bool> exists(const QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error)
 {
     QSqlQuery q(db);
-    if (!db::execBound(q, sql, {value})) {
+    if (!db::execBound(q, sql, values)) {
         records::failed(q, error);
         return std::nullopt;
     }
@@ -132,12 +132,15 @@ std::optional<SaleRecord> SaleRepository::loadSale(const QString &saleId, QStrin
 
 std::optional<bool> SaleRepository::hasBills(const QString &card, QString *error) const
 {
-    return exists(m_db, QStringLiteral("SELECT 1 FROM Consume WHERE CardID = ? LIMIT 1"), card, error);
+    // A member's bills carry his card in MemberCardNo whatever they were paid with; CardID only
+    // names the card that paid.
+    return exists(m_db, QStringLiteral("SELECT 1 FROM Consume WHERE MemberCardNo = ? OR CardID = ? LIMIT 1"),
+                  {card, card}, error);
 }
 
 std::optional<bool> SaleRepository::hasTopUps(const QString &card, QString *error) const
 {
-    return exists(m_db, QStringLiteral("SELECT 1 FROM Card_AddReduce WHERE ICID = ? LIMIT 1"), card, error);
+    return exists(m_db, QStringLiteral("SELECT 1 FROM Card_AddReduce WHERE ICID = ? LIMIT 1"), {card}, error);
 }
 
 bool SaleRepository::deleteSale(const QString &card, QString *error) const

@@ -5,12 +5,14 @@
 
 namespace kirn::reports {
 
+// Every bill of the member, paid or open and whatever paid it: MemberCardNo ties a bill to its
+// member, while CardID only names the card that paid.
 ReportQuery memberBills(const QString &cardNumber)
 {
     return {QStringLiteral("SELECT ConsumeDate AS consumedate, ConsumeBeginTime AS consumebegintime,"
                            " ConsumeEndTime AS consumeendtime, ConsumeMoney AS consumemoney,"
                            " ConsumeGoodsMoney AS consumegoodsmoney, ConsumeServerMoney AS consumeservermoney"
-                           " FROM Consume WHERE CardID = ?"),
+                           " FROM Consume WHERE MemberCardNo = ?"),
             {cardNumber}};
 }
 

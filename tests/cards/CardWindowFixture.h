@@ -45,10 +45,19 @@ inline bool addMemberWithCard(TestEnvironment &env, const QString &card, const Q
 // A paid bill of the card.
 inline bool addCardBill(TestEnvironment &env, const QString &consumeId, const QString &card, double amount)
 {
-    return env.exec("INSERT INTO Consume (ConsumeID, CardID, ConsumeName, ConsumeDate, ConsumeMoney, PayTypeName,"
-                    " ConsumePayBoolean) VALUES (?, ?, '会员', '2026-02-01', ?, '卡付', 1)",
-                    {consumeId, card, amount})
+    return env.exec("INSERT INTO Consume (ConsumeID, CardID, MemberCardNo, ConsumeName, ConsumeDate, ConsumeMoney,"
+                    " PayTypeName, ConsumePayBoolean) VALUES (?, ?, ?, '会员', '2026-02-01', ?, '卡付', 1)",
+                    {consumeId, card, card, amount})
         && env.exec("UPDATE Member SET MemberRemainSuM = MemberRemainSuM - ? WHERE MemberCardID = ?", {amount, card});
+}
+
+// An open bill of the member with the given card: tied to him by MemberCardNo alone, since no
+// card has paid it.
+inline bool addOpenMemberBill(TestEnvironment &env, const QString &consumeId, const QString &card)
+{
+    return env.exec("INSERT INTO Consume (ConsumeID, MemberCardNo, ConsumeName, ConsumeDate, ConsumeMoney,"
+                    " ConsumePayBoolean) VALUES (?, ?, '会员', '2026-02-01', 0, 0)",
+                    {consumeId, card});
 }
 
 // The balance of record: every member's balance is the sum of his card's movements in

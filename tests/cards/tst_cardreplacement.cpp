@@ -29,6 +29,7 @@ QString numbers(TestEnvironment &env)
 {
     return env.scalar("SELECT IFNULL((SELECT group_concat(MemberID || ':' || MemberCardID) FROM Member WHERE MemberName = '王芳'), '')"
                       " || '/' || IFNULL((SELECT group_concat(DISTINCT CardID) FROM Consume), '')"
+                      " || '/' || IFNULL((SELECT group_concat(DISTINCT MemberCardNo) FROM Consume), '')"
                       " || '/' || IFNULL((SELECT group_concat(ICID) FROM Card_AddReduce), '')"
                       " || '/' || IFNULL((SELECT group_concat(CardID) FROM CardSailer WHERE MemberName = '王芳'), '')"
                       " || '/' || IFNULL((SELECT group_concat(ICLicenseID) FROM ICcard WHERE ICcardSailPrice = 500), '')")
@@ -132,7 +133,7 @@ private slots:
         QCOMPARE(env.prompter.messages.first().caption, QStringLiteral("换卡警告"));
         QCOMPARE(int(env.prompter.messages.first().kind), int(PromptKind::Warning));
         QCOMPARE(int(env.prompter.messages.first().buttons), int(PromptButtons::OkCancel));
-        QCOMPARE(numbers(env), QStringLiteral("200001:200001/200001/200001/200001/200001"));
+        QCOMPARE(numbers(env), QStringLiteral("200001:200001/200001/200001/200001/200001/200001"));
         QCOMPARE(env.scalar("SELECT logtype || '|' || logoperator || '|' || logmemo FROM logrecord").toString(),
                  QStringLiteral("换卡|小李|旧卡：100001换新卡：200001"));
         const cards::layout::CardContents card = counter.rig->contents("new");
@@ -276,7 +277,7 @@ private slots:
             const QString step = QStringLiteral("pulled after %1 operations: ").arg(n) + env.prompter.texts().join('|');
             const cards::layout::CardContents card = counter.rig->contents("new");
             if (replaced) {
-                QVERIFY2(numbers(env) == QStringLiteral("200001:200001/200001/200001/200001/200001"), qPrintable(step));
+                QVERIFY2(numbers(env) == QStringLiteral("200001:200001/200001/200001/200001/200001/200001"), qPrintable(step));
                 QVERIFY2(card.issued ? card.number == "200001" && card.balance == 582.0f
                                      : counter.rig->card("new")->memory() == blank,
                          qPrintable(step));
@@ -290,7 +291,7 @@ private slots:
                 if (!counter.window->findChild<QPushButton *>("bntchange")->isEnabled())
                     QVERIFY(counter.pick());
                 counter.replace(QStringLiteral("200001"));
-                QVERIFY2(numbers(env) == QStringLiteral("200001:200001/200001/200001/200001/200001"),
+                QVERIFY2(numbers(env) == QStringLiteral("200001:200001/200001/200001/200001/200001/200001"),
                          qPrintable(step + " / retry: " + env.prompter.texts().join('|')));
                 const cards::layout::CardContents again = counter.rig->contents("new");
                 QVERIFY2(again.issued && again.number == "200001" && again.settledValues().balance == 582.0f, qPrintable(step));

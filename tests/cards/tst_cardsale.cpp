@@ -389,6 +389,7 @@ private slots:
         QTest::addColumn<QString>("use");
         QTest::addColumn<QString>("message");
         QTest::newRow("bill paid with the card") << "bill" << "此卡已有消费记录，不能被删除";
+        QTest::newRow("open bill of the member") << "openbill" << "此卡已有消费记录，不能被删除";
         QTest::newRow("top-up on the card") << "topup" << "此卡已有充值记录，不能被删除";
     }
     void deleteRefusedForAUsedCard()
@@ -400,6 +401,8 @@ private slots:
         QVERIFY(test::addMemberWithCard(env, "100001", "王芳", 500));
         if (use == "bill")
             QVERIFY(test::addCardBill(env, "ZD00000077", "100001", 38));
+        else if (use == "openbill")
+            QVERIFY(test::addOpenMemberBill(env, "ZD00000078", "100001"));
         else
             QVERIFY(env.exec("INSERT INTO Card_AddReduce (Card_AddReduceID, ICID, Card_AddReduceDate, Card_AddReduceMoney)"
                              " VALUES ('CZ00000001', '100001', '2026-02-01', 0)"));

@@ -47,6 +47,11 @@ private slots:
     {
         TestEnvironment env;
         QVERIFY(test::createFixtureShop(env));
+        // A bill she paid in cash is hers too: it carries her card only as the member's card.
+        QVERIFY(env.exec("INSERT INTO Consume (ConsumeID, MemberCardNo, ConsumeName, ConsumeDate, ConsumeBeginTime,"
+                         " ConsumeEndTime, ConsumeMoney, ConsumeGoodsMoney, ConsumeServerMoney, ConsumeCash,"
+                         " PayTypeName, ConsumePayBoolean) VALUES ('ZD00000009', 'C001', '王丽', '2026-12-12',"
+                         " '10:00:00', '10:30:00', 40, 0, 40, 40, '现金', 1)"));
         Tfmbr_mbcon window(env.context());
         window.show();
         QVERIFY(!window.readCardButton()->isVisible()); // no card reader in use
@@ -55,11 +60,11 @@ private slots:
         QCOMPARE(window.nameEdit()->text(), QStringLiteral("王丽"));
         QCOMPARE(window.balanceEdit()->text(), QStringLiteral("￥632.00"));
         DataGrid &grid = *window.grid();
-        // The paid card bill and the reopened one.
-        QCOMPARE(column(grid, "consumedate"), (QStringList{"2026-12-03", "2026-12-11"}));
+        // The paid card bill, the reopened one and today's cash bill.
+        QCOMPARE(column(grid, "consumedate"), (QStringList{"2026-12-03", "2026-12-11", "2026-12-12"}));
         QCOMPARE(grid.footerText(0), QStringLiteral("消费次数"));
-        QCOMPARE(grid.footerText(1), QStringLiteral("￥118"));
-        QCOMPARE(grid.footerText(2), QStringLiteral("￥118"));
+        QCOMPARE(grid.footerText(1), QStringLiteral("￥158"));
+        QCOMPARE(grid.footerText(2), QStringLiteral("￥158"));
         QVERIFY(env.prompter.messages.isEmpty());
     }
 
