@@ -1,191 +1,587 @@
 #include "ShopGenerator.h"
 
-#include <QRandomGenerator>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QVariant>
+#include "ShopWriter.h"
 
-#include <tuple>
+#include "db/Database.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace kirn::bench {
 namespace {
 
-QString date(const QDate &d)
+// xoshiro256** seeded through splitmix64: the same numbers on every platform and compiler.
+class Random
 {
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
+public:
+    explicit Random(std::uint64_t seed)
+    {
+        for (auto &word : m_state) {
+            seed += 0x9e3779b97f4a7c15ULL;
+            std::uint64_t z = seed;
+            z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+            z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+            word = z ^ (z >> 31);
+        }
+    }
+
+    std::uint64_t next()
+    {
+        const std::uint64_t result = rotl(m_state[1] * 5, 7) * 9;
+        const std::uint64_t t = m_state[1] << 17;
+        m_state[2] ^= m_state[0];
+        m_state[3] ^= m_state[1];
+        m_state[1] ^= m_state[2];
+        m_state[0] ^= m_state[3];
+        m_state[2] ^= t;
+        m_state[3] = rotl(m_state[3], 45);
+        return result;
+    }
+
+    // 0 <= n < bound
+    int below(int bound) { return int((next() >> 11) % std::uint64_t(bound)); }
+    // 0 <= x < 1
+    double unit() { return double(next() >> 11) * 0x1.0p-53; }
+    bool chance(double p) { return unit() < p; }
+
+    // Index picked by weight.
+    template <typename Weights>
+    int weighted(const Weights &weights, int total)
+    {
+        int r = below(total);
+        int i = 0;
+        for (const int w : weights) {
+            if (r < w)
+                return i;
+            r -= w;
+            ++i;
+        }
+        return i - 1;
+    }
+
+private:
+    static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+    std::uint64_t m_state[4];
+};
+
+// --- the shop's base data ------------------------------------------------------------------
+
+struct Service
+{
+    const char *id;
+    const char *name;
+    const char *type;
+    int price;      // yuan
+    bool special;   // special price: no member discount
+    int weight;     // how often it is asked for
+};
+
+const Service Services[] = {
+    {"0101", "洗剪吹", "01", 38, false, 30},     {"0102", "男士精剪", "01", 48, false, 15},
+    {"0103", "女士精剪", "01", 68, false, 12},   {"0104", "儿童理发", "01", 25, false, 6},
+    {"0105", "洗吹造型", "01", 30, false, 14},   {"0106", "刘海修剪", "01", 10, true, 4},
+    {"0201", "普通烫", "02", 198, false, 5},     {"0202", "数码烫", "02", 388, false, 4},
+    {"0203", "陶瓷烫", "02", 468, false, 2},     {"0204", "离子烫", "02", 358, false, 3},
+    {"0205", "卷发造型", "02", 88, false, 2},    {"0301", "普通染发", "03", 168, false, 6},
+    {"0302", "植物染", "03", 298, false, 3},     {"0303", "挑染", "03", 238, false, 2},
+    {"0304", "漂发", "03", 180, false, 2},       {"0305", "补染发根", "03", 128, false, 3},
+    {"0401", "焗油", "04", 88, false, 6},        {"0402", "头皮护理", "04", 128, false, 4},
+    {"0403", "营养护理", "04", 158, false, 4},   {"0404", "水疗", "04", 198, false, 2},
+    {"0405", "头部按摩", "04", 58, true, 5},     {"0501", "新娘造型", "05", 588, false, 1},
+    {"0502", "晚宴盘发", "05", 168, false, 2},   {"0503", "编发", "05", 58, false, 3},
+};
+
+const char *const ServiceTypes[][2] = {{"01", "剪发"}, {"02", "烫发"}, {"03", "染发"}, {"04", "护理"}, {"05", "造型"}};
+
+struct CardType
+{
+    const char *id;
+    const char *name;
+    int discount;   // percent on services
+    int price;      // yuan: list price, selling price and money on the card
+    int cent;       // points credited with the card
+    int share;      // of the cards sold
+};
+
+const CardType CardTypes[] = {
+    {"01", "普通卡", 95, 300, 0, 50},
+    {"02", "银卡", 88, 1000, 100, 35},
+    {"03", "金卡", 80, 2000, 300, 15},
+};
+
+struct TopUpKind
+{
+    int money;
+    int reward;
+    int share;
+};
+
+const TopUpKind TopUpKinds[] = {{300, 0, 30}, {500, 30, 35}, {1000, 100, 25}, {2000, 300, 10}};
+
+// Hours of the day (9 to 21) weighted by how busy they are.
+const int HourWeights[] = {2, 5, 7, 5, 6, 8, 9, 9, 8, 7, 8, 6, 2};
+// Monday to Sunday, January to December.
+const double WeekdayFactor[] = {0.78, 0.82, 0.86, 0.92, 1.08, 1.32, 1.22};
+const double MonthFactor[] = {1.25, 0.95, 0.95, 1.0, 1.05, 0.95, 0.9, 0.9, 1.0, 1.1, 0.95, 1.1};
+
+const char *const Surnames[] = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周", "徐", "孙", "马", "朱",
+                                "胡", "郭", "何", "高", "林", "罗", "郑", "梁", "谢", "宋", "唐", "许", "韩", "冯",
+                                "邓", "曹", "彭", "曾", "肖", "田", "董", "袁", "潘", "于", "蒋", "蔡", "余", "杜",
+                                "叶", "程", "苏", "魏", "吕", "丁", "任", "沈", "姚", "卢", "欧阳", "司马"};
+const char *const GivenNames[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "洋", "艳", "勇", "军", "杰",
+                                  "娟", "涛", "明", "超", "秀英", "霞", "平", "刚", "桂英", "玲", "华", "红",
+                                  "婷", "雪", "琳", "晶", "慧", "颖", "倩", "莉", "萍", "燕", "梅", "兰", "悦",
+                                  "欣怡", "子涵", "雨萱", "思彤", "佳怡", "梓萱", "浩然", "宇轩", "晓", "丹"};
+
+constexpr int OpeningSecond = 9 * 3600 + 30 * 60;
+
+std::string twoDigits(int n)
+{
+    char b[4];
+    std::snprintf(b, sizeof b, "%02d", n);
+    return b;
 }
 
-QString number(const char *prefix, qint64 n)
+std::string timeText(int second)
 {
-    return QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(n, 8, 10, QLatin1Char('0'));
+    char b[16];
+    std::snprintf(b, sizeof b, "%02d:%02d:%02d", second / 3600, second / 60 % 60, second % 60);
+    return b;
+}
+
+int secondOf(const QString &time)
+{
+    const QStringList parts = time.split(QLatin1Char(':'));
+    return parts.size() == 3 ? parts[0].toInt() * 3600 + parts[1].toInt() * 60 + parts[2].toInt() : 24 * 3600;
+}
+
+std::string docNumber(const char *prefix, qint64 n)
+{
+    char b[32];
+    std::snprintf(b, sizeof b, "%s%08lld", prefix, static_cast<long long>(n));
+    return b;
+}
+
+// --- the simulation --------------------------------------------------------------------------
+
+struct Member
+{
+    int card = 0;           // card number, also the member number
+    int type = 0;
+    int joinDay = 0;
+    int lapseDay = 0;       // after this day the member no longer comes
+    qint64 balance = 0;     // cents
+    qint64 balanceAtCut[2] = {0, 0};
+    qint64 spent = 0;       // cents paid by card
+    qint64 serviceSpent = 0;
+    qint64 goodsSpent = 0;  // cash bills of a member count here, as checkout keeps them
+    int visits = 0;
+    int lastVisitDay = -1;
+    int cent = 0;
+    bool touched[2] = {false, false};  // by the kept business of a cut target
+    std::string name, sex, birthday, mobile;
+};
+
+struct Event
+{
+    enum Kind { Sale, TopUp, Bill } kind;
+    int second;
+};
+
+struct DayPlan
+{
+    double factor = 0;
+};
+
+class Simulation
+{
+public:
+    Simulation(const ShopPlan &plan, std::vector<std::unique_ptr<ShopWriter>> &writers)
+        : m_plan(plan), m_writers(writers), m_random(plan.seed)
+    {
+    }
+
+    void run();
+
+private:
+    void writeBaseData();
+    void simulateDay(int day, const QDate &date, double sales, double topUps, double bills);
+    int expectedToActual(double expected);
+    int randomSecond();
+    void sellCard(int day, const std::string &date, int second);
+    void topUp(int day, const std::string &date, int second);
+    void bill(int day, const std::string &date, int second, bool open);
+    int pickMember(int day);
+    void touch(Member &m, int day);
+    void finish();
+    std::string memberName();
+
+    bool keeps(const ShopWriter &w, int day) const { return day >= w.firstKeptDay(); }
+
+    const ShopPlan &m_plan;
+    std::vector<std::unique_ptr<ShopWriter>> &m_writers;
+    Random m_random;
+    std::vector<Member> m_members;
+    std::vector<int> m_active;  // members who may still come
+    qint64 m_zd = 0, m_sk = 0, m_cz = 0, m_fw = 0;
+    int m_nextCard = 10000001;
+    int m_nowSecond = 0;
+};
+
+int Simulation::expectedToActual(double expected)
+{
+    const int whole = int(expected);
+    return whole + (m_random.unit() < expected - whole ? 1 : 0);
+}
+
+int Simulation::randomSecond()
+{
+    const int hour = 9 + m_random.weighted(HourWeights, 82);
+    const int from = hour == 9 ? OpeningSecond : hour * 3600;
+    return from + m_random.below((hour + 1) * 3600 - from);
+}
+
+std::string Simulation::memberName()
+{
+    std::string name = Surnames[m_random.below(int(std::size(Surnames)))];
+    name += GivenNames[m_random.below(int(std::size(GivenNames)))];
+    if (m_random.chance(0.4))
+        name += GivenNames[m_random.below(int(std::size(GivenNames)))];
+    return name;
+}
+
+void Simulation::run()
+{
+    writeBaseData();
+    m_nowSecond = secondOf(m_plan.now);
+    const QDate first = m_plan.firstDay();
+    // The shop grows over the years; busy weekdays and months; closed over the new year.
+    std::vector<double> factors(size_t(m_plan.days));
+    double total = 0;
+    for (int day = 0; day < m_plan.days; ++day) {
+        const QDate d = first.addDays(day);
+        const bool closed = d.month() == 2 && d.day() <= 3;
+        const double growth = 0.75 + 0.5 * double(day) / double(m_plan.days);
+        factors[size_t(day)] = closed ? 0.0 : WeekdayFactor[d.dayOfWeek() - 1] * MonthFactor[d.month() - 1] * growth;
+        total += factors[size_t(day)];
+    }
+    for (int day = 0; day < m_plan.days; ++day) {
+        const double share = factors[size_t(day)] / total;
+        const double noise = 0.85 + 0.3 * m_random.unit();
+        simulateDay(day, first.addDays(day), m_plan.cardSales * share * noise, m_plan.topUps * share * noise,
+                    m_plan.bills * share * noise);
+    }
+    finish();
+}
+
+void Simulation::simulateDay(int day, const QDate &qdate, double sales, double topUps, double bills)
+{
+    const std::string date = qdate.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    for (auto &w : m_writers) {
+        if (day == w->firstKeptDay()) {
+            for (Member &m : m_members)
+                m.balanceAtCut[w->cutIndex()] = m.balance;
+        }
+    }
+    if (sales == 0 && bills == 0)
+        return;  // closed
+    const bool today = day == m_plan.days - 1;
+
+    std::vector<Event> events;
+    for (int i = expectedToActual(sales); i > 0; --i)
+        events.push_back({Event::Sale, randomSecond()});
+    for (int i = expectedToActual(topUps); i > 0; --i)
+        events.push_back({Event::TopUp, randomSecond()});
+    for (int i = expectedToActual(bills); i > 0; --i)
+        events.push_back({Event::Bill, randomSecond()});
+    std::stable_sort(events.begin(), events.end(), [](const Event &a, const Event &b) { return a.second < b.second; });
+    if (today) {
+        // The day is not over: nothing has happened after the clock's time yet.
+        events.erase(std::remove_if(events.begin(), events.end(), [this](const Event &e) { return e.second >= m_nowSecond; }),
+                     events.end());
+    }
+    int openBills = 0;
+    if (today) {
+        for (auto it = events.rbegin(); it != events.rend() && openBills < m_plan.openBillsToday; ++it)
+            if (it->kind == Event::Bill)
+                ++openBills;
+    }
+    int billsLeft = 0;
+    for (const Event &e : events)
+        billsLeft += e.kind == Event::Bill ? 1 : 0;
+
+    const int loginSecond = OpeningSecond - 600 + m_random.below(300);
+    for (auto &w : m_writers)
+        if (keeps(*w, day))
+            w->log("登录", "店长", date, timeText(loginSecond), "系统启动");
+    for (const Event &e : events) {
+        switch (e.kind) {
+        case Event::Sale: sellCard(day, date, e.second); break;
+        case Event::TopUp: topUp(day, date, e.second); break;
+        case Event::Bill: bill(day, date, e.second, billsLeft-- <= openBills); break;
+        }
+    }
+    if (!today) {
+        const int exitSecond = 22 * 3600 + m_random.below(900);
+        for (auto &w : m_writers)
+            if (keeps(*w, day))
+                w->log("退出", "店长", date, timeText(exitSecond), "正常退出系统");
+    }
+}
+
+void Simulation::sellCard(int day, const std::string &date, int second)
+{
+    static const int shares[] = {CardTypes[0].share, CardTypes[1].share, CardTypes[2].share};
+    Member m;
+    m.card = m_nextCard++;
+    m.type = m_random.weighted(shares, 100);
+    m.joinDay = day;
+    m.lapseDay = day + 120 + m_random.below(900);
+    const CardType &type = CardTypes[m.type];
+    m.balance = qint64(type.price) * 100;
+    m.cent = type.cent;
+    // Most members complete their data after the sale; a few keep the card number as name.
+    m.name = m_random.chance(0.97) ? memberName() : std::to_string(m.card);
+    m.sex = m_random.chance(0.7) ? "女" : "男";
+    m.birthday = std::to_string(1955 + m_random.below(50)) + "-" + twoDigits(1 + m_random.below(12)) + "-"
+        + twoDigits(1 + m_random.below(28));
+    m.mobile = "13" + std::to_string(100000000 + m_random.below(899999999));
+    const std::string card = std::to_string(m.card);
+    const std::string zd = docNumber("ZD", ++m_zd);
+    const std::string sk = docNumber("SK", ++m_sk);
+    const char *pay = m_random.chance(0.7) ? "现金" : "银联";
+    (void)second;
+    for (auto &w : m_writers) {
+        if (!keeps(*w, day))
+            continue;
+        w->card(card, type.id, date, type.price, type.cent);
+        w->cardSale(sk, zd, card, card, date, pay);
+    }
+    m_active.push_back(int(m_members.size()));
+    m_members.push_back(std::move(m));
+}
+
+int Simulation::pickMember(int day)
+{
+    while (!m_active.empty()) {
+        const int slot = m_random.below(int(m_active.size()));
+        const int index = m_active[size_t(slot)];
+        if (m_members[size_t(index)].lapseDay >= day)
+            return index;
+        m_active[size_t(slot)] = m_active.back();
+        m_active.pop_back();
+    }
+    return -1;
+}
+
+void Simulation::touch(Member &m, int day)
+{
+    for (auto &w : m_writers)
+        if (keeps(*w, day) && w->cutIndex() >= 0)
+            m.touched[w->cutIndex()] = true;
+}
+
+void Simulation::topUp(int day, const std::string &date, int second)
+{
+    // Members with little left on the card top up first.
+    const int a = pickMember(day), b = pickMember(day);
+    if (a < 0)
+        return;
+    Member &m = m_members[size_t(b >= 0 && m_members[size_t(b)].balance < m_members[size_t(a)].balance ? b : a)];
+    static const int shares[] = {TopUpKinds[0].share, TopUpKinds[1].share, TopUpKinds[2].share, TopUpKinds[3].share};
+    const TopUpKind &kind = TopUpKinds[m_random.weighted(shares, 100)];
+    m.balance += qint64(kind.money + kind.reward) * 100;
+    touch(m, day);
+    const std::string card = std::to_string(m.card);
+    const std::string cz = docNumber("CZ", ++m_cz);
+    const std::string zd = docNumber("ZD", ++m_zd);
+    const char *pay = m_random.chance(0.65) ? "现金" : "银联";
+    const char *op = m_random.chance(0.5) ? "店长" : "小美";
+    const std::string memo = "卡号：" + card + "充现金：" + std::to_string(kind.money);
+    for (auto &w : m_writers) {
+        if (!keeps(*w, day))
+            continue;
+        w->topUp(cz, card, zd, date, kind.money, kind.reward, pay, op);
+        w->log("卡充值", op, date, timeText(second), memo);
+    }
+}
+
+void Simulation::bill(int day, const std::string &date, int second, bool open)
+{
+    static const int lineShares[] = {20, 30, 30, 20};
+    static const std::vector<int> serviceWeights = [] {
+        std::vector<int> w;
+        for (const Service &s : Services)
+            w.push_back(s.weight);
+        return w;
+    }();
+    static const int serviceTotal = [] {
+        int t = 0;
+        for (const Service &s : Services)
+            t += s.weight;
+        return t;
+    }();
+
+    const int memberIndex = m_random.chance(0.5) ? pickMember(day) : -1;
+    Member *member = memberIndex >= 0 ? &m_members[size_t(memberIndex)] : nullptr;
+    const int discount = member ? CardTypes[member->type].discount : 100;
+
+    BillRow bill;
+    bill.id = docNumber("ZD", ++m_zd);
+    bill.date = date;
+    bill.begin = timeText(second);
+    bill.operatorGroup = m_random.chance(0.6) ? "02" : "01";
+    bill.discount = discount;
+    std::vector<LineRow> lines;
+    const int count = 1 + m_random.weighted(lineShares, 100);
+    qint64 total = 0;
+    for (int i = 0; i < count; ++i) {
+        const Service &s = Services[m_random.weighted(serviceWeights, serviceTotal)];
+        const int lineDiscount = s.special ? 100 : discount;
+        const qint64 cents = qint64(s.price) * lineDiscount;  // price in yuan times percent: cents
+        total += cents;
+        lines.push_back({docNumber("FW", ++m_fw), bill.id, s.id, s.type, s.name, date, s.price, lineDiscount,
+                         double(cents) / 100.0});
+    }
+    bill.money = double(total) / 100.0;
+    bill.paid = !open;
+    if (member) {
+        bill.name = member->name;
+        bill.memberCard = std::to_string(member->card);
+        touch(*member, day);
+    } else {
+        bill.name = "散客";
+    }
+    if (!open) {
+        bill.end = timeText(std::min(second + 1500 + m_random.below(5400), 23 * 3600 + 59 * 60));
+        if (member && member->balance >= total && m_random.chance(0.95)) {
+            bill.payType = "卡付";
+            bill.cardId = bill.memberCard;
+            bill.cash = 0;
+            member->balance -= total;
+            member->spent += total;
+            member->serviceSpent += total;
+            member->lastVisitDay = day;
+            ++member->visits;
+        } else {
+            bill.payType = member || m_random.chance(0.75) ? "现金" : "银联";
+            bill.cash = bill.money;
+            if (member) {
+                member->goodsSpent += total;
+                ++member->visits;
+            }
+        }
+    }
+    for (auto &w : m_writers) {
+        if (!keeps(*w, day))
+            continue;
+        for (const LineRow &line : lines)
+            w->line(line);
+        w->bill(bill);
+    }
+}
+
+void Simulation::writeBaseData()
+{
+    for (auto &w : m_writers) {
+        for (const auto &t : ServiceTypes)
+            w->serviceType(t[0], t[1]);
+        for (const Service &s : Services)
+            w->service(s.id, s.name, s.type, s.price, s.special);
+        for (const CardType &t : CardTypes)
+            w->cardType(t.id, t.name, t.discount, t.cent);
+        w->baseData();
+    }
+}
+
+void Simulation::finish()
+{
+    const QDate first = m_plan.firstDay();
+    auto dateOf = [&first](int day) { return first.addDays(day).toString(QStringLiteral("yyyy-MM-dd")).toStdString(); };
+    const std::string stockDate = dateOf(m_plan.days - 30);
+    for (auto &w : m_writers) {
+        const int cut = w->cutIndex();
+        const int firstKept = w->firstKeptDay();
+        qint64 cz = m_cz;
+        for (const Member &m : m_members) {
+            const bool native = m.joinDay >= firstKept;
+            if (!native && !(cut >= 0 && m.touched[cut]))
+                continue;
+            const CardType &type = CardTypes[m.type];
+            const std::string card = std::to_string(m.card);
+            if (!native) {
+                // Came over from before the kept days: the card, and its balance as an opening top-up.
+                w->card(card, type.id, dateOf(m.joinDay), type.price, type.cent);
+                const qint64 opening = m.balanceAtCut[cut];
+                if (opening != 0)
+                    w->openingBalance(docNumber("CZ", ++cz), card, dateOf(firstKept - 1), double(opening) / 100.0);
+            }
+            MemberRow row;
+            row.card = card;
+            row.name = m.name;
+            row.sex = m.sex;
+            row.birthday = m.birthday;
+            row.mobile = m.mobile;
+            row.typeName = type.name;
+            row.level = m.type == 2 ? "03" : m.type == 1 ? "02" : "01";
+            row.joined = dateOf(m.joinDay);
+            if (m.lastVisitDay >= 0)
+                row.lastVisit = dateOf(m.lastVisitDay);
+            row.balance = double(m.balance) / 100.0;
+            row.cent = m.cent;
+            row.discount = type.discount;
+            row.visits = m.visits;
+            row.spent = double(m.spent) / 100.0;
+            row.serviceSpent = double(m.serviceSpent) / 100.0;
+            row.goodsSpent = double(m.goodsSpent) / 100.0;
+            w->member(row);
+        }
+        for (int i = 0; i < m_plan.stockCards; ++i)
+            w->stockCard(std::to_string(m_nextCard + i), CardTypes[i % 3].id, stockDate, CardTypes[i % 3].price);
+        w->counters(m_zd, m_sk, cz, m_fw);
+    }
 }
 
 } // namespace
 
-bool generateShop(QSqlDatabase &db, const ShopSize &size, const QDate &lastDay, QString *error)
+ShopPlan ShopPlan::scaled(double factor) const
 {
-    if (!db.transaction()) {
-        *error = db.lastError().text();
-        return false;
-    }
-    QRandomGenerator rng(42);
-    QSqlQuery q(db);
-    auto fail = [&] {
-        *error = q.lastError().text();
-        db.rollback();
-        return false;
-    };
+    ShopPlan p = *this;
+    p.cardSales = std::max(1, int(std::lround(cardSales * factor)));
+    p.bills = std::max(1, int(std::lround(bills * factor)));
+    p.topUps = std::max(1, int(std::lround(topUps * factor)));
+    return p;
+}
 
-    if (!q.exec(QStringLiteral("INSERT INTO ServerClass VALUES ('01', '剪发'), ('02', '烫染'), ('03', '护理')"))
-        || !q.exec(QStringLiteral("INSERT INTO ICcardType (ICcardTypeID, ICcardTypeName, Normaldis, Cent)"
-                                  " VALUES ('01', '金卡', 80, 100)")))
-        return fail();
-    if (!q.prepare(QStringLiteral("INSERT INTO Server (ServerID, ServerName, SerTypeID, ServerPrice, tejia) VALUES (?, ?, ?, ?, 0)")))
-        return fail();
-    for (int i = 0; i < 60; ++i) {
-        q.addBindValue(QStringLiteral("%1").arg(i + 1, 4, 10, QLatin1Char('0')));
-        q.addBindValue(QStringLiteral("服务%1").arg(i + 1));
-        q.addBindValue(QStringLiteral("0%1").arg(1 + i % 3));
-        q.addBindValue(20.0 + i * 5);
-        if (!q.exec())
-            return fail();
-    }
-
-    const QDate firstDay = lastDay.addDays(-size.days + 1);
-    qint64 zd = 0, sk = 0, cz = 0, fw = 0;
-    QSqlQuery card(db), sale(db), member(db), topUp(db), bill(db), line(db), log(db);
-    const bool peoplePrepared = card.prepare(QStringLiteral("INSERT INTO ICcard (ICLicenseID, ICcardTypeID, ICOutDate, ICcardPrice, ICcardSailPrice,"
-                                " ICUseMoney, ICAddstock, ISUSE) VALUES (?, '01', ?, 1000, 1000, 1000, 1, 1)"))
-        && sale.prepare(QStringLiteral("INSERT INTO CardSailer (SailCardID, ConsumeID, CardID, MemberName, Sailcarddate, paytype)"
-                                " VALUES (?, ?, ?, ?, ?, '现金')"))
-        && member.prepare(QStringLiteral("INSERT INTO Member (MemberID, MemberName, MemberCardID, MemberCardType, MemberUseState,"
-                                  " MemberBrithday, MemberFristTime, MemberRemainSuM, MemberDiscount)"
-                                  " VALUES (?, ?, ?, '金卡', 1, ?, ?, 1000, 80)"));
-    if (!peoplePrepared) {
-        *error = card.lastError().text() + sale.lastError().text() + member.lastError().text();
-        db.rollback();
-        return false;
-    }
-    for (int m = 0; m < size.members; ++m) {
-        const QString cardId = QStringLiteral("%1").arg(100000 + m);
-        const QString joined = date(firstDay.addDays(m % size.days));
-        card.addBindValue(cardId);
-        card.addBindValue(joined);
-        sale.addBindValue(number("SK", ++sk));
-        sale.addBindValue(number("ZD", ++zd));
-        sale.addBindValue(cardId);
-        sale.addBindValue(QStringLiteral("会员%1").arg(m));
-        sale.addBindValue(joined);
-        member.addBindValue(cardId);
-        member.addBindValue(QStringLiteral("会员%1").arg(m));
-        member.addBindValue(cardId);
-        member.addBindValue(date(QDate(1970 + m % 40, 1 + m % 12, 1 + m % 28)));
-        member.addBindValue(joined);
-        if (!card.exec() || !sale.exec() || !member.exec()) {
-            *error = card.lastError().text() + sale.lastError().text() + member.lastError().text();
-            db.rollback();
-            return false;
-        }
-    }
-
-    const bool businessPrepared = topUp.prepare(QStringLiteral("INSERT INTO Card_AddReduce (Card_AddReduceID, ICID, Consumeid, Card_AddReduceDate,"
-                                 " Card_AddReduceMoney, RewardMoney, paytype) VALUES (?, ?, ?, ?, 500, 50, '现金')"))
-        && bill.prepare(QStringLiteral("INSERT INTO Consume (ConsumeID, CardID, MemberCardNo, ConsumeName, ConsumeDate,"
-                                " ConsumeBeginTime, ConsumeEndTime, ConsumeMoney, ConsumeServerMoney, PayTypeName,"
-                                " ConsumePayBoolean, Consumeflag)"
-                                " VALUES (?, ?, ?, ?, ?, '10:00:00', '10:40:00', ?, ?, ?, 1, ?)"))
-        && line.prepare(QStringLiteral("INSERT INTO ServerConsume (ServerconsumeID, ConsumeID, ServerID, SerTypeID, ServerName,"
-                                " ServerconDATE, ServerPrice, ServerNumber, discount, ServerSailPrcie, Servermoney)"
-                                " VALUES (?, ?, ?, ?, ?, ?, ?, 1, 100, ?, ?)"))
-        && log.prepare(QStringLiteral("INSERT INTO logrecord (logtype, logoperator, logdate, logtime, logmemo) VALUES (?, '店长', ?, ?, ?)"));
-    if (!businessPrepared) {
-        *error = topUp.lastError().text() + bill.lastError().text() + line.lastError().text() + log.lastError().text();
-        db.rollback();
-        return false;
-    }
-    for (QDate day = firstDay; day <= lastDay; day = day.addDays(1)) {
-        const QString today = date(day);
-        // The day's login and exit in the operation log.
-        for (const auto &[type, time, memo] : {std::tuple{"登录", "08:55:00", "登录系统"}, std::tuple{"退出", "21:05:00", "正常退出系统"}}) {
-            log.addBindValue(QString::fromUtf8(type));
-            log.addBindValue(today);
-            log.addBindValue(QString::fromUtf8(time));
-            log.addBindValue(QString::fromUtf8(memo));
-            if (!log.exec()) {
-                *error = log.lastError().text();
-                db.rollback();
+bool generateShops(const ShopPlan &plan, QList<ShopTarget> &targets, QString *error)
+{
+    std::vector<std::unique_ptr<ShopWriter>> writers;
+    try {
+        int cuts = 0;
+        for (ShopTarget &target : targets) {
+            if (!db::create(target.file, error))
                 return false;
-            }
+            const bool cut = target.keptDays > 0 && target.keptDays < plan.days;
+            writers.push_back(std::make_unique<ShopWriter>(target.file, cut ? plan.days - target.keptDays : 0,
+                                                            cut ? cuts++ : -1));
+            if (cuts > 2)
+                throw std::runtime_error("at most two cut shops a run");
         }
-        if (day.dayOfWeek() == Qt::Saturday) {
-            for (int t = 0; t < size.members / 50; ++t) {
-                topUp.addBindValue(number("CZ", ++cz));
-                topUp.addBindValue(QStringLiteral("%1").arg(100000 + int(rng.bounded(size.members))));
-                topUp.addBindValue(number("ZD", ++zd));
-                topUp.addBindValue(today);
-                if (!topUp.exec()) {
-                    *error = topUp.lastError().text();
-                    db.rollback();
-                    return false;
-                }
-            }
+        Simulation(plan, writers).run();
+        for (size_t i = 0; i < writers.size(); ++i) {
+            targets[qsizetype(i)].figures = writers[i]->finish();
+            writers[i].reset();
+            targets[qsizetype(i)].figures.bytes = QFileInfo(targets[qsizetype(i)].file).size();
         }
-        for (int b = 0; b < size.billsPerDay; ++b) {
-            const QString billId = number("ZD", ++zd);
-            const bool byCard = rng.bounded(2) == 0;
-            double total = 0;
-            for (int l = 0; l < size.linesPerBill; ++l) {
-                const int service = int(rng.bounded(60));
-                const double price = 20.0 + service * 5;
-                total += price;
-                line.addBindValue(number("FW", ++fw));
-                line.addBindValue(billId);
-                line.addBindValue(QStringLiteral("%1").arg(service + 1, 4, 10, QLatin1Char('0')));
-                line.addBindValue(QStringLiteral("0%1").arg(1 + service % 3));
-                line.addBindValue(QStringLiteral("服务%1").arg(service + 1));
-                line.addBindValue(today);
-                line.addBindValue(price);
-                line.addBindValue(price);
-                line.addBindValue(price);
-                if (!line.exec()) {
-                    *error = line.lastError().text();
-                    db.rollback();
-                    return false;
-                }
-            }
-            // A member bill is paid from the card of the member it was opened for.
-            const QVariant card = byCard ? QVariant(QStringLiteral("%1").arg(100000 + int(rng.bounded(size.members))))
-                                         : QVariant(QMetaType(QMetaType::QString));
-            bill.addBindValue(billId);
-            bill.addBindValue(card);
-            bill.addBindValue(card);
-            bill.addBindValue(byCard ? QStringLiteral("会员") : QStringLiteral("散客"));
-            bill.addBindValue(today);
-            bill.addBindValue(total);
-            bill.addBindValue(total);
-            bill.addBindValue(byCard ? QStringLiteral("卡付") : QStringLiteral("现金"));
-            bill.addBindValue(byCard ? QStringLiteral("1") : QStringLiteral("0"));
-            if (!bill.exec()) {
-                *error = bill.lastError().text();
-                db.rollback();
-                return false;
-            }
-        }
-    }
-    // Each member's last visit, as checkout keeps it.
-    if (!q.exec(QStringLiteral("UPDATE Member SET MemberLasterTime = (SELECT max(ConsumeDate) FROM Consume"
-                               " WHERE Consume.CardID = Member.MemberCardID)")))
-        return fail();
-    if (!q.prepare(QStringLiteral("UPDATE DJBH SET XFLSD = ?, KXSDH = ?, CZDBH = ?, FWXFD = ?")))
-        return fail();
-    q.addBindValue(zd);
-    q.addBindValue(sk);
-    q.addBindValue(cz);
-    q.addBindValue(fw);
-    if (!q.exec())
-        return fail();
-    if (!db.commit()) {
-        *error = db.lastError().text();
+    } catch (const std::exception &e) {
+        *error = QString::fromUtf8(e.what());
         return false;
     }
     return true;

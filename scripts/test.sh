@@ -9,6 +9,9 @@ cd "$(dirname "$0")/.."
 
 ./scripts/build.sh
 build_dir="${KIRN_BUILD_DIR:-build}"
+# The benchmarks are built (not run) in the same tree: only their own sources compile.
+cmake -S . -B "$build_dir" -DKIRN_BUILD_BENCH=ON >/dev/null
+cmake --build "$build_dir" --target kirn_bench_all
 (cd "$build_dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2)
 
 if [ "${KIRN_SKIP_SANITIZERS:-0}" = "1" ]; then

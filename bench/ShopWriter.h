@@ -1,0 +1,123 @@
+#pragma once
+
+#include "ShopGenerator.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kirn::bench {
+
+struct BillRow
+{
+    std::string id, name, date, begin, end, payType, cardId, memberCard, operatorGroup;
+    double money = 0;
+    double cash = 0;
+    int discount = 100;
+    bool paid = true;
+};
+
+struct LineRow
+{
+    std::string id, billId;
+    const char *serviceId, *typeId, *serviceName;
+    std::string date;
+    int price;       // list price, yuan
+    int discount;    // percent
+    double money;    // selling price of the one piece, to the cent
+};
+
+struct MemberRow
+{
+    std::string card, name, sex, birthday, mobile, typeName, level, joined, lastVisit;
+    double balance = 0;
+    int cent = 0;
+    int discount = 100;
+    int visits = 0;
+    double spent = 0, serviceSpent = 0, goodsSpent = 0;
+};
+
+// One prepared statement, bound and run again and again.
+class Statement
+{
+public:
+    Statement(sqlite3 *db, const char *sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    template <typename... Values>
+    void run(const Values &...values)
+    {
+        int index = 0;
+        (bind(++index, values), ...);
+        step();
+    }
+
+private:
+    void bind(int index, std::string_view text);
+    void bind(int index, const std::string &text) { bind(index, std::string_view(text)); }
+    void bind(int index, const char *text) { bind(index, std::string_view(text)); }
+    void bind(int index, double value);
+    void bind(int index, int value);
+    void bind(int index, qint64 value);
+    void bind(int index, std::nullptr_t);
+    void step();
+
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+// Writes the rows of one generated shop into its database file through the sqlite3 C API: one
+// transaction for everything, the secondary indexes dropped while the rows go in and built again
+// at the end. Throws std::runtime_error with SQLite's message on any failure.
+class ShopWriter
+{
+public:
+    // Rows dated before `firstKeptDay` (a day number of the simulation) are left out; `cutIndex`
+    // tells cut shops apart (-1 for a shop that keeps everything).
+    ShopWriter(const QString &file, int firstKeptDay, int cutIndex);
+    ~ShopWriter();
+
+    int firstKeptDay() const { return m_firstKeptDay; }
+    int cutIndex() const { return m_cutIndex; }
+
+    void serviceType(const char *id, const char *name);
+    void service(const char *id, const char *name, const char *type, int price, bool special);
+    void cardType(const char *id, const char *name, int discount, int cent);
+    // Parameters, member levels, permission groups and the two operators.
+    void baseData();
+
+    void card(const std::string &card, const char *type, const std::string &date, int price, int cent);
+    void stockCard(const std::string &card, const char *type, const std::string &date, int price);
+    void cardSale(const std::string &sk, const std::string &zd, const std::string &card, const std::string &member,
+                  const std::string &date, const char *payType);
+    void topUp(const std::string &cz, const std::string &card, const std::string &zd, const std::string &date,
+               int money, int reward, const char *payType, const char *operatorName);
+    void openingBalance(const std::string &cz, const std::string &card, const std::string &date, double money);
+    void log(const char *type, const char *operatorName, const std::string &date, const std::string &time,
+             const std::string &memo);
+    void bill(const BillRow &bill);
+    void line(const LineRow &line);
+    void member(const MemberRow &member);
+    void counters(qint64 zd, qint64 sk, qint64 cz, qint64 fw);
+
+    // Builds the indexes again, commits and closes the file.
+    ShopFigures finish();
+
+private:
+    void exec(const char *sql);
+    Statement &statement(int slot, const char *sql);
+
+    sqlite3 *m_db = nullptr;
+    int m_firstKeptDay;
+    int m_cutIndex;
+    std::vector<std::string> m_indexes;
+    std::vector<Statement *> m_statements;
+    ShopFigures m_figures;
+};
+
+} // namespace kirn::bench
