@@ -108,7 +108,8 @@ void RatioReporter::ReportRuns(const std::vector<Run> &runs)
         if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred)
             continue;
         QString side, action, shop;
-        if (!splitName(run.benchmark_name(), &side, &action, &shop))
+        // The registered name, without the "/iterations:8/manual_time" the run adds to it.
+        if (!splitName(run.run_name.function_name, &side, &action, &shop))
             continue;
         // Processor time: the machine is shared, and each action runs on this one thread. A
         // benchmark of another process sets the manual time to that process's processor time.

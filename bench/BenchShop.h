@@ -22,12 +22,10 @@ namespace kirn::bench {
 class BenchPrompter final : public Prompter
 {
 public:
-    PromptAnswer ask(PromptKind kind, const QString &caption, const QString &text, PromptButtons buttons) override
+    PromptAnswer present(const Prompt &prompt) override
     {
-        Q_UNUSED(kind);
-        Q_UNUSED(caption);
-        messages << text;
-        return buttons == PromptButtons::YesNo ? PromptAnswer::Yes : PromptAnswer::Ok;
+        messages << prompt.text;
+        return affirmative(prompt.buttons);
     }
     QStringList messages;
 };
@@ -39,6 +37,7 @@ public:
     bool startCalculator() override { return true; }
     bool startTextEditor() override { return true; }
     bool openFile(const QString &) override { return true; }
+    QString lastFailure() const override { return {}; }
     std::optional<QString> chooseOpenFile(QWidget *, const QString &, const QString &) override { return std::nullopt; }
     std::optional<QString> chooseSaveFile(QWidget *, const QString &, const QString &, const QString &) override
     {

@@ -71,6 +71,9 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent), d(std::make_unique<Sta
     setWordWrap(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->hide();
+    // Columns fit the values on screen, not every row fetched so far: fitting a long result
+    // would otherwise format and measure hundreds of cells per column on every query.
+    m_header->setResizeContentsPrecision(0);
 
     connect(m_header, &QHeaderView::sectionClicked, this, &DataGrid::clickTitle);
     connect(m_columns, &GridColumnModel::columnsRebuilt, this, &DataGrid::applyColumnLayout);
@@ -356,7 +359,7 @@ void DataGrid::scheduleRefresh()
     }, Qt::QueuedConnection);
 }
 
-// Columns without a fixed width grow to show their titles, the loaded values (on a new
+// Columns without a fixed width grow to show their titles, the values on screen (on a new
 // result) and their footer; they never shrink below what the operator made them.
 void DataGrid::fitColumns()
 {

@@ -1,7 +1,6 @@
 #include "ui/DisplayFormat.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <cfloat>
 #include <cmath>
@@ -63,6 +62,15 @@ Pattern parse(const QString &format)
     p.minDecimals = int(decimalPart.count(QLatin1Char('0')));
     p.maxDecimals = p.minDecimals + int(decimalPart.count(QLatin1Char('#')));
     return p;
+}
+
+// Whether a string of digits shows anything but zeros (checked for every formatted cell).
+bool hasNonZeroDigit(const QString &digits)
+{
+    for (const QChar c : digits)
+        if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
+            return true;
+    return false;
 }
 
 QString groupThousands(const QString &digits)
@@ -157,8 +165,7 @@ QString number(const QString &format, double value)
     if (p.thousands)
         integerDigits = groupThousands(integerDigits);
 
-    const bool zero = !integerDigits.contains(QRegularExpression(QStringLiteral("[1-9]")))
-        && !decimalDigits.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool zero = !hasNonZeroDigit(integerDigits) && !hasNonZeroDigit(decimalDigits);
     QString out;
     if (value < 0 && !zero)
         out += QLatin1Char('-');
