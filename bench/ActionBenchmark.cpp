@@ -2,6 +2,7 @@
 
 #include "StatementTrace.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kirn::bench {
@@ -67,6 +68,17 @@ void runFloor(benchmark::State &state, const Action &action)
     state.counters["statements"] = double(statements.size());
 }
 
+void runRedraw(benchmark::State &state, const Action &action)
+{
+    BenchShop &shop = BenchShop::get(action.shop);
+    const qsizetype messages = shop.prompter().messages.size();
+    const Action::Run run = action.redraw(shop);
+    if (!ranCleanly(state, shop, messages))
+        return;
+    for (auto _ : state)
+        run();
+}
+
 // "Ours/group/name/shop" -> side, "group/name", shop key
 bool splitName(const std::string &full, QString *side, QString *action, QString *shop)
 {
@@ -78,7 +90,7 @@ bool splitName(const std::string &full, QString *side, QString *action, QString 
     *side = name.left(first);
     *action = name.mid(first + 1, last - first - 1);
     *shop = name.mid(last + 1);
-    return *side == QLatin1String("Ours") || *side == QLatin1String("Floor");
+    return *side == QLatin1String("Ours") || *side == QLatin1String("Floor") || *side == QLatin1String("Redraw");
 }
 
 QString shopLabel(const QString &key)
@@ -100,6 +112,10 @@ void registerAction(const Action &action)
     benchmark::RegisterBenchmark(benchmarkName("Floor", action).c_str(),
                                  [action](benchmark::State &state) { runFloor(state, action); })
         ->Unit(benchmark::kMillisecond);
+    if (action.redraw)
+        benchmark::RegisterBenchmark(benchmarkName("Redraw", action).c_str(),
+                                     [action](benchmark::State &state) { runRedraw(state, action); })
+            ->Unit(benchmark::kMillisecond);
 }
 
 void RatioReporter::ReportRuns(const std::vector<Run> &runs)
@@ -119,7 +135,7 @@ void RatioReporter::ReportRuns(const std::vector<Run> &runs)
         if (!m_actions.contains(action))
             m_order << action;
         Figures &f = m_actions[action][shop];
-        (side == QLatin1String("Ours") ? f.ours : f.floor) = ms;
+        (side == QLatin1String("Ours") ? f.ours : side == QLatin1String("Floor") ? f.floor : f.redraw) = ms;
         const bool ours = side == QLatin1String("Ours");
         if (const auto rows = run.counters.find("rows"); rows != run.counters.end() && !ours)
             f.rows = rows->second.value;
@@ -136,7 +152,8 @@ void RatioReporter::Finalize()
     ConsoleReporter::Finalize();
     if (m_actions.isEmpty())
         return;
-    std::printf("\n%-44s %-9s %10s %10s %7s %8s\n", "action", "shop", "ours ms", "floor ms", "ratio", "10y/1y");
+    std::printf("\n%-44s %-9s %10s %10s %7s %8s %10s %9s\n", "action", "shop", "ours ms", "floor ms", "ratio", "10y/1y",
+                "redraw ms", "ratio w/o");
     QString group;
     for (const QString &action : std::as_const(m_order)) {
         const QString thisGroup = action.section(QLatin1Char('/'), 0, 0);
@@ -155,7 +172,7 @@ void RatioReporter::Finalize()
             if (!shops.contains(key))
                 continue;
             const Figures &f = shops.value(key);
-            char ours[16] = "-", floor[16] = "-", ratio[16] = "", growth[16] = "";
+            char ours[16] = "-", floor[16] = "-", ratio[16] = "", growth[16] = "", redraw[16] = "", bare[16] = "";
             if (f.ours >= 0)
                 std::snprintf(ours, sizeof ours, "%.3f", f.ours);
             if (f.floor >= 0)
@@ -164,9 +181,13 @@ void RatioReporter::Finalize()
                 std::snprintf(ratio, sizeof ratio, "%.2f", f.ours / f.floor);
             if (key == QLatin1String("10y") && oneYear > 0 && f.ours > 0)
                 std::snprintf(growth, sizeof growth, "%.2f", f.ours / oneYear);
+            if (f.redraw >= 0)
+                std::snprintf(redraw, sizeof redraw, "%.3f", f.redraw);
+            if (f.redraw >= 0 && f.ours > 0 && f.floor > 0)
+                std::snprintf(bare, sizeof bare, "%.2f", std::max(f.ours - f.redraw, 0.0) / f.floor);
             const QByteArray name = first ? ("  " + action.section(QLatin1Char('/'), 1)).toUtf8() : QByteArray();
-            std::printf("%-44s %-9s %10s %10s %7s %8s\n", name.constData(), qPrintable(shopLabel(key)), ours, floor,
-                        ratio, growth);
+            std::printf("%-44s %-9s %10s %10s %7s %8s %10s %9s\n", name.constData(), qPrintable(shopLabel(key)), ours,
+                        floor, ratio, growth, redraw, bare);
             first = false;
         }
     }

@@ -26,9 +26,14 @@ struct Action
     QString name;
     BenchShop::Which shop;
     std::function<Run(BenchShop &)> prepare;
+    // For a window: prepares as above, does the action once and hands back a run that only
+    // draws the window again with its result on screen. Drawing is work the floor has no part
+    // of; measured on its own, it tells the drawing apart from the statements.
+    std::function<Run(BenchShop &)> redraw;
 };
 
-// Registers "Ours/<group>/<name>/<shop>" and "Floor/<group>/<name>/<shop>".
+// Registers "Ours/<group>/<name>/<shop>" and "Floor/<group>/<name>/<shop>" (and
+// "Redraw/<group>/<name>/<shop>" for a window).
 void registerAction(const Action &action);
 
 // Marks a benchmark's time as the manual time it set (a child process's processor time).
@@ -36,6 +41,7 @@ inline constexpr const char *ManualTimeCounter = "manual_time";
 
 // The console output, then the table of every action beside its floor: processor time per
 // run, their ratio, and for actions measured on both shops the ten-year time over the one-year.
+// For windows also the time of drawing the window again and the ratio without it.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -49,6 +55,7 @@ private:
     {
         double ours = -1;
         double floor = -1;
+        double redraw = -1;
         double rows = -1;
         double oursWall = -1, floorWall = -1;  // ms, for other processes
         double oursPeak = -1, floorPeak = -1;  // MB, for other processes

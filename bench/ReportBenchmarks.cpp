@@ -57,52 +57,71 @@ const DatedReport DatedReports[] = {
     {"log", "Tfmbwlog", "dateb", "datee", "bntquery"},
 };
 
+// An open report window and what pressing its button with the operator's entries does.
+struct OpenedWindow
+{
+    std::shared_ptr<WindowDriver> window;
+    Action::Run query;
+};
+
+// A report action done in its window; the same window, drawn again with the year on screen,
+// is its redraw.
+Action reportWindowAction(const QString &name, BenchShop::Which which, std::function<OpenedWindow(BenchShop &)> open)
+{
+    Action action{QStringLiteral("report"), name, which, {}, {}};
+    action.prepare = [open](BenchShop &shop) { return open(shop).query; };
+    action.redraw = [open](BenchShop &shop) -> Action::Run {
+        const OpenedWindow opened = open(shop);
+        opened.query();
+        return [window = opened.window] { window->redraw(); };
+    };
+    return action;
+}
+
 Action datedReport(const DatedReport &report, BenchShop::Which which)
 {
-    return {QStringLiteral("report"), QString::fromLatin1(report.name) + QStringLiteral(" (year)"), which,
-            [report](BenchShop &shop) -> Action::Run {
-                auto window = std::make_shared<WindowDriver>(shop, QString::fromLatin1(report.windowClass));
-                if (report.page >= 0)
-                    window->showPage("PageControl1", report.page);
-                const QDate from = yearStart(shop), to = shop.lastDay();
-                return [window, report, from, to] {
-                    window->setDate(report.from, from);
-                    window->setDate(report.to, to);
-                    window->click(report.button);
-                };
-            }};
+    return reportWindowAction(QString::fromLatin1(report.name) + QStringLiteral(" (year)"), which,
+                              [report](BenchShop &shop) -> OpenedWindow {
+                                  auto window = std::make_shared<WindowDriver>(shop, QString::fromLatin1(report.windowClass));
+                                  if (report.page >= 0)
+                                      window->showPage("PageControl1", report.page);
+                                  const QDate from = yearStart(shop), to = shop.lastDay();
+                                  return {window, [window, report, from, to] {
+                                              window->setDate(report.from, from);
+                                              window->setDate(report.to, to);
+                                              window->click(report.button);
+                                          }};
+                              });
 }
 
 // The service summary of one member card over the year.
 Action cardServiceSummary(BenchShop::Which which)
 {
-    return {QStringLiteral("report"), QStringLiteral("service summary of a card (year)"), which,
-            [](BenchShop &shop) -> Action::Run {
-                auto window = std::make_shared<WindowDriver>(shop, QStringLiteral("Tfmcount_ser"));
-                const QDate from = yearStart(shop), to = shop.lastDay();
-                const QString card = shop.busyCard();
-                return [window, from, to, card] {
+    return reportWindowAction(QStringLiteral("service summary of a card (year)"), which, [](BenchShop &shop) -> OpenedWindow {
+        auto window = std::make_shared<WindowDriver>(shop, QStringLiteral("Tfmcount_ser"));
+        const QDate from = yearStart(shop), to = shop.lastDay();
+        const QString card = shop.busyCard();
+        return {window, [window, from, to, card] {
                     window->setDate("datepickb", from);
                     window->setDate("datepickE", to);
                     window->setChecked("CheckBox1", true);
                     window->setText("mbcardid", card);
                     window->click("bntquery");
-                };
-            }};
+                }};
+    });
 }
 
 // A card report: the card number typed, then the window's query button.
 Action cardReport(const char *name, const char *windowClass, const char *button, BenchShop::Which which)
 {
-    return {QStringLiteral("report"), QString::fromLatin1(name), which,
-            [windowClass, button](BenchShop &shop) -> Action::Run {
-                auto window = std::make_shared<WindowDriver>(shop, QString::fromLatin1(windowClass));
-                const QString card = shop.busyCard();
-                return [window, card, button] {
+    return reportWindowAction(QString::fromLatin1(name), which, [windowClass, button](BenchShop &shop) -> OpenedWindow {
+        auto window = std::make_shared<WindowDriver>(shop, QString::fromLatin1(windowClass));
+        const QString card = shop.busyCard();
+        return {window, [window, card, button] {
                     window->setText("edticid", card);
                     window->click(button);
-                };
-            }};
+                }};
+    });
 }
 
 // --- the statements read to their last row ----------------------------------------------------

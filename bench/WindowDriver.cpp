@@ -87,6 +87,16 @@ void WindowDriver::click(const char *objectName) const
     settle();
 }
 
+void WindowDriver::redraw() const
+{
+    // Every widget marked for drawing, then drawn the way the event loop draws after a click.
+    const QList<QWidget *> children = m_window->findChildren<QWidget *>();
+    for (QWidget *child : children)
+        child->update();
+    m_window->update();
+    settle();
+}
+
 void WindowDriver::pressEnter(const char *objectName) const
 {
     QWidget *target = find<QWidget>(objectName);

@@ -27,6 +27,8 @@ public:
     void showPage(const char *tabWidget, int index) const;
     // Clicks the button and lets the window finish what the click queued (totals, painting).
     void click(const char *objectName) const;
+    // Draws the whole window again, as it stands.
+    void redraw() const;
     // Presses Enter in a control.
     void pressEnter(const char *objectName) const;
 
