@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace kirn::bench {
@@ -29,41 +30,28 @@ namespace {
 
 using frontdesk::Bill;
 
-// Every question answered with its first button (OK, Yes or Save), no message box.
-class SilentPrompter final : public Prompter
-{
-public:
-    PromptAnswer present(const Prompt &prompt) override { return affirmative(prompt.buttons); }
-};
-
-class NoDesktop final : public Desktop
-{
-public:
-    bool startCalculator() override { return false; }
-    bool startTextEditor() override { return false; }
-    bool openFile(const QString &) override { return false; }
-    QString lastFailure() const override { return {}; }
-    std::optional<QString> chooseOpenFile(QWidget *, const QString &, const QString &) override { return {}; }
-    std::optional<QString> chooseSaveFile(QWidget *, const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    std::optional<QString> chooseFolder(QWidget *, const QString &) override { return {}; }
-    QString documentsFolder() const override { return QDir::tempPath(); }
-};
-
-// The cashier's program on the generated shop, at ten in the morning of its last day.
+// The cashier's program on one generated shop, on its last day.
 class FrontDesk
 {
 public:
-    static FrontDesk &instance()
+    static FrontDesk &of(BenchShop::Which which)
     {
-        static FrontDesk desk;
-        return desk;
+        static std::map<BenchShop::Which, std::unique_ptr<FrontDesk>> desks;
+        auto &desk = desks[which];
+        if (!desk)
+            desk.reset(new FrontDesk(BenchShop::get(which)));
+        return *desk;
     }
-    AppContext &context() { return *m_context; }
-    // A member of the shop with a usable card and a password ("123").
-    QString card() const { return QStringLiteral("%1").arg(100000 + BenchShop::instance().size().members / 2); }
+    static void releaseAll()
+    {
+        for (BenchShop::Which which : {BenchShop::OneYear, BenchShop::TenYears})
+            of(which).m_window.reset();
+    }
+
+    BenchShop &shop() { return m_shop; }
+    AppContext &context() { return m_shop.context(); }
+    // A member of the shop with a busy history and money on the card, password "123".
+    QString card() const { return m_shop.busyCard(); }
 
     // The window the operations after opening work in, opened once.
     frontdesk::Tfmpos_tem &window()
@@ -73,45 +61,44 @@ public:
         return *m_window;
     }
     // Windows go before the application does.
-    void releaseWindows() { m_window.reset(); }
+    void releaseWindow() { m_window.reset(); }
 
 private:
-    FrontDesk()
-        : m_clock(QDateTime(BenchShop::instance().lastDay(), QTime(10, 0)))
+    // Hundreds of card payments follow: the member tops up generously the day before, as a
+    // movement, so that the balance of record still equals the card's movements.
+    explicit FrontDesk(BenchShop &shop) : m_shop(shop)
     {
-        m_context = std::make_unique<AppContext>(m_home.path(), m_prompter, m_clock, m_desktop,
-                                                 BenchShop::instance().db().connectionName());
-        m_context->reloadParameters();
-        m_context->loggedInOperator().loginName = QStringLiteral("店长");
-        QSqlQuery q(BenchShop::instance().db());
-        db::execBound(q, QStringLiteral("UPDATE Member SET MemberPassword = ? WHERE MemberCardID = ?"),
-                      {QStringLiteral(";<="), card()});
+        QSqlQuery q(shop.db());
+        const QString dayBefore = shop.lastDay().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+        if (!db::execBound(q, QStringLiteral("INSERT INTO Card_AddReduce (Card_AddReduceID, ICID, Card_AddReduceDate,"
+                                             " Card_AddReduceMoney, RewardMoney, Addcent, paytype, Card_AddReduceOperateName)"
+                                             " VALUES ('CZBENCH', ?, ?, 100000, 0, 0, '现金', '店长')"),
+                           {card(), dayBefore})
+            || !db::execBound(q, QStringLiteral("UPDATE Member SET MemberPassword = ?, MemberRemainSuM = MemberRemainSuM + 100000"
+                                                " WHERE MemberCardID = ?"),
+                              {QStringLiteral(";<="), card()})) {
+            std::fprintf(stderr, "bench: %s\n", qPrintable(q.lastError().text()));
+            std::exit(1);
+        }
     }
-    QTemporaryDir m_home;
-    SilentPrompter m_prompter;
-    FixedClock m_clock;
-    NoDesktop m_desktop;
-    std::unique_ptr<AppContext> m_context;
+    BenchShop &m_shop;
     std::unique_ptr<frontdesk::Tfmpos_tem> m_window;
 };
 
-sqlite3 *handle()
-{
-    const QVariant h = BenchShop::instance().db().driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(h.constData());
-}
 
 // The statements (with their values written in) the connection runs while recording.
 class StatementRecorder
 {
 public:
-    StatementRecorder() { sqlite3_trace_v2(handle(), SQLITE_TRACE_STMT, &StatementRecorder::traced, this); }
-    ~StatementRecorder() { sqlite3_trace_v2(handle(), 0, nullptr, nullptr); }
+    explicit StatementRecorder(sqlite3 *db) : m_db(db)
+    {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementRecorder::traced, this);
+    }
+    ~StatementRecorder() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
     QStringList statements;
 
 private:
+    sqlite3 *m_db;
     static int traced(unsigned type, void *self, void *statement, void *text)
     {
         // Statements inside triggers are reported as comments; only the top-level ones count.
@@ -167,37 +154,39 @@ QList<QByteArray> utf8(const QStringList &statements)
 struct Operation
 {
     QString name;
-    std::function<std::function<void()>()> setUp;
+    std::function<std::function<void()>(FrontDesk &)> setUp;
     std::function<QStringList(const QStringList &)> restoreAfterReplay = {};
 };
 
 // The statements one run of the operation sends, recorded once.
-QStringList record(const Operation &op)
+QStringList record(const Operation &op, FrontDesk &desk)
 {
-    const std::function<void()> run = op.setUp();
-    StatementRecorder recorder;
+    const std::function<void()> run = op.setUp(desk);
+    StatementRecorder recorder(desk.shop().handle());
     run();
     return recorder.statements;
 }
 
-void runOperation(benchmark::State &state, const Operation &op)
+void runOperation(benchmark::State &state, const Operation &op, BenchShop::Which which)
 {
+    FrontDesk &desk = FrontDesk::of(which);
     for (auto _ : state) {
         state.PauseTiming();
-        const std::function<void()> run = op.setUp();
+        const std::function<void()> run = op.setUp(desk);
         state.ResumeTiming();
         run();
     }
 }
 
-void runFloor(benchmark::State &state, const Operation &op)
+void runFloor(benchmark::State &state, const Operation &op, BenchShop::Which which)
 {
-    sqlite3 *db = handle();
+    FrontDesk &desk = FrontDesk::of(which);
+    sqlite3 *db = desk.shop().handle();
     if (!db) {
         state.SkipWithError("the connection has no sqlite3 handle");
         return;
     }
-    const QStringList recorded = record(op);
+    const QStringList recorded = record(op, desk);
     const QList<QByteArray> statements = utf8(recorded);
     const QList<QByteArray> restore = op.restoreAfterReplay ? utf8(op.restoreAfterReplay(recorded)) : QList<QByteArray>{};
     // The recorded run itself wrote those rows: take them out before the first replay.
@@ -215,16 +204,16 @@ void runFloor(benchmark::State &state, const Operation &op)
 
 frontdesk::PickedService aService()
 {
-    return {QStringLiteral("0007"), QStringLiteral("服务7"), 50, QStringLiteral("01"), false};
+    return {QStringLiteral("0101"), QStringLiteral("洗剪吹"), 38, QStringLiteral("01"), false};
 }
 
 // A member bill of the bench member with one line, written, ready to pay.
-std::optional<Bill> openMemberBill()
+std::optional<Bill> openMemberBill(FrontDesk &desk)
 {
-    AppContext &context = FrontDesk::instance().context();
+    AppContext &context = desk.context();
     QString error;
     const auto member = frontdesk::MemberRepository(context.database())
-                            .findByCard(FrontDesk::instance().card(), frontdesk::MemberRepository::Usable::Any, &error);
+                            .findByCard(desk.card(), frontdesk::MemberRepository::Usable::Any, &error);
     std::optional<Bill> bill = member ? Bill::openForMember(context, member->billMember()) : std::nullopt;
     if (!bill || !bill->addLine(aService())) {
         std::fprintf(stderr, "bench: cannot open a member bill\n");
@@ -238,35 +227,35 @@ QList<Operation> operations()
     QList<Operation> ops;
     // The window as the menu opens it: payment types, today's bills with their footer, the
     // newest bill with its lines and member.
-    ops.append({QStringLiteral("open the POS window"), [] {
-                    return std::function<void()>([] {
-                        frontdesk::Tfmpos_tem window(FrontDesk::instance().context());
+    ops.append({QStringLiteral("open the POS window"), [](FrontDesk &desk) {
+                    return std::function<void()>([&desk] {
+                        frontdesk::Tfmpos_tem window(desk.context());
                         QCoreApplication::processEvents();
                     });
                 }});
     // A card number typed and Enter: the member found, balance and totals brought in line with
     // the card's movements, the low-balance check.
-    ops.append({QStringLiteral("member lookup"), [] {
-                    return std::function<void()>([w = &FrontDesk::instance().window()] {
-                        w->memberPanel()->cardBox()->setText(FrontDesk::instance().card());
+    ops.append({QStringLiteral("member lookup"), [](FrontDesk &desk) {
+                    return std::function<void()>([w = &desk.window(), card = desk.card()] {
+                        w->memberPanel()->cardBox()->setText(card);
                         emit w->memberPanel()->lookupRequested();
                     });
                 }});
     // A service added to the current bill: priced, the header saved, the list refreshed.
-    ops.append({QStringLiteral("add a line"), [] {
-                    frontdesk::Tfmpos_tem &w = FrontDesk::instance().window();
+    ops.append({QStringLiteral("add a line"), [](FrontDesk &desk) {
+                    frontdesk::Tfmpos_tem &w = desk.window();
                     // The newest bill, current in the window, is an open member bill.
                     if (!w.currentBill() || w.currentBill()->isPaid()) {
-                        FrontDesk::instance().releaseWindows();
-                        openMemberBill();
+                        desk.releaseWindow();
+                        openMemberBill(desk);
                     }
-                    return std::function<void()>([w = &FrontDesk::instance().window()] { w->addService(aService()); });
+                    return std::function<void()>([w = &desk.window()] { w->addService(aService()); });
                 }});
     // A member card payment confirmed: the line, the bill and the member row in one transaction.
     ops.append({QStringLiteral("checkout commit"),
-                 [] {
-                     auto bill = std::make_shared<Bill>(*openMemberBill());
-                     auto checkout = std::make_shared<frontdesk::Checkout>(FrontDesk::instance().context(), *bill);
+                 [](FrontDesk &desk) {
+                     auto bill = std::make_shared<Bill>(*openMemberBill(desk));
+                     auto checkout = std::make_shared<frontdesk::Checkout>(desk.context(), *bill);
                      checkout->prepare();
                      return std::function<void()>([bill, checkout] {
                          frontdesk::PaymentRequest request;
@@ -297,22 +286,26 @@ QList<Operation> operations()
 
 void registerFrontDeskBenchmarks()
 {
-    for (const Operation &op : operations()) {
-        auto *run = benchmark::RegisterBenchmark(("BM_FrontDesk/" + op.name).toStdString().c_str(),
-                                                 [op](benchmark::State &state) { runOperation(state, op); });
-        run->Unit(benchmark::kMillisecond);
-        // Each round adds a line to the same bill: a fixed number keeps the bill a plausible size.
-        if (op.name == QLatin1String("add a line"))
-            run->Iterations(300);
-        benchmark::RegisterBenchmark(("BM_FrontDeskFloor/" + op.name).toStdString().c_str(),
-                                     [op](benchmark::State &state) { runFloor(state, op); })
-            ->Unit(benchmark::kMillisecond);
+    for (const BenchShop::Which which : {BenchShop::OneYear, BenchShop::TenYears}) {
+        const QString shop = which == BenchShop::OneYear ? QStringLiteral("1y") : QStringLiteral("10y");
+        for (const Operation &op : operations()) {
+            const QString name = QStringLiteral("front desk/%1/%2").arg(op.name, shop);
+            auto *run = benchmark::RegisterBenchmark(("Ours/" + name).toStdString().c_str(),
+                                                     [op, which](benchmark::State &state) { runOperation(state, op, which); });
+            run->Unit(benchmark::kMillisecond);
+            // Each round adds a line to the same bill: a fixed number keeps the bill a plausible size.
+            if (op.name == QLatin1String("add a line"))
+                run->Iterations(300);
+            benchmark::RegisterBenchmark(("Floor/" + name).toStdString().c_str(),
+                                         [op, which](benchmark::State &state) { runFloor(state, op, which); })
+                ->Unit(benchmark::kMillisecond);
+        }
     }
 }
 
 void releaseFrontDesk()
 {
-    FrontDesk::instance().releaseWindows();
+    FrontDesk::releaseAll();
 }
 
 } // namespace kirn::bench

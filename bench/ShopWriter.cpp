@@ -211,12 +211,14 @@ void ShopWriter::bill(const BillRow &b)
     Statement &s = statement(BillSlot,
                              "INSERT INTO Consume (ConsumeID, CardID, ConsumeName, ConsumeDate, ConsumeBeginTime,"
                              " ConsumeEndTime, ConsumeMoney, ConsumeGoodsMoney, ConsumeServerMoney, ConsumeDiscount,"
-                             " ConsumeTicket, ConsumeCash, PayTypeName, ConsumePayBoolean, OperatorID, Consumeflag, JMSID)"
+                             " ConsumeTicket, ConsumeCash, PayTypeName, ConsumePayBoolean, OperatorID, Consumeflag, JMSID,"
+                             " MemberCardNo)"
                              " VALUES (?1, NULLIF(?2, ''), ?3, ?4, ?5, NULLIF(?6, ''), ?7, 0, ?7, ?8, 0, ?9, NULLIF(?10, ''),"
-                             " ?11, ?12, ?13, iif(?13 = '1', '01', NULL))");
+                             " ?11, ?12, ?13, iif(?13 = '1', '01', NULL), NULLIF(?14, ''))");
+    // A member bill keeps the card of the member it was opened for, whatever paid it.
     s.run(b.id, textOrNull(b.cardId), b.name, b.date, b.begin, textOrNull(b.end), b.money, double(b.discount),
           b.paid ? b.cash : 0.0, textOrNull(b.payType), b.paid ? 1 : 0, b.operatorGroup,
-          b.memberCard.empty() ? "0" : "1");
+          b.memberCard.empty() ? "0" : "1", textOrNull(b.memberCard));
     ++m_figures.bills;
     if (!b.paid)
         ++m_figures.openBills;

@@ -212,8 +212,12 @@ void registerStart(const char *name, BenchShop::Which which, const std::map<std:
 
 void registerStartupBenchmarks()
 {
-    for (const BenchShop::Which which : {BenchShop::OneYear, BenchShop::TenYears})
+    for (const BenchShop::Which which : {BenchShop::OneYear, BenchShop::TenYears}) {
         registerStart("process start to login window", which, {{"KIRN_PROBE_WINDOW", "Tfmlogin"}});
+        // Logged in as the manager and 前台收银 chosen: the memory the cashier's day starts with.
+        registerStart("process start to the open POS window", which,
+                      {{"KIRN_PROBE_WINDOW", "Tfmpos_tem"}, {"KIRN_PROBE_LOGIN", "店长/1234"}, {"KIRN_PROBE_OPEN", "C2"}});
+    }
 }
 
 } // namespace kirn::bench

@@ -4,6 +4,7 @@
 
 #include "ActionBenchmark.h"
 #include "BenchShop.h"
+#include "FrontDeskBenchmarks.h"
 #include "ReportBenchmarks.h"
 #include "StartupBenchmarks.h"
 
@@ -26,9 +27,11 @@ int main(int argc, char **argv)
         return 1;
     kirn::bench::BenchShop::get(kirn::bench::BenchShop::OneYear);
     kirn::bench::registerStartupBenchmarks();
+    kirn::bench::registerFrontDeskBenchmarks();
     kirn::bench::registerReportBenchmarks();
     kirn::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    kirn::bench::releaseFrontDesk();
     std::printf("\nShops generated in %.1f s.\n", kirn::bench::BenchShop::generationSeconds());
     benchmark::Shutdown();
     return 0;

@@ -150,6 +150,12 @@ private slots:
         QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM Consume WHERE CardID IS NOT NULL"
                                            " AND CardID NOT IN (SELECT MemberCardID FROM Member)")).toInt(), 0);
         QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM Card_AddReduce WHERE ICID NOT IN (SELECT MemberCardID FROM Member)")).toInt(), 0);
+        // A member bill names its member's card, whatever paid it; a walk-in bill names none.
+        QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM Consume WHERE (Consumeflag = '1') <> (MemberCardNo IS NOT NULL)"
+                                           " OR MemberCardNo NOT IN (SELECT MemberCardID FROM Member)"
+                                           " OR (CardID IS NOT NULL AND CardID <> MemberCardNo)")).toInt(), 0);
+        QVERIFY(scalar(db, QStringLiteral("SELECT count(*) FROM Consume WHERE MemberCardNo IS NOT NULL AND CardID IS NULL"
+                                          " AND ConsumePayBoolean = 1")).toInt() > 0);
         QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM ServerConsume WHERE ConsumeID NOT IN (SELECT ConsumeID FROM Consume)")).toInt(), 0);
         QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM Consume b WHERE round(b.ConsumeMoney * 100) <>"
                                            " (SELECT round(sum(l.Servermoney) * 100) FROM ServerConsume l WHERE l.ConsumeID = b.ConsumeID)")).toInt(),
