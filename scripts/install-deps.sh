@@ -16,6 +16,7 @@ packages=(
   xdg-utils mousepad
   dpkg-dev fakeroot file lintian desktop-file-utils shared-mime-info librsvg2-bin
   libpcsclite-dev pcscd pcsc-tools vsmartcard-vpcd
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -5,7 +5,10 @@
 #include "login/AdministratorAccount.h"
 #include "text/Gbk.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -30,7 +33,41 @@ TestEnvironment::TestEnvironment(bool withDatabase)
     if (!withDatabase)
         return;
     QString error;
-    if (!db::create(databaseFile(), &error) || !db::open(databaseFile(), connection, &error))
+    if (!db::create(databaseFile(), &error))
+        qFatal("test database: %s", qPrintable(error));
+    openDatabase();
+}
+
+TestEnvironment::TestEnvironment(const QString &templateHome)
+    : clock(QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0)))
+{
+    const QString connection = QStringLiteral("kirntest%1").arg(++g_connectionSerial);
+    m_context = std::make_unique<AppContext>(m_home.path(), prompter, clock, desktop, connection);
+    m_context->setPageOutput(&pageOutput);
+    if (!copyHome(templateHome, m_home.path()))
+        qFatal("test home: %s not copied", qPrintable(templateHome));
+    m_context->configuration() = config::readConfiguration(m_home.path());
+    openDatabase();
+}
+
+bool TestEnvironment::copyHome(const QString &from, const QString &to)
+{
+    QDirIterator files(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString source = files.next();
+        if (source.endsWith(QLatin1String("-journal")))
+            continue;
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(source));
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(source, target))
+            return false;
+    }
+    return true;
+}
+
+void TestEnvironment::openDatabase()
+{
+    QString error;
+    if (!db::open(databaseFile(), m_context->connectionName(), &error))
         qFatal("test database: %s", qPrintable(error));
     m_context->reloadParameters();
 }

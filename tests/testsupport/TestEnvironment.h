@@ -19,6 +19,11 @@ class TestEnvironment
 {
 public:
     explicit TestEnvironment(bool withDatabase = true);
+    // A copy of the shop in `templateHome` (its database, kirn.ini, key file, cards and whatever
+    // else lies there; journals left out), opened like a fresh one.
+    explicit TestEnvironment(const QString &templateHome);
+    // Copies the files of a home folder into another, journals left out; false when one fails.
+    static bool copyHome(const QString &from, const QString &to);
     ~TestEnvironment();
 
     AppContext &context() { return *m_context; }
@@ -46,6 +51,8 @@ public:
     FixedClock clock;
 
 private:
+    void openDatabase();
+
     QTemporaryDir m_home;
     std::unique_ptr<AppContext> m_context;
 };

@@ -1,0 +1,209 @@
+#include "MoneyPaths.h"
+
+#include "CardTestRig.h"
+#include "DataMaintenance.h"
+#include "PickedMember.h"
+#include "TestEnvironment.h"
+#include "app/AppContext.h"
+#include "db/Database.h"
+#include "windows/CardReplacement.h"
+#include "windows/CardSale.h"
+#include "windows/CardTopUp.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace kirn::test::campaign {
+namespace {
+
+bool fail(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+cards::SaleForm saleOf(const QString &number, const QString &type, const QString &price, const QString &owed = {})
+{
+    cards::SaleForm form;
+    form.cardNumber = number;
+    form.typeName = type;
+    form.listPrice = price;
+    form.salePrice = price;
+    form.usableAmount = price;
+    form.owed = owed;
+    form.payType = QStringLiteral("现金");
+    return form;
+}
+
+bool topUp(AppContext &context, const QString &card, const QString &amount, const QString &reward,
+           const QString &points, QString *error)
+{
+    cards::CardTopUp topUps(context);
+    const std::optional<cards::TopUpMember> member = topUps.findMember(card);
+    if (!member)
+        return fail(error, QStringLiteral("no usable member with card %1").arg(card));
+    cards::TopUpForm form;
+    form.amount = amount;
+    form.repeatedAmount = amount;
+    form.reward = reward;
+    form.points = points;
+    form.memo = QStringLiteral("活动");
+    form.payType = QStringLiteral("现金");
+    return topUps.topUp(*member, form).has_value() || fail(error, QStringLiteral("top-up of %1 refused").arg(card));
+}
+
+std::optional<members::PickedMember> pick(const QSqlDatabase &db, const QString &card)
+{
+    QSqlQuery q(db);
+    if (!db::execBound(q,
+                       QStringLiteral("SELECT MemberID, MemberCardID, MemberName, MemberRemainSuM, MemberCent,"
+                                      " MemberConsumeAllMoney FROM Member WHERE MemberCardID = ?"),
+                       {card})
+        || !q.next())
+        return std::nullopt;
+    members::PickedMember picked;
+    picked.memberId = q.value(0).toString();
+    picked.cardNumber = q.value(1).toString();
+    picked.name = q.value(2).toString();
+    picked.balance = q.value(3).toDouble();
+    picked.points = q.value(4).toInt();
+    picked.totalConsumption = q.value(5).toDouble();
+    return picked;
+}
+
+// Sells a card over a blank card of its own, taken out of the reader afterwards.
+bool sellWithCard(TestEnvironment &env, CardTestRig &rig, const cards::SaleForm &form, QString *error)
+{
+    const QString card = memberCardName(form.cardNumber);
+    if (!rig.insertBlankCard(card))
+        return fail(error, QStringLiteral("blank card %1 not made").arg(card));
+    const bool sold = cards::CardSale(env.context()).sell(form).has_value();
+    rig.store().remove();
+    return sold || fail(error, QStringLiteral("sale of %1 refused: %2").arg(form.cardNumber, env.prompter.texts().join('|')));
+}
+
+bool topUpWithCard(TestEnvironment &env, CardTestRig &rig, const QString &number, const QString &amount,
+                   const QString &reward, QString *error)
+{
+    QString why;
+    if (!rig.store().insert(memberCardName(number), &why))
+        return fail(error, why);
+    const bool done = topUp(env.context(), number, amount, reward, QStringLiteral("10"), error);
+    rig.store().remove();
+    return done;
+}
+
+} // namespace
+
+QString memberCardName(const QString &number)
+{
+    return QStringLiteral("card-") + number;
+}
+
+QString restoreSource(const QString &home)
+{
+    return QDir(home).filePath(QStringLiteral("restore-source.bak"));
+}
+
+bool buildShop(TestEnvironment &env, CardTestRig &rig, QString *error)
+{
+    if (!env.exec("INSERT INTO ICcardType (ICcardTypeID, ICcardTypeName, Normaldis, Goodsdis, Treatdis, Nursedis, Cent)"
+                  " VALUES ('01', '银卡', 90, 95, 92, 85, 50), ('02', '金卡', 80, 90, 88, 75, 120)")
+        || !env.exec("UPDATE MyParameter SET PointID = '07', SysShopName = '美发沙龙', SysShopTel = '0571-88886666',"
+                     " SysShopAddress = '文一路1号', SysPrintFootTtile = '欢迎光临'"))
+        return fail(error, QStringLiteral("base data not stored"));
+    env.context().reloadParameters();
+    env.context().loggedInOperator().loginName = QStringLiteral("收银员");
+
+    if (!sellWithCard(env, rig, saleOf(SilverMember, QStringLiteral("银卡"), QStringLiteral("500")), error)
+        || !sellWithCard(env, rig, saleOf(GoldMember, QStringLiteral("金卡"), QStringLiteral("300"), QStringLiteral("100")),
+                         error))
+        return false;
+
+    // The shop as the restore path takes it back: both sales, no top-up yet.
+    {
+        QSqlQuery q(env.db());
+        if (!db::execBound(q, QStringLiteral("VACUUM INTO ?"), {restoreSource(env.home())}))
+            return fail(error, QStringLiteral("restore source not written: ") + q.lastError().text());
+    }
+
+    if (!topUpWithCard(env, rig, SilverMember, QStringLiteral("200"), QStringLiteral("20"), error)
+        || !topUpWithCard(env, rig, GoldMember, QStringLiteral("50"), QString(), error))
+        return false;
+
+    if (!rig.insertBlankCard(BlankForSale) || !rig.store().remove() || !rig.insertBlankCard(BlankForReplacement)
+        || !rig.store().remove())
+        return fail(error, QStringLiteral("blank cards not made"));
+    env.prompter.clear();
+    return true;
+}
+
+QList<MoneyPath> moneyPaths()
+{
+    QList<MoneyPath> paths;
+    paths << MoneyPath{QStringLiteral("card sale"), BlankForSale, [](AppContext &context, QString *error) {
+                           return cards::CardSale(context)
+                                      .sell(saleOf(SoldNumber, QStringLiteral("金卡"), QStringLiteral("800"),
+                                                   QStringLiteral("50")))
+                                      .has_value()
+                               || fail(error, QStringLiteral("sale refused"));
+                       }};
+    paths << MoneyPath{QStringLiteral("top-up"), memberCardName(SilverMember), [](AppContext &context, QString *error) {
+                           return topUp(context, SilverMember, QStringLiteral("300"), QStringLiteral("30"),
+                                        QStringLiteral("15"), error);
+                       }};
+    paths << MoneyPath{QStringLiteral("top-up deletion"), QString(), [](AppContext &context, QString *error) {
+                           QSqlQuery q(context.database());
+                           if (!db::execBound(q, QStringLiteral("SELECT Card_AddReduceID FROM Card_AddReduce WHERE ICID = ?"),
+                                              {GoldMember})
+                               || !q.next())
+                               return fail(error, QStringLiteral("no top-up of %1").arg(GoldMember));
+                           const QString id = q.value(0).toString();
+                           q.finish();
+                           return cards::CardTopUp(context).remove(id) || fail(error, QStringLiteral("deletion refused"));
+                       }};
+    paths << MoneyPath{QStringLiteral("card replacement"), BlankForReplacement, [](AppContext &context, QString *error) {
+                           const std::optional<members::PickedMember> picked = pick(context.database(), SilverMember);
+                           if (!picked)
+                               return fail(error, QStringLiteral("member %1 not found").arg(SilverMember));
+                           cards::CardReplacement replacement(context);
+                           const std::optional<cards::OldCard> old = replacement.takeOldCard(*picked);
+                           return (old && replacement.replace(*old, ReplacementNumber, true)
+                                              == cards::CardReplacement::Result::Replaced)
+                               || fail(error, QStringLiteral("replacement refused"));
+                       }};
+    paths << MoneyPath{QStringLiteral("clearing"), QString(), [](AppContext &context, QString *error) {
+                           return admin::DataMaintenance(context).clearBusinessData(error);
+                       }};
+    paths << MoneyPath{QStringLiteral("restore"), QString(), [](AppContext &context, QString *error) {
+                           admin::DataMaintenance maintenance(context);
+                           QString safetyCopy;
+                           return maintenance.restore(restoreSource(context.homeFolder()), error)
+                               && maintenance.takeRestoredIntoUse({}, &safetyCopy, error);
+                       }};
+    return paths;
+}
+
+QList<MoneyPath> cardPaths()
+{
+    QList<MoneyPath> paths;
+    for (const MoneyPath &path : moneyPaths()) {
+        if (!path.cardInReader.isEmpty())
+            paths << path;
+    }
+    return paths;
+}
+
+MoneyPath moneyPath(const QString &name)
+{
+    for (const MoneyPath &path : moneyPaths()) {
+        if (path.name == name)
+            return path;
+    }
+    return {};
+}
+
+} // namespace kirn::test::campaign

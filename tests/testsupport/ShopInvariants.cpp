@@ -1,0 +1,256 @@
+#include "ShopInvariants.h"
+
+#include "text/Money.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+#include <cmath>
+
+namespace kirn::test::invariants {
+namespace {
+
+// Runs a query whose rows each describe one problem (first column, as text).
+QStringList problemRows(const QSqlDatabase &db, const QString &sql, const QString &format)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        return {QStringLiteral("query failed: %1 (%2)").arg(q.lastError().text(), sql)};
+    QStringList problems;
+    while (q.next()) {
+        QString line = format;
+        for (int i = 0; i < q.record().count(); ++i)
+            line = line.arg(q.value(i).toString());
+        problems << line;
+    }
+    return problems;
+}
+
+struct Counter
+{
+    const char *prefix;
+    const char *column;   // of DJBH
+    QStringList sources;  // "table.column" holding numbers of this prefix
+};
+
+const QList<Counter> &counters()
+{
+    static const QList<Counter> list = {
+        {"ZD", "XFLSD", {"Consume.ConsumeID", "CardSailer.ConsumeID", "Card_AddReduce.Consumeid"}},
+        {"FW", "FWXFD", {"ServerConsume.ServerconsumeID"}},
+        {"SK", "KXSDH", {"CardSailer.SailCardID"}},
+        {"CZ", "CZDBH", {"Card_AddReduce.Card_AddReduceID"}},
+    };
+    return list;
+}
+
+// Money columns, as "table.column".
+const char *const MoneyColumns[] = {
+    "Member.MemberRemainSuM", "Member.owemoney", "Member.MemberConsumeAllMoney",
+    "Member.MemberServerConsumeMoney", "Member.MemberGoodsConsumeMoney",
+    "ICcard.ICcardPrice", "ICcard.ICcardSailPrice", "ICcard.ICUseMoney", "ICcard.icown",
+    "Card_AddReduce.Card_AddReduceMoney", "Card_AddReduce.RewardMoney",
+    "Consume.ConsumeMoney", "Consume.ConsumeGoodsMoney", "Consume.ConsumeServerMoney",
+    "Consume.ConsumeTicket", "Consume.ConsumeCash",
+    "ServerConsume.ServerPrice", "ServerConsume.ServerSailPrcie", "ServerConsume.Servermoney",
+    "Server.ServerPrice",
+};
+
+} // namespace
+
+QStringList integrity(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA integrity_check")))
+        return {QStringLiteral("integrity check could not run: ") + q.lastError().text()};
+    QStringList lines;
+    while (q.next())
+        lines << q.value(0).toString();
+    if (lines == QStringList{QStringLiteral("ok")})
+        return {};
+    return {QStringLiteral("integrity check: ") + lines.mid(0, 5).join(QStringLiteral("; "))};
+}
+
+QStringList balances(const QSqlDatabase &db)
+{
+    QStringList problems;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT m.MemberID, m.MemberCardID, m.MemberRemainSuM,"
+                               " (SELECT IFNULL(sum(XFJE), 0) FROM vw_memberconall v WHERE v.cardid = m.MemberCardID)"
+                               " FROM Member m ORDER BY m.MemberID")))
+        return {QStringLiteral("balances: ") + q.lastError().text()};
+    while (q.next()) {
+        const double balance = q.value(2).toDouble();
+        const double movements = q.value(3).toDouble();
+        if (balance != money::roundToCent(balance) || !money::sameCents(balance, movements))
+            problems << QStringLiteral("member %1 (card %2): balance %3, movements sum to %4")
+                            .arg(q.value(0).toString(), q.value(1).toString(), QString::number(balance, 'g', 17),
+                                 QString::number(movements, 'g', 17));
+    }
+    if (!q.exec(QStringLiteral("SELECT cardid, sum(XFJE) FROM vw_memberconall"
+                               " WHERE cardid NOT IN (SELECT MemberCardID FROM Member WHERE MemberCardID IS NOT NULL)"
+                               " GROUP BY cardid")))
+        return problems << QStringLiteral("movements: ") + q.lastError().text();
+    while (q.next()) {
+        if (!money::sameCents(q.value(1).toDouble(), 0))
+            problems << QStringLiteral("card %1: movements of %2 without a member")
+                            .arg(q.value(0).toString(), q.value(1).toString());
+    }
+    return problems;
+}
+
+QStringList paidBills(const QSqlDatabase &db)
+{
+    QStringList problems = problemRows(
+        db,
+        QStringLiteral("SELECT b.ConsumeID FROM Consume b WHERE b.ConsumePayBoolean = 1"
+                       " AND NOT EXISTS (SELECT 1 FROM ServerConsume l WHERE l.ConsumeID = b.ConsumeID)"),
+        QStringLiteral("paid bill %1 has no lines"));
+    problems << problemRows(db,
+                            QStringLiteral("SELECT l.ServerconsumeID, l.ConsumeID FROM ServerConsume l"
+                                           " WHERE NOT EXISTS (SELECT 1 FROM Consume b WHERE b.ConsumeID = l.ConsumeID)"),
+                            QStringLiteral("line %1 belongs to no bill (%2)"));
+    problems << problemRows(db,
+                            QStringLiteral("SELECT b.ConsumeID, b.CardID FROM Consume b WHERE b.ConsumePayBoolean = 1"
+                                           " AND IFNULL(b.CardID, '') <> ''"
+                                           " AND NOT EXISTS (SELECT 1 FROM Member m WHERE m.MemberCardID = b.CardID)"),
+                            QStringLiteral("paid bill %1 was paid with card %2, which no member carries"));
+    problems << problemRows(db,
+                            QStringLiteral("SELECT b.ConsumeID FROM Consume b WHERE b.ConsumePayBoolean = 1"
+                                           " AND (IFNULL(b.ConsumeEndTime, '') = '' OR IFNULL(b.PayTypeName, '') = '')"),
+                            QStringLiteral("paid bill %1 has no settling time or payment type"));
+    return problems;
+}
+
+QStringList documentNumbers(const QSqlDatabase &db)
+{
+    QStringList problems;
+    for (const Counter &counter : counters()) {
+        const QString prefix = QString::fromLatin1(counter.prefix);
+        const QRegularExpression form(QStringLiteral("^%1(\\d{8})$").arg(prefix));
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT %1 FROM DJBH").arg(QLatin1String(counter.column))) || !q.next()) {
+            problems << QStringLiteral("counter %1 unreadable").arg(QLatin1String(counter.column));
+            continue;
+        }
+        const qlonglong issuedUpTo = q.value(0).toLongLong();
+        QHash<QString, QString> seen;  // number -> where
+        for (const QString &source : counter.sources) {
+            const QString table = source.section(QLatin1Char('.'), 0, 0);
+            const QString column = source.section(QLatin1Char('.'), 1, 1);
+            if (!q.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL").arg(column, table))) {
+                problems << QStringLiteral("%1: %2").arg(source, q.lastError().text());
+                continue;
+            }
+            while (q.next()) {
+                const QString number = q.value(0).toString();
+                const auto match = form.match(number);
+                if (!match.hasMatch()) {
+                    problems << QStringLiteral("%1 holds %2, not a %3 number").arg(source, number, prefix);
+                    continue;
+                }
+                if (match.captured(1).toLongLong() > issuedUpTo)
+                    problems << QStringLiteral("%1 holds %2 beyond the counter %3 (%4): it would be issued again")
+                                    .arg(source, number, QLatin1String(counter.column))
+                                    .arg(issuedUpTo);
+                if (seen.contains(number))
+                    problems << QStringLiteral("%1 issued twice: %2 and %3").arg(number, seen.value(number), source);
+                seen.insert(number, source);
+            }
+        }
+    }
+    return problems;
+}
+
+QStringList cardNumbers(const QSqlDatabase &db)
+{
+    QStringList problems = problemRows(
+        db,
+        QStringLiteral("SELECT s.SailCardID, s.CardID FROM CardSailer s"
+                       " WHERE NOT EXISTS (SELECT 1 FROM ICcard c WHERE c.ICLicenseID = s.CardID)"),
+        QStringLiteral("sale %1 sold card %2, which has no stock row"));
+    problems << problemRows(db,
+                            QStringLiteral("SELECT s.SailCardID, s.CardID FROM CardSailer s"
+                                           " WHERE NOT EXISTS (SELECT 1 FROM Member m WHERE m.MemberCardID = s.CardID)"),
+                            QStringLiteral("sale %1 sold card %2, which no member carries"));
+    problems << problemRows(db,
+                            QStringLiteral("SELECT a.Card_AddReduceID, a.ICID FROM Card_AddReduce a"
+                                           " WHERE NOT EXISTS (SELECT 1 FROM Member m WHERE m.MemberCardID = a.ICID)"),
+                            QStringLiteral("top-up %1 went to card %2, which no member carries"));
+    problems << problemRows(db,
+                            QStringLiteral("SELECT MemberCardID, count(*) FROM Member WHERE IFNULL(MemberCardID, '') <> ''"
+                                           " GROUP BY MemberCardID HAVING count(*) > 1"),
+                            QStringLiteral("card %1 is carried by %2 members"));
+    problems << problemRows(db,
+                            QStringLiteral("SELECT m.MemberID, m.MemberCardID FROM Member m"
+                                           " WHERE EXISTS (SELECT 1 FROM CardSailer s WHERE s.CardID = m.MemberCardID)"
+                                           " AND m.MemberID <> m.MemberCardID"),
+                            QStringLiteral("member %1 carries the sold card %2 under another number"));
+    return problems;
+}
+
+QStringList wholeCents(const QSqlDatabase &db)
+{
+    QStringList problems;
+    for (const char *source : MoneyColumns) {
+        const QString name = QLatin1String(source);
+        const QString table = name.section(QLatin1Char('.'), 0, 0);
+        const QString column = name.section(QLatin1Char('.'), 1, 1);
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %1 IS NOT NULL").arg(column, table))) {
+            problems << QStringLiteral("%1: %2").arg(name, q.lastError().text());
+            continue;
+        }
+        while (q.next()) {
+            const double value = q.value(1).toDouble();
+            if (!std::isfinite(value) || value != money::roundToCent(value))
+                problems << QStringLiteral("%1 of row %2 holds %3, not whole cents")
+                                .arg(name, q.value(0).toString(), QString::number(value, 'g', 17));
+        }
+    }
+    return problems;
+}
+
+QStringList all(const QSqlDatabase &db)
+{
+    QStringList problems = integrity(db);
+    if (!problems.isEmpty())
+        return problems;
+    return problems << balances(db) << paidBills(db) << documentNumbers(db) << cardNumbers(db) << wholeCents(db);
+}
+
+QString footprint(const QSqlDatabase &db)
+{
+    QSqlQuery tables(db);
+    if (!tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")))
+        return QStringLiteral("unreadable: ") + tables.lastError().text();
+    QString text;
+    QStringList names;
+    while (tables.next())
+        names << tables.value(0).toString();
+    for (const QString &table : std::as_const(names)) {
+        QSqlQuery rows(db);
+        if (!rows.exec(QStringLiteral("SELECT * FROM \"%1\"").arg(table))) {
+            text += table + QStringLiteral(": unreadable\n");
+            continue;
+        }
+        QStringList lines;
+        while (rows.next()) {
+            QStringList fields;
+            for (int i = 0; i < rows.record().count(); ++i) {
+                const QVariant v = rows.value(i);
+                fields << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+            }
+            lines << fields.join(QLatin1Char('|'));
+        }
+        lines.sort();
+        text += table + QStringLiteral(":\n") + lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+} // namespace kirn::test::invariants

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace kirn::test {
+
+// What must hold in a shop's database whatever happened to the program: killed at any moment,
+// a card pulled, nonsense typed. Each check returns the problems it found, one line each; an
+// empty list means the shop is sound.
+namespace invariants {
+
+// SQLite's full integrity check.
+QStringList integrity(const QSqlDatabase &db);
+// Every member's balance is stored to the cent and equals the sum of his card's movements in
+// vw_memberconall; no money moved on a card number no member carries.
+QStringList balances(const QSqlDatabase &db);
+// Every paid bill has its lines, its total is the sum of its lines, and a bill paid with a card
+// belongs to a member who carries that card.
+QStringList paidBills(const QSqlDatabase &db);
+// No document number was issued twice: bill, sale, top-up and line numbers are distinct within
+// their prefix (the "ZD" numbers across bills, sales and top-ups), carry their eight digits, and
+// none lies beyond its counter, so the counter never hands it out again.
+QStringList documentNumbers(const QSqlDatabase &db);
+// No card is half renumbered: a sold card has its stock row and its member under the same
+// number, and every bill and top-up of a card belongs to a member carrying it.
+QStringList cardNumbers(const QSqlDatabase &db);
+// Every money column holds whole cents.
+QStringList wholeCents(const QSqlDatabase &db);
+
+// All of the above.
+QStringList all(const QSqlDatabase &db);
+
+// Every row of every table, in a fixed order, as text: two databases with the same footprint
+// hold the same data.
+QString footprint(const QSqlDatabase &db);
+
+} // namespace invariants
+} // namespace kirn::test
