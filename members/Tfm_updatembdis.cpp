@@ -3,6 +3,7 @@
 #include "CardTypeDiscounts.h"
 #include "GridEditors.h"
 #include "app/AppContext.h"
+#include "db/Database.h"
 #include "cardlayer/CardLayer.h"
 #include "text/Money.h"
 #include "ui/DataGrid.h"
@@ -128,10 +129,7 @@ void Tfm_updatembdis::readCard()
 void Tfm_updatembdis::search()
 {
     const QString card = m_card->text().trimmed();
-    QSqlField value(QStringLiteral("MemberCardID"), QMetaType(QMetaType::QString));
-    value.setValue(card);
-    const QString quoted = m_context.database().driver()->formatValue(value);
-    m_members->setFilter(QStringLiteral("MemberCardID = %1").arg(quoted));
+    m_members->setFilter(QStringLiteral("MemberCardID = %1").arg(db::filterLiteral(m_context.database(), card)));
     if (!m_members->select()) {
         m_context.prompter().error(QueryFailed + m_members->lastError().text());
         m_name->clear();

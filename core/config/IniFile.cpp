@@ -109,7 +109,7 @@ int IniFile::findSection(const QString &section) const
 {
     for (int i = 0; i < m_lines.size(); ++i) {
         QString name;
-        if (isSectionLine(m_lines[i], &name) && name.compare(section, Qt::CaseInsensitive) == 0)
+        if (isSectionLine(m_lines[i], &name) && name.compare(section.trimmed(), Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
@@ -121,7 +121,7 @@ int IniFile::findKey(int sectionLine, const QString &key) const
         if (isSectionLine(m_lines[i]))
             return -1;
         QString k, v;
-        if (splitKeyLine(m_lines[i], &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0)
+        if (splitKeyLine(m_lines[i], &k, &v) && k.compare(key.trimmed(), Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
@@ -132,7 +132,7 @@ std::optional<QString> IniFile::value(const QString &section, const QString &key
     // Sections may repeat; the first occurrence of the key wins, as with the profile API.
     for (int i = 0; i < m_lines.size(); ++i) {
         QString name;
-        if (!isSectionLine(m_lines[i], &name) || name.compare(section, Qt::CaseInsensitive) != 0)
+        if (!isSectionLine(m_lines[i], &name) || name.compare(section.trimmed(), Qt::CaseInsensitive) != 0)
             continue;
         const int line = findKey(i, key);
         if (line >= 0) {
@@ -151,8 +151,10 @@ QString IniFile::value(const QString &section, const QString &key, const QString
 
 bool IniFile::setValue(const QString &section, const QString &key, const QString &value)
 {
+    // A key line read back as a comment or a section line would lose the value.
+    const QString keyName = key.trimmed();
     if (!fitsOneLine(section) || !fitsOneLine(key) || !fitsOneLine(value) || key.contains(u'=')
-        || key.trimmed().isEmpty() || section.contains(u']'))
+        || keyName.isEmpty() || keyName.startsWith(u';') || keyName.startsWith(u'[') || section.contains(u']'))
         return false;
     int sectionLine = findSection(section);
     if (sectionLine < 0) {

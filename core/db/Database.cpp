@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -238,6 +240,15 @@ bool execBound(QSqlQuery &query, const QString &sql, const QVariantList &values)
     for (const QVariant &value : values)
         query.addBindValue(value);
     return query.exec();
+}
+
+QString filterLiteral(const QSqlDatabase &db, const QString &text)
+{
+    if (text.contains(QChar(0)))
+        return QStringLiteral("NULL");
+    QSqlField field(QStringLiteral("value"), QMetaType(QMetaType::QString));
+    field.setValue(text);
+    return db.driver()->formatValue(field);
 }
 
 bool isKeyViolation(const QSqlError &error)

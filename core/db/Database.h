@@ -61,6 +61,11 @@ void close(const QString &connectionName);
 // Prepares `sql` on the query, binds `values` in order and runs it.
 bool execBound(QSqlQuery &query, const QString &sql, const QVariantList &values = {});
 
+// A text as a quoted literal for the places where Qt takes raw SQL (a model's filter), in the
+// connection driver's own quoting. A text holding a NUL character, which would end the statement
+// text in the middle of the literal, gives NULL, which equals nothing.
+QString filterLiteral(const QSqlDatabase &db, const QString &text);
+
 // Whether an error is a repeated key (primary key or unique constraint), told apart by the
 // driver's native error code.
 bool isKeyViolation(const QSqlError &error);

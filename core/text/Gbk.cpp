@@ -26,6 +26,15 @@ std::optional<QByteArray> convert(const char *to, const char *from, const QByteA
     return out;
 }
 
+// The euro sign is GBK's one single-byte character beyond ASCII (0x80).
+constexpr char16_t Euro = 0x20AC;
+
+// Bytes of one UTF-16 unit in GBK; a unit without a GBK form counts 2.
+int unitWidth(QChar ch)
+{
+    return ch.unicode() < 0x80 || ch.unicode() == Euro ? 1 : 2;
+}
+
 } // namespace
 
 std::optional<QByteArray> encode(const QString &text)
@@ -76,7 +85,7 @@ int byteLength(const QString &text)
 {
     int length = 0;
     for (const QChar ch : text)
-        length += ch.unicode() < 0x80 ? 1 : 2;
+        length += unitWidth(ch);
     return length;
 }
 
@@ -86,8 +95,8 @@ QString truncateToBytes(const QString &text, int maxBytes)
     int i = 0;
     for (; i < text.size(); ++i) {
         const QChar ch = text.at(i);
-        const int width = ch.unicode() < 0x80 ? 1 : 2;
-        if (ch.isHighSurrogate() && i + 1 < text.size()) {
+        const int width = unitWidth(ch);
+        if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
             if (length + 4 > maxBytes)
                 break;
             length += 4;

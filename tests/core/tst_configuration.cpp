@@ -194,6 +194,8 @@ private slots:
         QTest::newRow("key with an equals sign") << "systitle" << "a=b" << "x";
         QTest::newRow("key with a line feed") << "systitle" << "a\nb" << "x";
         QTest::newRow("section with a bracket") << "sys]title" << "a" << "x";
+        QTest::newRow("key read back as a comment") << "systitle" << " ;a" << "x";
+        QTest::newRow("key read back as a section") << "systitle" << "[a" << "]";
     }
     void valuesNeverBreakTheirLine()
     {
@@ -205,6 +207,19 @@ private slots:
         QVERIFY(!ini.setValue(section, key, value));
         QCOMPARE(ini.text(), before);
         QVERIFY(ini.setValue(QStringLiteral("systitle"), QStringLiteral("pigfile"), QStringLiteral("/家/a\tb.bmp")));
+    }
+
+    // Names are matched without their outer blanks, as they are read from the file, so a value
+    // set under a padded name is found again.
+    void paddedNamesFindTheirValue()
+    {
+        IniFile ini = IniFile::fromText(config::defaultIniText());
+        QVERIFY(ini.setValue(QStringLiteral("Extra\t"), QStringLiteral(" Key "), QStringLiteral("1")));
+        QCOMPARE(ini.value(QStringLiteral("extra"), QStringLiteral("key")), std::optional<QString>(QStringLiteral("1")));
+        QCOMPARE(ini.value(QStringLiteral("Extra\t"), QStringLiteral(" Key ")), std::optional<QString>(QStringLiteral("1")));
+        QVERIFY(ini.setValue(QStringLiteral(" SYSCARD "), QStringLiteral("CARDTYPE "), QStringLiteral("IC")));
+        QCOMPARE(IniFile::fromText(ini.text()).value(QStringLiteral("SYSCARD"), QStringLiteral("CARDTYPE")),
+                 std::optional<QString>(QStringLiteral("IC")));
     }
 
     void pictureFileWithALineBreakIsNotWritten()
@@ -242,6 +257,7 @@ private slots:
         QTest::newRow("ascii") << "abc" << 3 << true;
         QTest::newRow("chinese") << "美发" << 4 << true;
         QTest::newRow("mixed") << "A店1" << 4 << true;
+        QTest::newRow("euro sign, GBK's one single-byte sign beyond ASCII") << "€5" << 2 << true;
         QTest::newRow("emoji") << QString::fromUtf8("a\xF0\x9F\x98\x80") << 5 << false;
         QTest::newRow("lone surrogate") << QString(QStringLiteral("a") + QChar(0xDE00)) << 3 << false;
     }
@@ -261,6 +277,13 @@ private slots:
         QCOMPARE(gbk::truncateToBytes(QStringLiteral("美发店"), 5), QStringLiteral("美发"));
         QCOMPARE(gbk::truncateToBytes(QStringLiteral("a美"), 2), QStringLiteral("a"));
         QCOMPARE(gbk::truncateToBytes(QStringLiteral("abc"), 10), QStringLiteral("abc"));
+        QCOMPARE(gbk::truncateToBytes(QStringLiteral("€€€"), 2), QStringLiteral("€€"));
+        const QString emoji = QString::fromUtf8("a\xF0\x9F\x98\x80" "b");
+        QCOMPARE(gbk::truncateToBytes(emoji, 5), emoji.left(3));
+        QCOMPARE(gbk::truncateToBytes(emoji, 4), QStringLiteral("a"));
+        // A lone high surrogate is one unit: the character after it is not swallowed.
+        const QString lone = QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("bc");
+        QCOMPARE(gbk::truncateToBytes(lone, 4), lone.left(3));
     }
 };
 

@@ -434,6 +434,32 @@ private slots:
         QCOMPARE(env.scalar("SELECT MemberName FROM Member WHERE MemberID = ?", {"1"}).toString(), name);
     }
 
+    // Where Qt takes raw SQL, a typed text is a literal: quotes stay inside it, and a NUL, which
+    // would end the statement text inside the literal, makes a filter that matches nothing.
+    void filterLiteralHoldsAnyText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("matches");
+        QTest::newRow("plain") << "100001" << 1;
+        QTest::newRow("quotes") << "O'Brien\"; --" << 1;
+        QTest::newRow("wildcards") << "%_%" << 1;
+        QTest::newRow("NUL") << QString(QStringLiteral("10") + QChar(0) + QStringLiteral("' OR '1'='1")) << 0;
+    }
+    void filterLiteralHoldsAnyText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, matches);
+        TestEnvironment env;
+        if (matches)
+            QVERIFY(env.exec("INSERT INTO Member (MemberID, MemberName, MemberCardID) VALUES ('1', 'a', ?)", {text}));
+        QVERIFY(env.exec("INSERT INTO Member (MemberID, MemberName, MemberCardID) VALUES ('2', 'b', '10')"));
+        QSqlQuery q(env.db());
+        QVERIFY2(q.exec(QStringLiteral("SELECT count(*) FROM Member WHERE MemberCardID = ") + db::filterLiteral(env.db(), text)),
+                 qPrintable(q.lastError().text()));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), matches);
+    }
+
     void booleanSpellings_data()
     {
         QTest::addColumn<QVariant>("value");

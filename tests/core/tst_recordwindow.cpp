@@ -1,5 +1,6 @@
 #include "RecordWindowDriver.h"
 #include "TestEnvironment.h"
+#include "text/Gbk.h"
 #include "ui/recordwindow/FieldEditors.h"
 #include "ui/recordwindow/RecordWindow.h"
 #include "ui/recordwindow/TFmfind.h"
@@ -614,6 +615,43 @@ private slots:
         NumberValidator validator(lowest, highest, decimals, nullptr);
         int pos = int(input.size());
         QCOMPARE(int(validator.validate(input, pos)), state);
+    }
+
+    // A text box bound to a GBK column takes only what the column can hold: GBK characters on one
+    // line, cut at the width; a paste with anything else is refused whole.
+    void gbkWidthValidator_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("kept");
+        const int ok = QValidator::Acceptable, refused = QValidator::Invalid;
+        QTest::newRow("fits") << "美发a" << ok << "美发a";
+        QTest::newRow("cut at the width") << "美发沙龙店" << ok << "美发沙";
+        QTest::newRow("euro sign is one byte") << "€€€€€€€" << ok << "€€€€€€";
+        QTest::newRow("emoji") << QString::fromUtf8("a\xF0\x9F\x98\x80") << refused << "";
+        QTest::newRow("Korean") << "한국" << refused << "";
+        QTest::newRow("tab") << "a\tb" << refused << "";
+        QTest::newRow("line break") << "a\r\nb" << refused << "";
+        QTest::newRow("NUL") << QString(QStringLiteral("a") + QChar(0) + "b") << refused << "";
+    }
+    void gbkWidthValidator()
+    {
+        QFETCH(QString, input);
+        QFETCH(int, state);
+        QFETCH(QString, kept);
+        GbkWidthValidator validator(6, nullptr);
+        QString text = input;
+        int pos = int(text.size());
+        QCOMPARE(int(validator.validate(text, pos)), state);
+        if (state == QValidator::Acceptable)
+            QCOMPARE(text, kept);
+        // Pasted behind what the box holds.
+        QLineEdit edit;
+        edit.setValidator(new GbkWidthValidator(6, &edit));
+        edit.insert(QStringLiteral("ab"));
+        edit.insert(input);
+        QCOMPARE(edit.text(), state == QValidator::Acceptable ? gbk::truncateToBytes(QStringLiteral("ab") + input, 6)
+                                                              : QStringLiteral("ab"));
     }
 
     void discountEditKeepsTypingInBounds_data()

@@ -9,6 +9,7 @@
 #include "FuzzTarget.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>

@@ -39,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const QString cut = gbk::truncateToBytes(text, width);
             FUZZ_CHECK(text.startsWith(cut));
             FUZZ_CHECK(gbk::byteLength(cut) <= width);
-            FUZZ_CHECK(cut.isEmpty() || !cut.back().isHighSurrogate());
+            // A pair of surrogates is kept or cut whole.
+            FUZZ_CHECK(cut.size() == text.size() || !text.at(cut.size()).isLowSurrogate()
+                       || cut.isEmpty() || !cut.back().isHighSurrogate());
             if (width >= length)
                 FUZZ_CHECK(cut == text);
         }

@@ -17,6 +17,12 @@ GbkWidthValidator::GbkWidthValidator(int maxBytes, QObject *parent)
 
 QValidator::State GbkWidthValidator::validate(QString &input, int &pos) const
 {
+    for (const QChar c : input) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return Invalid;
+    }
+    if (!gbk::canEncode(input))
+        return Invalid;
     if (gbk::byteLength(input) > m_maxBytes) {
         input = gbk::truncateToBytes(input, m_maxBytes);
         pos = std::min<int>(pos, input.size());

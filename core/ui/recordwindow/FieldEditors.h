@@ -11,7 +11,9 @@ class QSqlDatabase;
 namespace kirn {
 
 // Keeps a text within a width measured in GBK bytes (a Chinese character counts 2): whatever is
-// typed or pasted beyond the width is cut off at a character boundary.
+// typed or pasted beyond the width is cut off at a character boundary. A character without a GBK
+// form (emoji, most scripts beyond Chinese) or a control character (a tab, a line break, NUL)
+// cannot enter at all: the shop's texts are GBK, and one line holds one line.
 class GbkWidthValidator final : public QValidator
 {
     Q_OBJECT
