@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test through CTest; then builds the
-# program a second time under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/, or
-# $KIRN_ASAN_BUILD_DIR) and runs every test again there, stopping at the first finding; last it
-# builds and checks the Debian package.
+# Installs what is missing, builds everything and runs every test through CTest (among them the
+# crash, card-removal and bad-input campaigns, tests/campaigns, and the fuzz targets as seeded
+# loops); then builds the program a second time under AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan/, or $KIRN_ASAN_BUILD_DIR) and runs every test again
+# there, stopping at the first finding; then fuzzes the parsers with libFuzzer for a bounded time
+# (scripts/fuzz.sh); last it builds and checks the Debian package.
 # KIRN_SKIP_SANITIZERS=1 leaves the sanitizer pass out (for a quick local run; CI runs it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,5 +21,7 @@ if [ "${KIRN_SKIP_SANITIZERS:-0}" = "1" ]; then
 else
   ./scripts/test-sanitizers.sh
 fi
+
+./scripts/fuzz.sh
 
 ./scripts/check-package.sh

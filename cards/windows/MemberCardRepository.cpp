@@ -61,6 +61,9 @@ bool MemberCardRepository::renumberMember(const QString &oldCard, const QString 
         return records::failed(q, error);
     if (q.numRowsAffected() < 1)
         return records::failed(error, QStringLiteral("没有卡号为%1的会员").arg(oldCard));
+    // The member's bills are tied to him by his card number: they follow him.
+    if (!db::execBound(q, QStringLiteral("UPDATE Consume SET MemberCardNo = ? WHERE MemberCardNo = ?"), {newCard, oldCard}))
+        return records::failed(q, error);
     return true;
 }
 

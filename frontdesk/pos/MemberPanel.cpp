@@ -3,6 +3,7 @@
 #include "PictureBox.h"
 #include "app/AppContext.h"
 #include "ui/DisplayFormat.h"
+#include "ui/recordwindow/FieldEditors.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -34,7 +35,7 @@ MemberPanel::MemberPanel(AppContext &context, bool withInstructions, QWidget *pa
 {
     setObjectName(QStringLiteral("GroupBox4"));
     m_card->setObjectName(QStringLiteral("edtICID"));
-    m_card->setMaxLength(10);
+    m_card->setValidator(new GbkWidthValidator(10, m_card));
     m_lookup->setObjectName(QStringLiteral("BitBtn1"));
     m_pick->setObjectName(QStringLiteral("sptfind_mb"));
     m_clock->setObjectName(QStringLiteral("clock"));

@@ -240,7 +240,7 @@ QWidget *PosWindow::buildBillPanel()
     m_consumeId->setFocusPolicy(Qt::NoFocus);
     m_manualNumber = new QLineEdit(panel);
     m_manualNumber->setObjectName(QStringLiteral("dbedtmanid"));
-    m_manualNumber->setMaxLength(10);
+    m_manualNumber->setValidator(new GbkWidthValidator(10, m_manualNumber));
     m_manualNumber->setReadOnly(true);
     m_payType = new QComboBox(panel);
     m_payType->setObjectName(QStringLiteral("dbpaytype"));

@@ -303,6 +303,13 @@ private slots:
         }
         db::close(env.context().connectionName());
         QVERIFY(TestEnvironment::copyHome(env.home(), m_demoShop.path()));
+        // In front of the test log's own handler, which passes on what it is given.
+        g_previousHandler = qInstallMessageHandler(collectSqlWarnings);
+    }
+
+    void cleanupTestCase()
+    {
+        qInstallMessageHandler(g_previousHandler);
     }
 
 
@@ -393,11 +400,5 @@ private:
     QStringList m_knownContent;
 };
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    g_previousHandler = qInstallMessageHandler(collectSqlWarnings);
-    TestBadInputCampaign test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(TestBadInputCampaign)
 #include "tst_badinputcampaign.moc"

@@ -109,7 +109,9 @@ private slots:
             QVERIFY2(pulled.problems.isEmpty(), qPrintable(where + "\n" + pulled.problems.join('\n')));
             const bool asBefore = pulled.footprint == untouched.footprint;
             const bool asAfter = pulled.footprint == whole.footprint;
-            QVERIFY2(asBefore || asAfter, qPrintable(where + ": the shop is neither as before nor as after"));
+            QVERIFY2(asBefore || asAfter,
+                     qPrintable(where + ": the shop is neither as before nor as after; against before:\n"
+                                + invariants::footprintDifference(untouched.footprint, pulled.footprint)));
             QVERIFY2(pulled.card == untouched.card || pulled.card == whole.card,
                      qPrintable(where + ": the card holds " + pulled.card + ", neither " + untouched.card + " nor "
                                 + whole.card));

@@ -249,7 +249,9 @@ private slots:
             const QStringList problems = inspect(home.path(), &footprint);
             QVERIFY2(problems.isEmpty(), qPrintable(where + ":\n" + problems.join('\n')));
             QVERIFY2(footprint == m_before || footprint == after,
-                     qPrintable(where + ": the shop is neither as before nor as after the operation"));
+                     qPrintable(where + ": the shop is neither as before nor as after the operation; against before:\n"
+                                + invariants::footprintDifference(m_before, footprint) + "\nagainst after:\n"
+                                + invariants::footprintDifference(after, footprint)));
             if (footprint == m_before)
                 ++before;
             ++tried;

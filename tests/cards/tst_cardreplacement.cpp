@@ -163,6 +163,36 @@ private slots:
         KIRN_VERIFY_BALANCES(env);
     }
 
+    // The member's bills, paid or still open, are tied to him by his card number and follow him
+    // to the new number whether or not the old card's records move: an open bill can still be
+    // paid, a paid one still reopened for him.
+    void memberBillsFollowTheMember_data()
+    {
+        QTest::addColumn<bool>("moveRecords");
+        QTest::addColumn<QString>("paidCard");
+        QTest::newRow("records moved") << true << "200001";
+        QTest::newRow("records kept") << false << "100001";
+    }
+    void memberBillsFollowTheMember()
+    {
+        QFETCH(bool, moveRecords);
+        QFETCH(QString, paidCard);
+        Counter counter(false, moveRecords);
+        TestEnvironment &env = counter.env;
+        if (!moveRecords)
+            QVERIFY(env.exec("INSERT INTO Consume (ConsumeID, CardID, ConsumeName, ConsumeDate, ConsumeMoney, PayTypeName,"
+                             " ConsumePayBoolean) VALUES ('ZD00000001', '100001', '王芳', '2026-02-01', 0, '卡付', 1)"));
+        QVERIFY(env.exec("UPDATE Consume SET MemberCardNo = '100001'"));
+        QVERIFY(env.exec("INSERT INTO Consume (ConsumeID, ConsumeName, MemberCardNo, ConsumeDate, PayTypeName, ConsumePayBoolean)"
+                         " VALUES ('ZD00000002', '王芳', '100001', '2026-12-12', '卡付', 0)"));
+        QVERIFY(counter.pick());
+        counter.replace(QStringLiteral("200001"), moveRecords);
+        QCOMPARE(env.scalar("SELECT group_concat(ConsumeID || ':' || MemberCardNo, ',') FROM Consume").toString(),
+                 QStringLiteral("ZD00000001:200001,ZD00000002:200001"));
+        QCOMPARE(env.scalar("SELECT CardID FROM Consume WHERE ConsumeID = 'ZD00000001'").toString(), paidCard);
+        KIRN_VERIFY_BALANCES(env);
+    }
+
     // A balance left under the old number would no longer count for the member.
     void keepingTheRecordsRefusedWhileMoneyIsOnTheCard()
     {

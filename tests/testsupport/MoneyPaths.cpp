@@ -2,9 +2,14 @@
 
 #include "CardTestRig.h"
 #include "DataMaintenance.h"
+#include "MemberPassword.h"
 #include "PickedMember.h"
 #include "TestEnvironment.h"
 #include "app/AppContext.h"
+#include "bill/Bill.h"
+#include "checkout/Checkout.h"
+#include "member/MemberRepository.h"
+#include "modification/BillReopening.h"
 #include "db/Database.h"
 #include "windows/CardReplacement.h"
 #include "windows/CardSale.h"
@@ -96,6 +101,74 @@ bool topUpWithCard(TestEnvironment &env, CardTestRig &rig, const QString &number
     return done;
 }
 
+frontdesk::PickedService service(const char *id, const char *name, double price)
+{
+    return frontdesk::PickedService{QString::fromLatin1(id), QString::fromUtf8(name), price, QStringLiteral("01"), false};
+}
+
+// Opens a bill (for the member with the card, or a walk-in bill), adds two lines and stores it
+// open, with the payment type given.
+std::optional<QString> openBill(AppContext &context, const QString &card, const QString &payType, QString *error)
+{
+    std::optional<frontdesk::Bill> bill;
+    if (card.isEmpty()) {
+        bill = frontdesk::Bill::openWalkIn(context);
+    } else {
+        const auto member = frontdesk::MemberRepository(context.database())
+                                .findByCard(card, frontdesk::MemberRepository::Usable::InUseOnly, error);
+        if (!member)
+            return std::nullopt;
+        bill = frontdesk::Bill::openForMember(context, member->billMember());
+        if (bill)
+            bill->setMemberDiscounts(member->discounts);
+    }
+    if (!bill || !bill->addLine(service("0101", "男士剪发", 38)) || !bill->addLine(service("0201", "烫发", 168.5)))
+        return fail(error, QStringLiteral("bill not opened")), std::nullopt;
+    bill->setPayTypeName(payType);
+    if (!bill->saveAll())
+        return fail(error, QStringLiteral("bill not stored")), std::nullopt;
+    // The checkout dialog has been opened once: the overall discount it writes into the header
+    // is there before the payment that the paths run.
+    frontdesk::Checkout(context, *bill).prepare();
+    return bill->header().consumeId;
+}
+
+// The open (or paid) bill of the member with the card; a walk-in bill for no card.
+std::optional<QString> billOf(const QSqlDatabase &db, const QString &card, bool paid)
+{
+    QSqlQuery q(db);
+    if (!db::execBound(q,
+                       QStringLiteral("SELECT ConsumeID FROM Consume WHERE IFNULL(MemberCardNo, '') = ?"
+                                      " AND ConsumePayBoolean = ? ORDER BY ConsumeID"),
+                       {card.isEmpty() ? QStringLiteral("") : card, paid ? 1 : 0})
+        || !q.next())
+        return std::nullopt;
+    return q.value(0).toString();
+}
+
+// Pays the bill through the checkout as the cashier does: the member's password typed for a
+// card payment, the amount the dialog proposes.
+bool checkOut(AppContext &context, const QString &consumeId, QString *error)
+{
+    std::optional<frontdesk::Bill> bill = frontdesk::Bill::load(context, consumeId);
+    if (!bill)
+        return fail(error, QStringLiteral("bill %1 not loaded").arg(consumeId));
+    frontdesk::Checkout checkout(context, *bill);
+    checkout.prepare();
+    frontdesk::PaymentRequest request;
+    request.password = members::password::initialStored();
+    request.amountAfterDiscount = bill->header().money;
+    if (checkout.kind() == frontdesk::payment::PaymentKind::WalkIn)
+        request.coupon = 6;
+    return checkout.pay(request) || fail(error, QStringLiteral("checkout of %1 refused").arg(consumeId));
+}
+
+bool checkOutOpenBill(AppContext &context, const QString &card, QString *error)
+{
+    const std::optional<QString> id = billOf(context.database(), card, false);
+    return id ? checkOut(context, *id, error) : fail(error, QStringLiteral("no open bill of %1").arg(card));
+}
+
 } // namespace
 
 QString memberCardName(const QString &number)
@@ -132,6 +205,25 @@ bool buildShop(TestEnvironment &env, CardTestRig &rig, QString *error)
 
     if (!topUpWithCard(env, rig, SilverMember, QStringLiteral("200"), QStringLiteral("20"), error)
         || !topUpWithCard(env, rig, GoldMember, QStringLiteral("50"), QString(), error))
+        return false;
+
+    // The front desk: services, a card bill already paid (for reopening) and three open bills,
+    // walk-in, member cash and member card.
+    if (!env.exec("INSERT INTO ServerClass (SerTypeID, SerTypeName) VALUES ('01', '美发')")
+        || !env.exec("INSERT INTO Server (ServerID, ServerName, SerTypeID, ServerPrice, tejia)"
+                     " VALUES ('0101', '男士剪发', '01', 38, 0), ('0201', '烫发', '01', 168.5, 0)"))
+        return fail(error, QStringLiteral("services not stored"));
+    const std::optional<QString> paid = openBill(env.context(), SilverMember, QStringLiteral("卡付"), error);
+    if (!paid)
+        return false;
+    QString why;
+    if (!rig.store().insert(memberCardName(SilverMember), &why))
+        return fail(error, why);
+    const bool paidByCard = checkOut(env.context(), *paid, error);
+    rig.store().remove();
+    if (!paidByCard || !openBill(env.context(), QString(), QStringLiteral("现金"), error)
+        || !openBill(env.context(), GoldMember, QStringLiteral("现金"), error)
+        || !openBill(env.context(), SilverMember, QStringLiteral("卡付"), error))
         return false;
 
     if (!rig.insertBlankCard(BlankForSale) || !rig.store().remove() || !rig.insertBlankCard(BlankForReplacement)
@@ -174,6 +266,22 @@ QList<MoneyPath> moneyPaths()
                            return (old && replacement.replace(*old, ReplacementNumber, true)
                                               == cards::CardReplacement::Result::Replaced)
                                || fail(error, QStringLiteral("replacement refused"));
+                       }};
+    paths << MoneyPath{QStringLiteral("checkout walk-in"), QString(), [](AppContext &context, QString *error) {
+                           return checkOutOpenBill(context, QString(), error);
+                       }};
+    paths << MoneyPath{QStringLiteral("checkout member cash"), QString(), [](AppContext &context, QString *error) {
+                           return checkOutOpenBill(context, GoldMember, error);
+                       }};
+    paths << MoneyPath{QStringLiteral("checkout member card"), memberCardName(SilverMember),
+                       [](AppContext &context, QString *error) { return checkOutOpenBill(context, SilverMember, error); }};
+    paths << MoneyPath{QStringLiteral("reopening"), QString(), [](AppContext &context, QString *error) {
+                           const std::optional<QString> id = billOf(context.database(), SilverMember, true);
+                           std::optional<frontdesk::Bill> bill = id ? frontdesk::Bill::load(context, *id) : std::nullopt;
+                           if (!bill)
+                               return fail(error, QStringLiteral("no paid bill of %1").arg(SilverMember));
+                           return frontdesk::reopenPaidBill(context, *bill, QStringLiteral("店长"))
+                               || fail(error, QStringLiteral("reopening refused"));
                        }};
     paths << MoneyPath{QStringLiteral("clearing"), QString(), [](AppContext &context, QString *error) {
                            return admin::DataMaintenance(context).clearBusinessData(error);

@@ -21,7 +21,8 @@ class TestEnvironment;
 // what is left.
 namespace campaign {
 
-// The members of the shop: two sold cards with a top-up each.
+// The members of the shop: two sold cards with a top-up each. The silver member has a bill paid
+// by card and an open card bill, the gold member an open cash bill; a walk-in bill is open too.
 inline const QString GoldMember = QStringLiteral("100002");
 inline const QString SilverMember = QStringLiteral("100001");
 // The numbers the paths give new cards.

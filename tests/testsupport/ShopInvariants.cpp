@@ -107,9 +107,10 @@ QStringList paidBills(const QSqlDatabase &db)
 {
     QStringList problems = problemRows(
         db,
-        QStringLiteral("SELECT b.ConsumeID FROM Consume b WHERE b.ConsumePayBoolean = 1"
+        QStringLiteral("SELECT b.ConsumeID, b.ConsumeMoney FROM Consume b WHERE b.ConsumePayBoolean = 1"
+                       " AND IFNULL(b.ConsumeMoney, 0) <> 0"
                        " AND NOT EXISTS (SELECT 1 FROM ServerConsume l WHERE l.ConsumeID = b.ConsumeID)"),
-        QStringLiteral("paid bill %1 has no lines"));
+        QStringLiteral("paid bill %1 of %2 has no lines"));
     problems << problemRows(db,
                             QStringLiteral("SELECT l.ServerconsumeID, l.ConsumeID FROM ServerConsume l"
                                            " WHERE NOT EXISTS (SELECT 1 FROM Consume b WHERE b.ConsumeID = l.ConsumeID)"),
@@ -119,6 +120,11 @@ QStringList paidBills(const QSqlDatabase &db)
                                            " AND IFNULL(b.CardID, '') <> ''"
                                            " AND NOT EXISTS (SELECT 1 FROM Member m WHERE m.MemberCardID = b.CardID)"),
                             QStringLiteral("paid bill %1 was paid with card %2, which no member carries"));
+    problems << problemRows(db,
+                            QStringLiteral("SELECT b.ConsumeID, b.CardID, b.MemberCardNo FROM Consume b"
+                                           " WHERE b.ConsumePayBoolean = 1 AND IFNULL(b.CardID, '') <> ''"
+                                           " AND b.CardID IS NOT b.MemberCardNo"),
+                            QStringLiteral("paid bill %1 was paid with card %2 but belongs to the member of card %3"));
     problems << problemRows(db,
                             QStringLiteral("SELECT b.ConsumeID FROM Consume b WHERE b.ConsumePayBoolean = 1"
                                            " AND (IFNULL(b.ConsumeEndTime, '') = '' OR IFNULL(b.PayTypeName, '') = '')"),
@@ -182,6 +188,10 @@ QStringList cardNumbers(const QSqlDatabase &db)
                                            " WHERE NOT EXISTS (SELECT 1 FROM Member m WHERE m.MemberCardID = a.ICID)"),
                             QStringLiteral("top-up %1 went to card %2, which no member carries"));
     problems << problemRows(db,
+                            QStringLiteral("SELECT b.ConsumeID, b.MemberCardNo FROM Consume b WHERE IFNULL(b.MemberCardNo, '') <> ''"
+                                           " AND NOT EXISTS (SELECT 1 FROM Member m WHERE m.MemberCardID = b.MemberCardNo)"),
+                            QStringLiteral("member bill %1 belongs to card %2, which no member carries"));
+    problems << problemRows(db,
                             QStringLiteral("SELECT MemberCardID, count(*) FROM Member WHERE IFNULL(MemberCardID, '') <> ''"
                                            " GROUP BY MemberCardID HAVING count(*) > 1"),
                             QStringLiteral("card %1 is carried by %2 members"));
@@ -213,6 +223,16 @@ QStringList wholeCents(const QSqlDatabase &db)
         }
     }
     return problems;
+}
+
+QStringList memberVisits(const QSqlDatabase &db)
+{
+    return problemRows(db,
+                       QStringLiteral("SELECT m.MemberCardID, m.MemberConsumeCount, (SELECT count(*) FROM Consume b"
+                                      " WHERE b.MemberCardNo = m.MemberCardID AND b.ConsumePayBoolean = 1)"
+                                      " FROM Member m WHERE IFNULL(m.MemberConsumeCount, 0) <> (SELECT count(*) FROM Consume b"
+                                      " WHERE b.MemberCardNo = m.MemberCardID AND b.ConsumePayBoolean = 1)"),
+                       QStringLiteral("member of card %1 counts %2 visits but has %3 paid bills"));
 }
 
 QStringList all(const QSqlDatabase &db)
@@ -251,6 +271,26 @@ QString footprint(const QSqlDatabase &db)
         text += table + QStringLiteral(":\n") + lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
     }
     return text;
+}
+
+} // namespace kirn::test::invariants
+
+namespace kirn::test::invariants {
+
+QString footprintDifference(const QString &first, const QString &second)
+{
+    const QStringList a = first.split(QLatin1Char('\n'));
+    const QStringList b = second.split(QLatin1Char('\n'));
+    QStringList lines;
+    for (const QString &line : a) {
+        if (!b.contains(line))
+            lines << QStringLiteral("- ") + line;
+    }
+    for (const QString &line : b) {
+        if (!a.contains(line))
+            lines << QStringLiteral("+ ") + line;
+    }
+    return lines.mid(0, 20).join(QLatin1Char('\n'));
 }
 
 } // namespace kirn::test::invariants

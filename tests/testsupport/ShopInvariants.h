@@ -16,16 +16,20 @@ QStringList integrity(const QSqlDatabase &db);
 // Every member's balance is stored to the cent and equals the sum of his card's movements in
 // vw_memberconall; no money moved on a card number no member carries.
 QStringList balances(const QSqlDatabase &db);
-// Every paid bill has its lines, its total is the sum of its lines, and a bill paid with a card
-// belongs to a member who carries that card.
+// Every paid bill that took money has its lines, every paid bill its settling time and payment
+// type, and a bill paid with a card belongs to the member who carries that card.
 QStringList paidBills(const QSqlDatabase &db);
 // No document number was issued twice: bill, sale, top-up and line numbers are distinct within
 // their prefix (the "ZD" numbers across bills, sales and top-ups), carry their eight digits, and
 // none lies beyond its counter, so the counter never hands it out again.
 QStringList documentNumbers(const QSqlDatabase &db);
 // No card is half renumbered: a sold card has its stock row and its member under the same
-// number, and every bill and top-up of a card belongs to a member carrying it.
+// number, and every bill and top-up of a card belongs to a member carrying it. (A replacement
+// that leaves the old card's records under the old number, as the operator may choose for a
+// card without balance, does not give such a shop; the campaigns never choose it.)
 QStringList cardNumbers(const QSqlDatabase &db);
+// Every member's visits are his paid bills (a shop whose history the program wrote itself).
+QStringList memberVisits(const QSqlDatabase &db);
 // Every money column holds whole cents.
 QStringList wholeCents(const QSqlDatabase &db);
 
@@ -35,6 +39,8 @@ QStringList all(const QSqlDatabase &db);
 // Every row of every table, in a fixed order, as text: two databases with the same footprint
 // hold the same data.
 QString footprint(const QSqlDatabase &db);
+// The lines in which two footprints differ, "-" for the first, "+" for the second (at most 20).
+QString footprintDifference(const QString &first, const QString &second);
 
 } // namespace invariants
 } // namespace kirn::test
