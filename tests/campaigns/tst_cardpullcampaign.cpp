@@ -145,7 +145,7 @@ private:
             rig.cancelPullOut();
         }
         outcome.messages = env.prompter.texts();
-        outcome.problems = invariants::all(env.db());
+        outcome.problems = invariants::all(env.db()) + invariants::memberVisits(env.db());
         outcome.footprint = invariants::footprint(env.db());
         outcome.card = cardState(rig, path.cardInReader);
         env.context().setCardLayer(nullptr);

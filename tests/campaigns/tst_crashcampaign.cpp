@@ -163,7 +163,7 @@ QStringList inspect(const QString &home, QString *footprint)
         problems << QStringLiteral("the database does not open: ") + error;
     } else {
         QSqlDatabase db = QSqlDatabase::database(connection, false);
-        problems = invariants::all(db);
+        problems = invariants::all(db) + invariants::memberVisits(db);
         *footprint = invariants::footprint(db);
     }
     db::close(connection);
