@@ -72,7 +72,6 @@ bool MemberCardRepository::moveRecords(const QString &oldCard, const QString &ne
     QSqlQuery q(m_db);
     const QString statements[] = {
         QStringLiteral("UPDATE Consume SET CardID = ? WHERE CardID = ?"),
-        QStringLiteral("UPDATE Consume SET MemberCardNo = ? WHERE MemberCardNo = ?"),
         QStringLiteral("UPDATE Card_AddReduce SET ICID = ? WHERE ICID = ?"),
         QStringLiteral("UPDATE CardSailer SET CardID = ? WHERE CardID = ?"),
         QStringLiteral("UPDATE ICcard SET ICLicenseID = ? WHERE ICLicenseID = ?"),

@@ -38,7 +38,8 @@ public:
     std::optional<std::optional<CardHolder>> holder(const QString &memberId, QString *error) const;
     bool setInUse(const QString &memberId, bool inUse, QString *error) const;
 
-    // Gives the member of the old card number the new number as member and card number.
+    // Gives the member of the old card number the new number as member and card number; his
+    // bills, tied to him by their member card number, follow him.
     bool renumberMember(const QString &oldCard, const QString &newCard, QString *error) const;
     // Moves the bills, top-ups, sale and stock row of the old card number to the new one.
     bool moveRecords(const QString &oldCard, const QString &newCard, QString *error) const;
