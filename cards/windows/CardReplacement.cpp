@@ -2,6 +2,7 @@
 
 #include "PickedMember.h"
 #include "app/AppContext.h"
+#include "app/UnsettledCardWrite.h"
 #include "cardlayer/CardLayer.h"
 #include "ui/DisplayFormat.h"
 #include "windows/CardMoneyRules.h"
@@ -109,9 +110,11 @@ CardReplacement::Result CardReplacement::replace(const OldCard &old, const QStri
         return failed(error);
 
     bool cardWritten = false;
+    std::optional<UnsettledCardWrite> unsettled;
     if (layer) {
         if (!layer->checkcard())
             return Result::NotReplaced;
+        unsettled.emplace(m_context.homeFolder(), QStringLiteral("换卡，旧卡%1换新卡%2").arg(old.cardNumber, number));
         CardIssue issue;
         issue.cardNumber = number;
         issue.balance = old.balance;

@@ -1,6 +1,7 @@
 #include "windows/CardSale.h"
 
 #include "app/AppContext.h"
+#include "app/UnsettledCardWrite.h"
 #include "cardlayer/CardLayer.h"
 #include "MemberPassword.h"
 #include "windows/CardMoneyRules.h"
@@ -145,9 +146,11 @@ std::optional<QString> CardSale::sell(const SaleForm &form)
     }
 
     bool cardWritten = false;
+    std::optional<UnsettledCardWrite> unsettled;
     if (layer) {
         if (!layer->checkcard())
             return std::nullopt;
+        unsettled.emplace(m_context.homeFolder(), QStringLiteral("售卡单%1，卡号%2").arg(sale.saleId, number));
         CardIssue issue;
         issue.cardNumber = number;
         issue.balance = usable.value;

@@ -1,6 +1,7 @@
 #include "windows/CardTopUp.h"
 
 #include "app/AppContext.h"
+#include "app/UnsettledCardWrite.h"
 #include "cardlayer/CardLayer.h"
 #include "ui/DisplayFormat.h"
 #include "windows/CardMoneyRules.h"
@@ -164,6 +165,7 @@ std::optional<QString> CardTopUp::topUp(const TopUpMember &found, const TopUpFor
     }
 
     const double addition = net + reward.value;
+    std::optional<UnsettledCardWrite> unsettled;
     if (layer) {
         // The money goes onto this member's card only.
         const std::optional<QString> number = layer->readCardNumber();
@@ -173,6 +175,8 @@ std::optional<QString> CardTopUp::topUp(const TopUpMember &found, const TopUpFor
             m_context.prompter().warn(texts::wrongCard().arg(*number, member.cardId));
             return std::nullopt;
         }
+        unsettled.emplace(m_context.homeFolder(), QStringLiteral("充值单%1，卡号%2，%3元")
+                                                      .arg(row.id, member.cardId, QString::number(addition, 'f', 2)));
         if (!layer->topupcard(addition))
             return std::nullopt;
     }

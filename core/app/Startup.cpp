@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "app/DocumentType.h"
+#include "app/UnsettledCardWrite.h"
 #include "config/Configuration.h"
 #include "db/Database.h"
 #include "login/Tfmlogin.h"
@@ -101,6 +102,11 @@ std::unique_ptr<TFmMain> Startup::run(const LoginRunner &login, int *exitCode)
         return nullptr;
     }
     mainWindow->applyPermissions(*permissions);
+    // A card operation the last run never finished: the card may be ahead of the books.
+    if (const auto operation = UnsettledCardWrite::leftBehind(m_context.homeFolder())) {
+        m_context.prompter().warn(UnsettledCardWrite::warning(*operation));
+        UnsettledCardWrite::dismiss(m_context.homeFolder());
+    }
     return mainWindow;
 }
 

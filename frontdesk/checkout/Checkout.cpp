@@ -1,6 +1,7 @@
 #include "checkout/Checkout.h"
 
 #include "app/AppContext.h"
+#include "app/UnsettledCardWrite.h"
 #include "bill/Bill.h"
 #include "bill/Pricing.h"
 #include "cardlayer/CardLayer.h"
@@ -138,6 +139,7 @@ bool Checkout::payMemberCard(const PaymentRequest &request)
     const QString today = m_context.clock().todayText();
     // Member row and card inside the bill's transaction: the card is written last, and only a
     // card that took the new figures lets the payment commit.
+    std::optional<UnsettledCardWrite> unsettled;
     return m_bill.payByCard(member->cardId, amount, [&](QSqlDatabase &db, QString *why) {
         const std::optional<MemberFigures> figures = MemberRepository::readFigures(db, memberId, why);
         if (!figures)
@@ -145,6 +147,10 @@ bool Checkout::payMemberCard(const PaymentRequest &request)
         const MemberFigures after = payment::afterCardPayment(*figures, sums, amount, perPoint, today);
         if (!MemberRepository::writeFigures(db, memberId, after, why))
             return false;
+        if (cardOn)
+            unsettled.emplace(m_context.homeFolder(),
+                              QStringLiteral("单据%1卡付款，卡号%2，%3元")
+                                  .arg(m_bill.header().consumeId, member->cardId, QString::number(amount, 'f', 2)));
         if (cardOn && !(layer && layer->paycard(after.remainSum, amount, after.cent))) {
             *why = CardWriteFailed;
             return false;

@@ -17,6 +17,7 @@
 #include "TestEnvironment.h"
 
 #include "app/AppContext.h"
+#include "app/UnsettledCardWrite.h"
 #include "cardlayer/CardLayer.h"
 #include "cardlayer/SimulatedReader.h"
 #include "cardlayer/SimulatedCardStore.h"
@@ -170,6 +171,15 @@ QStringList inspect(const QString &home, QString *footprint)
     return problems;
 }
 
+// The memory of the named card in the home's simulated reader; empty when there is none.
+QByteArray cardMemory(const QString &home, const QString &name)
+{
+    if (name.isEmpty())
+        return {};
+    const std::optional<cards::SimulatedCard> card = cards::SimulatedCardStore(home).load(name);
+    return card ? card->memory() : QByteArray();
+}
+
 QStringList strings(const QJsonValue &value)
 {
     QStringList list;
@@ -217,6 +227,8 @@ private slots:
     void killedAtEveryWriteStep()
     {
         QFETCH(QString, path);
+        const QString cardName = campaign::moneyPath(path).cardInReader;
+        const QByteArray cardBefore = cardMemory(m_fixture.path(), cardName);
         QString after;
         QStringList steps;
         {
@@ -232,11 +244,13 @@ private slots:
             const QStringList problems = inspect(home.path(), &after);
             QVERIFY2(problems.isEmpty(), qPrintable(path + ": " + problems.join('\n')));
             QVERIFY2(after != m_before, "the path changed nothing");
+            QVERIFY2(!UnsettledCardWrite::leftBehind(home.path()), "a finished operation left its card note behind");
         }
 
         const int stride = std::max(1, qEnvironmentVariableIntValue("KIRN_CRASH_STRIDE"));
         int tried = 0;
         int before = 0;
+        int cardAhead = 0;
         for (int n = 1; n <= steps.size(); ++n) {
             if (n != 1 && n != steps.size() && n % stride != 0)
                 continue;
@@ -252,13 +266,20 @@ private slots:
                      qPrintable(where + ": the shop is neither as before nor as after the operation; against before:\n"
                                 + invariants::footprintDifference(m_before, footprint) + "\nagainst after:\n"
                                 + invariants::footprintDifference(after, footprint)));
+            // A card written while the books stayed as before: the next start must be able to say so.
+            if (footprint == m_before && cardMemory(home.path(), cardName) != cardBefore) {
+                ++cardAhead;
+                QVERIFY2(UnsettledCardWrite::leftBehind(home.path()),
+                         qPrintable(where + ": the card was written, the books were not, and no note says so"));
+            }
             if (footprint == m_before)
                 ++before;
             ++tried;
         }
         qInfo().noquote() << QStringLiteral("crash campaign: %1: %2 kill points (%3 tried), every one held"
-                                            " (%4 left the shop as before, %5 as after)")
-                                 .arg(path).arg(steps.size()).arg(tried).arg(before).arg(tried - before);
+                                            " (%4 left the shop as before, %5 as after; %6 left the card ahead of the books, each with"
+                                            " its note for the next start)")
+                                 .arg(path).arg(steps.size()).arg(tried).arg(before).arg(tried - before).arg(cardAhead);
     }
 
 private:

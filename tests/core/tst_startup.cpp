@@ -2,6 +2,7 @@
 #include "app/DocumentType.h"
 #include "app/HomeFolder.h"
 #include "app/Startup.h"
+#include "app/UnsettledCardWrite.h"
 #include "config/Configuration.h"
 #include "config/IniFile.h"
 #include "db/Database.h"
@@ -245,6 +246,41 @@ private slots:
         QVERIFY(main->entry("G1")->isEnabled());
         QVERIFY(!main->entry("G2")->isEnabled());
         QCOMPARE(env.scalar("SELECT count(*) FROM logrecord WHERE logdate = '2026-12-12' AND logtype = '登录'").toInt(), 2);
+    }
+
+    // A card operation the last run left between its card write and its commit: told once after
+    // the login, then forgotten; an operation that ended leaves nothing to tell.
+    void cardOperationLeftUnsettledIsToldOnce()
+    {
+        TestEnvironment env(false);
+        QFile::remove(config::iniPath(env.home()));
+        QString error;
+        QVERIFY2(home::initialise(env.home(), true, QDate(2026, 12, 12), &error), qPrintable(error));
+        {
+            UnsettledCardWrite ended(env.home(), QStringLiteral("充值单CZ00000009，卡号100001，550.00元"));
+            QCOMPARE(UnsettledCardWrite::leftBehind(env.home()), std::optional<QString>("充值单CZ00000009，卡号100001，550.00元"));
+        }
+        QVERIFY(!UnsettledCardWrite::leftBehind(env.home()));
+        // What a killed program leaves: the note without its owner.
+        QFile note(env.home() + QStringLiteral("/card-unsettled.txt"));
+        QVERIFY(note.open(QIODevice::WriteOnly));
+        note.write(QStringLiteral("充值单CZ00000009，卡号100001，550.00元").toUtf8());
+        note.close();
+
+        for (int start = 0; start < 2; ++start) {
+            env.prompter.clear();
+            Startup startup(env.context(), registry, "/opt/kirn/kirn");
+            int code = -1;
+            auto main = startup.run(typing(demo::CashierLogin, demo::CashierPassword), &code);
+            QVERIFY(main);
+            const QStringList expected = start == 0
+                ? QStringList{"上次程序在IC卡操作中途停止：充值单CZ00000009，卡号100001，550.00元。"
+                              "IC卡可能已经写入，而系统中没有这次操作的记录，请核对该卡。"}
+                : QStringList{};
+            QCOMPARE(env.prompter.texts(), expected);
+            main.reset();
+            db::close(env.context().connectionName());
+        }
     }
 
     void newHomeFolderIsPrivate()
