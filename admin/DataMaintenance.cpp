@@ -55,7 +55,7 @@ bool DataMaintenance::backup(const QString &folderText, const db::DatabaseArchiv
 {
     *file = backupFile(folderText, m_context.clock().today());
     if (!m_archive) {
-        *error = QStringLiteral("no backup for this database engine");
+        *error = QStringLiteral("服务器上的数据库请用服务器的备份工具（pg_dump）备份和恢复");
         return false;
     }
     return m_archive->backup(m_context.connectionName(), *file, progress, error);
@@ -69,7 +69,7 @@ QString DataMaintenance::restoreTarget() const
 bool DataMaintenance::restore(const QString &chosenFile, QString *error)
 {
     if (!m_archive) {
-        *error = QStringLiteral("no restore for this database engine");
+        *error = QStringLiteral("服务器上的数据库请用服务器的备份工具（pg_dump）备份和恢复");
         return false;
     }
     return m_archive->check(chosenFile, error) && db::copyFileReplacing(chosenFile, restoreTarget(), error);
@@ -95,7 +95,7 @@ bool DataMaintenance::takeRestoredIntoUse(const db::DatabaseArchive::Progress &p
 {
     safetyCopy->clear();
     if (!m_archive) {
-        *error = QStringLiteral("no restore for this database engine");
+        *error = QStringLiteral("服务器上的数据库请用服务器的备份工具（pg_dump）备份和恢复");
         return false;
     }
     const QString safety = freeSafetyCopyName();

@@ -1,6 +1,7 @@
 #include "Tfm_parameter.h"
 
 #include "app/AppContext.h"
+#include "db/TableModel.h"
 #include "ui/DataGrid.h"
 #include "ui/recordwindow/ChildActivation.h"
 #include "ui/recordwindow/EnterMovesFocus.h"
@@ -25,7 +26,7 @@ namespace kirn::admin {
 Tfm_parameter::Tfm_parameter(AppContext &context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
-    , m_model(new QSqlTableModel(this, context.database()))
+    , m_model(new db::TableModel(this, context.database()))
     , m_mapper(new QDataWidgetMapper(this))
     , m_grid(new DataGrid(this))
 {

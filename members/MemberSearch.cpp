@@ -34,7 +34,8 @@ BoundStatement membersContaining(MemberSearchField field, const QString &text)
 {
     const QString column = field == MemberSearchField::CardNumber ? QStringLiteral("MemberCardID")
                                                                    : QStringLiteral("MemberName");
-    return {QStringLiteral("SELECT * FROM Member WHERE %1 LIKE ? ESCAPE '\\'").arg(column),
+    // lower() on both sides: LIKE ignores the case of Latin letters in SQLite but not on a server.
+    return {QStringLiteral("SELECT * FROM Member WHERE lower(%1) LIKE lower(?) ESCAPE '\\'").arg(column),
             {containsPattern(text)}};
 }
 

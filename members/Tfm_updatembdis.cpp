@@ -5,6 +5,7 @@
 #include "app/AppContext.h"
 #include "db/Database.h"
 #include "cardlayer/CardLayer.h"
+#include "db/TableModel.h"
 #include "text/Money.h"
 #include "ui/DataGrid.h"
 #include "ui/DisplayFormat.h"
@@ -34,7 +35,7 @@ const QString QueryFailed = QStringLiteral("数据库查询出错！\n");
 Tfm_updatembdis::Tfm_updatembdis(AppContext &context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
-    , m_members(new QSqlTableModel(this, context.database()))
+    , m_members(new db::TableModel(this, context.database()))
     , m_card(new QLineEdit(this))
     , m_name(new QLineEdit(this))
     , m_read(new QPushButton(QStringLiteral("读卡"), this))

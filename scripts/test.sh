@@ -14,6 +14,9 @@ build_dir="${KIRN_BUILD_DIR:-build}"
 # The benchmarks are built (not run) in the same tree: only their own sources compile.
 cmake -S . -B "$build_dir" -DKIRN_BUILD_BENCH=ON >/dev/null
 cmake --build "$build_dir" --target kirn_bench_all
+# CTest starts the PostgreSQL test server before the suites that run on it and stops it after
+# them; should CTest itself be stopped, the server goes with this script.
+trap './scripts/postgres-server.sh stop "$build_dir/postgres-test-server" >/dev/null 2>&1 || true' EXIT
 (cd "$build_dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2)
 
 if [ "${KIRN_SKIP_SANITIZERS:-0}" = "1" ]; then

@@ -27,6 +27,10 @@ QSqlDatabase AppContext::database() const
 void AppContext::reloadParameters()
 {
     services::loadParameters(database(), &m_parameters);
+    // Shops of a chain share one database and its one parameter row; each desk's own shop
+    // number goes on the bills, lines and cards it writes.
+    if (!m_configuration.pointId.isEmpty())
+        m_parameters.pointId = m_configuration.pointId;
 }
 
 QString AppContext::nextDocNumber(DocCounter counter) const

@@ -57,23 +57,22 @@ bool initialise(const QString &homeFolder, bool demo, const QDate &today, QStrin
         *error = problem.isEmpty() ? QStringLiteral("cannot read %1").arg(iniPath) : problem;
         return false;
     }
-    if (const QString refused = db::aliasProblem(settings.alias); !refused.isEmpty()) {
-        *error = refused;
-        return false;
-    }
-    const QString file = db::fileForAlias(homeFolder, settings.alias);
-    if (!db::create(file, error))
+    db::ConnectionSettings connection;
+    if (!db::connectionFor(homeFolder, settings, &connection, error) || !db::create(connection, error))
         return false;
     if (demo) {
         const QString name = QStringLiteral("kirn-demo");
-        bool ok = db::open(file, name, error);
+        bool ok = db::open(connection, name, error);
         if (ok) {
-            QSqlDatabase connection = QSqlDatabase::database(name, false);
-            ok = demo::insertDemoData(connection, today, error);
+            QSqlDatabase database = QSqlDatabase::database(name, false);
+            ok = demo::insertDemoData(database, today, error);
         }
         db::close(name);
         if (!ok) {
-            QFile::remove(file);
+            // A new file goes again; the tables on a server stay, empty, for the next attempt
+            // to be refused with a clear reason rather than half filled.
+            if (connection.engine == db::Engine::Sqlite)
+                QFile::remove(connection.file);
             return false;
         }
     }

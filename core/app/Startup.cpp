@@ -58,17 +58,29 @@ bool Startup::connectDatabase(int *exitCode)
         *exitCode = ExitMissingConfiguration;
         return false;
     }
-    // The alias names a file in the home folder; a path would open or create one elsewhere.
-    if (const QString refused = db::aliasProblem(settings.alias); !refused.isEmpty()) {
+    // DRIVER chooses the embedded file or a server; a DRIVER, PORT or alias that is not
+    // understood is refused before anything is opened.
+    db::ConnectionSettings connection;
+    QString refused;
+    if (!db::connectionFor(m_context.homeFolder(), settings, &connection, &refused)) {
         fatal(withCause(ConnectionFailed, refused));
         *exitCode = ExitDatabase;
         return false;
     }
+    if (connection.engine == db::Engine::Postgres) {
+        // The server checks user and password; its reason for a refusal is the second line.
+        QString reason;
+        if (!db::open(connection, m_context.connectionName(), &reason)) {
+            fatal(withCause(ConnectionFailed, reason));
+            *exitCode = ExitDatabase;
+            return false;
+        }
+        return true;
+    }
     // The embedded database has no user accounts; the password setting is kept for a server
     // database and not used by the file database.
     db::OpenError failure;
-    if (!db::open(db::fileForAlias(m_context.homeFolder(), settings.alias), m_context.connectionName(),
-                  &failure)) {
+    if (!db::open(connection.file, m_context.connectionName(), &failure)) {
         fatal(withCause(ConnectionFailed, failure.reason()), failure.detail);
         *exitCode = ExitDatabase;
         return false;

@@ -22,6 +22,7 @@ const QString DefaultIcPwd = QStringLiteral("7C5E19");
 const QString DefaultReader = QStringLiteral("SIM");
 const QString DefaultAlias = QStringLiteral("KIRNhair");
 const QString DefaultPassword = QStringLiteral("QZPLMNRTBVCXWKJDGY");
+const QString DefaultDriver = QStringLiteral("SQLITE");
 
 } // namespace
 
@@ -45,6 +46,7 @@ ConfigurationSettings readConfiguration(const QString &homeFolder)
     s.icpwd = ini->value(SysCard, QStringLiteral("ICPWD"), DefaultIcPwd);
     s.pigfile = ini->value(SysTitle, QStringLiteral("pigfile"), QString());
     s.reader = ini->value(SysCard, QStringLiteral("READER"), DefaultReader);
+    s.pointId = ini->value(DatabaseSection, QStringLiteral("POINTID"), QString()).trimmed();
     return s;
 }
 
@@ -55,6 +57,10 @@ bool readDatabaseSettings(const QString &homeFolder, DatabaseSettings *settings,
         return false;
     settings->alias = ini->value(DatabaseSection, QStringLiteral("SRC"), DefaultAlias);
     settings->password = ini->value(DatabaseSection, QStringLiteral("PASSWORD"), DefaultPassword);
+    settings->driver = ini->value(DatabaseSection, QStringLiteral("DRIVER"), DefaultDriver);
+    settings->host = ini->value(DatabaseSection, QStringLiteral("HOST"), QString());
+    settings->port = ini->value(DatabaseSection, QStringLiteral("PORT"), QString());
+    settings->user = ini->value(DatabaseSection, QStringLiteral("USER"), QString());
     return true;
 }
 
@@ -72,6 +78,7 @@ QString defaultIniText()
     ini.setValue(SysCard, QStringLiteral("READER"), DefaultReader);
     ini.setValue(DatabaseSection, QStringLiteral("SRC"), DefaultAlias);
     ini.setValue(DatabaseSection, QStringLiteral("PASSWORD"), DefaultPassword);
+    ini.setValue(DatabaseSection, QStringLiteral("DRIVER"), DefaultDriver);
     return ini.text();
 }
 

@@ -16,14 +16,21 @@ struct ConfigurationSettings
     QString cardComm;   // SYSCARD/CARDCOMM
     QString icpwd;      // SYSCARD/ICPWD, given to every issued card
     QString reader;     // SYSCARD/READER, which reader device drives the card layer
+    QString pointId;    // DATABASE/POINTID: this desk's shop number where shops share a database;
+                        // empty: the shop number of the parameter row
 
     bool cardLayerOn() const { return cardType == QLatin1String("IC"); }
 };
 
+// The [DATABASE] keys: which engine, and where its database is.
 struct DatabaseSettings
 {
-    QString alias;
-    QString password;
+    QString alias;    // SRC: the file's name, or the server database's name
+    QString password; // PASSWORD
+    QString driver;   // DRIVER: SQLITE (the default) or PGSQL
+    QString host;     // HOST of the server; empty for the local socket
+    QString port;     // PORT of the server; empty for the default
+    QString user;     // USER on the server
 };
 
 namespace config {

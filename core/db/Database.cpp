@@ -1,5 +1,6 @@
 #include "db/Database.h"
 
+#include "config/Configuration.h"
 #include "db/Schema.h"
 
 #include <QDir>
@@ -137,6 +138,43 @@ bool checkFile(const QString &file, OpenError *error)
     return true;
 }
 
+// The server's own message is the useful part of a refusal (wrong password, unknown database, no
+// server at that address).
+QString serverReason(const QSqlError &e)
+{
+    const QString text = e.databaseText().trimmed();
+    return text.isEmpty() ? e.text() : text;
+}
+
+// Registers a server connection under `connectionName` and opens it.
+bool connectToServer(const ConnectionSettings &settings, const QString &connectionName, QString *error)
+{
+    QSqlDatabase::removeDatabase(connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(driverName(Engine::Postgres), connectionName);
+    if (!db.isValid()) {
+        *error = QStringLiteral("PostgreSQL driver (QPSQL) not available");
+        return false;
+    }
+    db.setDatabaseName(settings.database);
+    db.setHostName(settings.host);
+    if (settings.port > 0)
+        db.setPort(settings.port);
+    db.setUserName(settings.user);
+    db.setPassword(settings.password);
+    // A host that does not answer must not hold the start-up for minutes.
+    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    if (!db.open()) {
+        *error = serverReason(db.lastError());
+        return false;
+    }
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SET client_min_messages TO WARNING"))) {
+        *error = serverReason(q.lastError());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString OpenError::reason() const
@@ -158,6 +196,83 @@ QString OpenError::reason() const
     case OpenFailure::Other: break;
     }
     return QStringLiteral("数据库文件 %1 无法打开").arg(name);
+}
+
+bool connectionFor(const QString &homeFolder, const DatabaseSettings &settings, ConnectionSettings *connection,
+                   QString *error)
+{
+    error->clear();
+    *connection = ConnectionSettings();
+    // The alias names a file in the home folder or a database on the server; a path would open
+    // or create one elsewhere.
+    if (const QString refused = aliasProblem(settings.alias); !refused.isEmpty()) {
+        *error = refused;
+        return false;
+    }
+    const QString driver = settings.driver.trimmed();
+    if (driver.isEmpty() || driver.compare(QLatin1String("SQLITE"), Qt::CaseInsensitive) == 0) {
+        connection->engine = Engine::Sqlite;
+        connection->file = fileForAlias(homeFolder, settings.alias);
+        return true;
+    }
+    if (driver.compare(QLatin1String("PGSQL"), Qt::CaseInsensitive) != 0) {
+        *error = QStringLiteral("配置文件中的数据库类型 DRIVER=“%1”不可用：只能是 SQLITE 或 PGSQL").arg(driver);
+        return false;
+    }
+    connection->engine = Engine::Postgres;
+    connection->database = settings.alias.trimmed().toLower();
+    connection->host = settings.host.trimmed();
+    connection->user = settings.user.trimmed();
+    connection->password = settings.password;
+    const QString port = settings.port.trimmed();
+    if (!port.isEmpty()) {
+        bool ok = false;
+        connection->port = port.toInt(&ok);
+        if (!ok || connection->port < 1 || connection->port > 65535) {
+            *error = QStringLiteral("配置文件中的端口 PORT=“%1”不是端口号").arg(port);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool open(const ConnectionSettings &settings, const QString &connectionName, QString *error)
+{
+    if (settings.engine == Engine::Sqlite)
+        return open(settings.file, connectionName, error);
+    error->clear();
+    bool ok = connectToServer(settings, connectionName, error);
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        ok = ok && schema::ensure(db, error) && schema::verify(db, error);
+        if (!ok && db.isValid())
+            db.close();
+    }
+    if (!ok)
+        QSqlDatabase::removeDatabase(connectionName);
+    return ok;
+}
+
+bool create(const ConnectionSettings &settings, QString *error)
+{
+    if (settings.engine == Engine::Sqlite)
+        return create(settings.file, error);
+    error->clear();
+    const QString name = QStringLiteral("kirn-create");
+    bool ok = connectToServer(settings, name, error);
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (ok && !schema::isEmpty(db, error)) {
+            if (error->isEmpty())
+                *error = QStringLiteral("database %1 already holds tables").arg(settings.database);
+            ok = false;
+        }
+        ok = ok && schema::ensure(db, error) && schema::insertReferenceRows(db, error);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
 }
 
 QString fileForAlias(const QString &homeFolder, const QString &alias)
@@ -237,8 +352,9 @@ bool execBound(QSqlQuery &query, const QString &sql, const QVariantList &values)
 {
     if (!query.prepare(sql))
         return false;
+    // Yes/no columns hold 0 and 1 on either engine; a server refuses a boolean there.
     for (const QVariant &value : values)
-        query.addBindValue(value);
+        query.addBindValue(value.typeId() == QMetaType::Bool ? QVariant(boolValue(value)) : value);
     return query.exec();
 }
 

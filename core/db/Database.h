@@ -1,10 +1,16 @@
 #pragma once
 
+#include "db/Dialect.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+
+namespace kirn {
+struct DatabaseSettings;
+}
 
 namespace kirn::db {
 
@@ -55,10 +61,39 @@ bool open(const QString &file, const QString &connectionName, QString *error);
 // alone; refuses an existing file.
 bool create(const QString &file, QString *error);
 
+// Where a desk's database is: a file of its own, or a database on a PostgreSQL server.
+struct ConnectionSettings
+{
+    Engine engine = Engine::Sqlite;
+    QString file;     // SQLite: the database file
+    QString database; // PostgreSQL: the database name
+    QString host;     // host name, address or socket folder; empty for the local socket
+    int port = 0;     // 0 for the server's default port
+    QString user;
+    QString password;
+};
+
+// The connection a desk's [DATABASE] keys describe. DRIVER (SQLITE when missing or empty, or
+// PGSQL) chooses the engine; the alias names the file "<alias in lower case>.db" in the home
+// folder, or the database "<alias in lower case>" on the server at HOST and PORT, reached as USER
+// with PASSWORD. False with the reason for a DRIVER or PORT that is not understood.
+bool connectionFor(const QString &homeFolder, const DatabaseSettings &settings, ConnectionSettings *connection,
+                   QString *error);
+
+// Opens the database and brings its schema up to date, like `open` above. A file is taken for
+// this process alone; a server database is shared with the other desks. A connection the server
+// refuses fails with the server's reason in `error`.
+bool open(const ConnectionSettings &settings, const QString &connectionName, QString *error);
+
+// Creates the schema and the reference rows: a new file, or an existing empty database on the
+// server. Refuses an existing file or a server database that already holds tables.
+bool create(const ConnectionSettings &settings, QString *error);
+
 // Closes and removes a connection.
 void close(const QString &connectionName);
 
-// Prepares `sql` on the query, binds `values` in order and runs it.
+// Prepares `sql` on the query, binds `values` in order and runs it. A boolean is bound as the 0/1
+// our yes/no columns hold.
 bool execBound(QSqlQuery &query, const QString &sql, const QVariantList &values = {});
 
 // A text as a quoted literal for the places where Qt takes raw SQL (a model's filter), in the

@@ -1,6 +1,7 @@
 #include "db/Schema.h"
 
 #include "db/Database.h"
+#include "db/Dialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -293,20 +294,60 @@ const std::vector<UpgradeStep> &upgradeSteps()
     return steps;
 }
 
-int userVersion(QSqlDatabase &db)
+// Where the schema version lives: SQLite's user_version, or on PostgreSQL a one-row table of
+// our own, created with the first step.
+const char *const ServerVersionTable = "kirn_schema";
+
+bool run(QSqlQuery &q, const QString &sql, QString *error)
 {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
-        return -1;
-    return q.value(0).toInt();
+    if (q.exec(sql))
+        return true;
+    *error = q.lastError().text() + QStringLiteral(" in: ") + sql;
+    return false;
 }
 
-bool hasTables(QSqlDatabase &db)
+bool storeVersion(QSqlDatabase &db, int version, QString *error)
 {
     QSqlQuery q(db);
-    return q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && q.next()
-        && q.value(0).toInt() > 0;
+    if (db::engineOf(db) == db::Engine::Sqlite)
+        return run(q, QStringLiteral("PRAGMA user_version = %1").arg(version), error);
+    const QString table = QLatin1String(ServerVersionTable);
+    return run(q, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (version INTEGER NOT NULL)").arg(table), error)
+        && run(q, QStringLiteral("DELETE FROM %1").arg(table), error)
+        && run(q, QStringLiteral("INSERT INTO %1 (version) VALUES (%2)").arg(table).arg(version), error);
 }
+
+// Tables, views or sequences of anyone, in the database (SQLite) or in the schema the connection
+// works in (PostgreSQL).
+bool holdsObjects(QSqlDatabase &db, bool *holds, QString *error)
+{
+    QSqlQuery q(db);
+    const QString sql = db::engineOf(db) == db::Engine::Sqlite
+        ? QStringLiteral("SELECT count(*) FROM sqlite_master")
+        : QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
+                         " WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'v', 'm', 'S', 'p', 'f')");
+    if (!run(q, sql, error) || !q.next())
+        return false;
+    *holds = q.value(0).toInt() > 0;
+    return true;
+}
+
+// Desks that start together on a new server database must not both create the schema: the
+// first takes this lock for its transaction, the second waits and then finds the step done.
+bool lockSchemaChanges(QSqlDatabase &db, QString *error)
+{
+    if (db::engineOf(db) == db::Engine::Sqlite)
+        return true; // the file is already this connection's alone
+    QSqlQuery q(db);
+    return run(q, QStringLiteral("SELECT pg_advisory_xact_lock(7424242)"), error);
+}
+
+// What PostgreSQL needs beside our tables so that the statements the shop's SQL is written in
+// work there too: iif(condition, then, else) of the reports.
+const char *const ServerSupport[] = {
+    "CREATE OR REPLACE FUNCTION iif(boolean, anycompatible, anycompatible) RETURNS anycompatible"
+    " LANGUAGE sql IMMUTABLE AS 'SELECT CASE WHEN $1 THEN $2 ELSE $3 END'",
+};
 
 } // namespace
 
@@ -315,13 +356,39 @@ int currentVersion()
     return upgradeSteps().back().toVersion;
 }
 
+int storedVersion(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (db::engineOf(db) == db::Engine::Sqlite) {
+        if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+            return -1;
+        return q.value(0).toInt();
+    }
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM information_schema.tables"
+                               " WHERE table_schema = current_schema() AND table_name = '%1'")
+                    .arg(QLatin1String(ServerVersionTable)))
+        || !q.next())
+        return -1;
+    if (q.value(0).toInt() == 0)
+        return 0;
+    if (!q.exec(QStringLiteral("SELECT max(version) FROM %1").arg(QLatin1String(ServerVersionTable))) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+bool isEmpty(QSqlDatabase &db, QString *error)
+{
+    bool holds = true;
+    return holdsObjects(db, &holds, error) && !holds;
+}
+
 bool ensure(QSqlDatabase &db, QString *error, Problem *problem)
 {
     Problem ignored = Problem::None;
     if (!problem)
         problem = &ignored;
     *problem = Problem::Failed;
-    const int version = userVersion(db);
+    const int version = storedVersion(db);
     if (version < 0) {
         *error = db.lastError().text().isEmpty() ? QStringLiteral("database unreadable")
                                                  : db.lastError().text();
@@ -333,11 +400,17 @@ bool ensure(QSqlDatabase &db, QString *error, Problem *problem)
         *problem = Problem::Newer;
         return false;
     }
-    if (version == 0 && hasTables(db)) {
-        *error = QStringLiteral("the file holds tables of another program");
-        *problem = Problem::Foreign;
-        return false;
+    if (version == 0) {
+        bool holds = false;
+        if (!holdsObjects(db, &holds, error))
+            return false;
+        if (holds) {
+            *error = QStringLiteral("the database holds tables of another program");
+            *problem = Problem::Foreign;
+            return false;
+        }
     }
+    const db::Engine engine = db::engineOf(db);
     for (const UpgradeStep &step : upgradeSteps()) {
         if (step.toVersion <= version)
             continue;
@@ -346,15 +419,21 @@ bool ensure(QSqlDatabase &db, QString *error, Problem *problem)
             return false;
         }
         QSqlQuery q(db);
-        for (const QString &sql : step.statements) {
-            if (!q.exec(sql)) {
-                *error = q.lastError().text() + QStringLiteral(" in: ") + sql;
-                db.rollback();
-                return false;
-            }
+        bool ok = lockSchemaChanges(db, error);
+        // Another desk may have taken this step while this one waited for the lock.
+        const int now = ok ? storedVersion(db) : -1;
+        ok = ok && now >= 0;
+        if (ok && now < step.toVersion) {
+            if (engine == db::Engine::Postgres && now == 0)
+                for (const char *sql : ServerSupport)
+                    ok = ok && run(q, QString::fromUtf8(sql), error);
+            for (const QString &sql : step.statements)
+                ok = ok && run(q, db::dialect::schemaStatement(engine, sql), error);
+            ok = ok && storeVersion(db, step.toVersion, error);
         }
-        if (!q.exec(QStringLiteral("PRAGMA user_version = %1").arg(step.toVersion)) || !db.commit()) {
-            *error = db.lastError().text();
+        if (!ok || !db.commit()) {
+            if (ok)
+                *error = db.lastError().text();
             db.rollback();
             return false;
         }
@@ -412,17 +491,18 @@ bool insertReferenceRows(QSqlDatabase &db, QString *error)
         ok = ok && run(QStringLiteral("INSERT INTO PayType (PayTypeID, PayTypeName) SELECT ?, ?"
                                       " WHERE NOT EXISTS (SELECT 1 FROM PayType WHERE PayTypeName = ?)"),
                        {QLatin1String(id), name, name});
+    // Values in a SELECT list have no column type to take on a server, so the parameter row is
+    // inserted with VALUES once it is known to be missing.
+    ok = ok && run(QStringLiteral("SELECT count(*) FROM MyParameter"));
+    const bool parametersMissing = ok && q.next() && q.value(0).toInt() == 0;
     ok = ok
-        && run(QStringLiteral("INSERT INTO MyParameter (PointID, SysShopName, SysShopAddress, SysShopTel,"
-                              " SysPrintTile, SysPrintFootTtile, SysCent) "
-                              "SELECT ?, ?, ?, ?, ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM MyParameter)"),
-               {QStringLiteral("01"), QStringLiteral("美发店"), QString(), QString(),
-                QStringLiteral("收银小票"), QStringLiteral("谢谢惠顾，欢迎再次光临！"), 0})
-        && run(QStringLiteral("INSERT INTO DJBH DEFAULT VALUES"));
-    // The counter row must be the only one.
-    if (ok) {
-        ok = run(QStringLiteral("DELETE FROM DJBH WHERE rowid NOT IN (SELECT min(rowid) FROM DJBH)"));
-    }
+        && (!parametersMissing
+            || run(QStringLiteral("INSERT INTO MyParameter (PointID, SysShopName, SysShopAddress, SysShopTel,"
+                                  " SysPrintTile, SysPrintFootTtile, SysCent) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                   {QStringLiteral("01"), QStringLiteral("美发店"), QString(), QString(),
+                    QStringLiteral("收银小票"), QStringLiteral("谢谢惠顾，欢迎再次光临！"), 0}))
+        // The counter row must be the only one.
+        && run(QStringLiteral("INSERT INTO DJBH (XFLSD) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM DJBH)"));
     if (!ok) {
         *error = q.lastError().text();
         db.rollback();

@@ -6,7 +6,8 @@
 
 namespace kirn::schema {
 
-// Version the code writes; stored in PRAGMA user_version.
+// Version the code writes; stored in SQLite's user_version, or in the table kirn_schema on a
+// PostgreSQL server.
 int currentVersion();
 
 // Why ensure refused a database.
@@ -24,6 +25,13 @@ QStringList objectNames();
 // table or a view over a missing column fails here rather than at the first window that reads
 // it). False with the name and the driver's words.
 bool verify(QSqlDatabase &db, QString *error);
+
+// The version a database holds: 0 for one without our schema, -1 when it cannot be read.
+int storedVersion(QSqlDatabase &db);
+
+// Whether the database (SQLite) or the connection's schema (PostgreSQL) holds no table, view or
+// sequence at all: the only place a new shop is created. False also when it cannot be read.
+bool isEmpty(QSqlDatabase &db, QString *error);
 
 // Writes the rows every installation starts with: the payment types, the one parameter row and
 // the counter row of zeros. Only on a database without them.

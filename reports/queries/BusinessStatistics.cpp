@@ -39,27 +39,27 @@ QString periodText(const QDate &date, ChartPeriod period)
 ReportQuery paidBillFiguresQuery(const DateRange &range)
 {
     return {QStringLiteral("SELECT sum(ConsumeMoney),"
-                           " sum(iif(PayTypeName = ?, ConsumeCash, 0)),"
-                           " sum(iif(PayTypeName = ?, ConsumeMoney, 0)),"
-                           " sum(iif(PayTypeName = ?, ConsumeMoney, 0)),"
+                           " sum(CASE WHEN PayTypeName = ? THEN ConsumeCash ELSE 0 END),"
+                           " sum(CASE WHEN PayTypeName = ? THEN ConsumeMoney ELSE 0 END),"
+                           " sum(CASE WHEN PayTypeName = ? THEN ConsumeMoney ELSE 0 END),"
                            " sum(ConsumeGoodsMoney), sum(ConsumeServerMoney), sum(ConsumeTicket),"
-                           " sum(iif(PayTypeName <> ?, ConsumeMoney, 0))"
+                           " sum(CASE WHEN PayTypeName <> ? THEN ConsumeMoney ELSE 0 END)"
                            " FROM Consume WHERE ConsumeDate BETWEEN ? AND ? AND ConsumePayBoolean = ?"),
             {cashPayment(), cardPayment(), bankCardPayment(), cardPayment(), range.from, range.to, PaidFlag}};
 }
 
 ReportQuery topUpFiguresQuery(const DateRange &range)
 {
-    return {QStringLiteral("SELECT sum(Card_AddReduceMoney), sum(iif(paytype = ?, Card_AddReduceMoney, 0)),"
-                           " sum(iif(paytype = ?, Card_AddReduceMoney, 0))"
+    return {QStringLiteral("SELECT sum(Card_AddReduceMoney), sum(CASE WHEN paytype = ? THEN Card_AddReduceMoney ELSE 0 END),"
+                           " sum(CASE WHEN paytype = ? THEN Card_AddReduceMoney ELSE 0 END)"
                            " FROM Card_AddReduce WHERE Card_AddReduceDate BETWEEN ? AND ?"),
             {cashPayment(), bankCardPayment(), range.from, range.to}};
 }
 
 ReportQuery cardSaleFiguresQuery(const DateRange &range)
 {
-    return {QStringLiteral("SELECT sum(sailcardmoney), sum(iif(paytype = ?, sailcardmoney, 0)),"
-                           " sum(iif(paytype = ?, sailcardmoney, 0))"
+    return {QStringLiteral("SELECT sum(sailcardmoney), sum(CASE WHEN paytype = ? THEN sailcardmoney ELSE 0 END),"
+                           " sum(CASE WHEN paytype = ? THEN sailcardmoney ELSE 0 END)"
                            " FROM vw_sailcardmoney WHERE sailcarddate BETWEEN ? AND ?"),
             {cashPayment(), bankCardPayment(), range.from, range.to}};
 }

@@ -1,8 +1,10 @@
 #include "config/Configuration.h"
 #include "config/IniFile.h"
+#include "db/Database.h"
 #include "text/Gbk.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -85,6 +87,55 @@ private slots:
         QVERIFY(config::readDatabaseSettings(home.path(), &db));
         QCOMPARE(db.alias, QStringLiteral("KIRNhair"));
         QCOMPARE(db.password, QString());
+    }
+
+    // Which database a desk uses, from its [DATABASE] keys.
+    void databaseConnection_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<bool>("understood");
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<QString>("where"); // the file's name, or database@host:port as user
+        QTest::newRow("no keys: the file of the default alias")
+            << "[DATABASE]\r\n" << true << int(db::Engine::Sqlite) << "kirnhair.db";
+        QTest::newRow("empty DRIVER is SQLite")
+            << "[DATABASE]\r\nDRIVER=\r\nSRC=Shop2\r\n" << true << int(db::Engine::Sqlite) << "shop2.db";
+        QTest::newRow("server with every key")
+            << "[DATABASE]\r\nDRIVER=PGSQL\r\nSRC=KIRNhair\r\nHOST=192.168.1.10\r\nPORT=5433\r\nUSER=desk\r\n"
+            << true << int(db::Engine::Postgres) << "kirnhair@192.168.1.10:5433 as desk";
+        QTest::newRow("server, driver in any case, default port and local socket")
+            << "[DATABASE]\r\ndriver=pgsql\r\nSRC=Chain\r\n" << true << int(db::Engine::Postgres) << "chain@:0 as ";
+        QTest::newRow("unknown driver") << "[DATABASE]\r\nDRIVER=ORACLE\r\n" << false << 0 << "";
+        QTest::newRow("port not a number") << "[DATABASE]\r\nDRIVER=PGSQL\r\nPORT=5x\r\n" << false << 0 << "";
+        QTest::newRow("port out of range") << "[DATABASE]\r\nDRIVER=PGSQL\r\nPORT=70000\r\n" << false << 0 << "";
+    }
+    void databaseConnection()
+    {
+        QFETCH(QString, ini);
+        QFETCH(bool, understood);
+        QFETCH(int, engine);
+        QFETCH(QString, where);
+        QTemporaryDir home;
+        writeIni(home.path(), ini + QStringLiteral("PASSWORD=secret\r\nPOINTID= 02 \r\n"));
+        DatabaseSettings settings;
+        QVERIFY(config::readDatabaseSettings(home.path(), &settings));
+        db::ConnectionSettings connection;
+        QString error;
+        QCOMPARE(db::connectionFor(home.path(), settings, &connection, &error), understood);
+        QCOMPARE(error.isEmpty(), understood);
+        // The desk's own shop number is read with the other settings, without blanks.
+        QCOMPARE(config::readConfiguration(home.path()).pointId, QStringLiteral("02"));
+        if (!understood)
+            return;
+        QCOMPARE(int(connection.engine), engine);
+        if (connection.engine == db::Engine::Sqlite) {
+            QCOMPARE(QFileInfo(connection.file).fileName(), where);
+            QCOMPARE(QFileInfo(connection.file).absolutePath(), QFileInfo(home.path()).absoluteFilePath());
+        } else {
+            QCOMPARE(QStringLiteral("%1@%2:%3 as %4").arg(connection.database, connection.host)
+                         .arg(connection.port).arg(connection.user), where);
+            QCOMPARE(connection.password, QStringLiteral("secret"));
+        }
     }
 
     void cardLayerOnlyForExactIc_data()

@@ -106,22 +106,29 @@ class TestDatabase : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { KIRN_REQUIRE_ENGINE(); }
+
     void createsReferenceRows()
     {
         TestEnvironment env;
-        QCOMPARE(env.scalar("SELECT group_concat(PayTypeName, ',') FROM (SELECT PayTypeName FROM PayType ORDER BY PayTypeID)").toString(),
-                 QStringLiteral("现金,卡付,银联"));
+        QStringList payTypes;
+        QSqlQuery names(env.db());
+        QVERIFY(names.exec("SELECT PayTypeName FROM PayType ORDER BY PayTypeID"));
+        while (names.next())
+            payTypes << names.value(0).toString();
+        QCOMPARE(payTypes.join(','), QStringLiteral("现金,卡付,银联"));
         QCOMPARE(env.scalar("SELECT count(*) FROM MyParameter").toInt(), 1);
         QCOMPARE(env.scalar("SELECT count(*) FROM DJBH").toInt(), 1);
         QCOMPARE(env.scalar("SELECT XFLSD + FWXFD + KXSDH + CZDBH + SPJHD + CPTHD FROM DJBH").toInt(), 0);
-        QCOMPARE(env.scalar("PRAGMA user_version").toInt(), schema::currentVersion());
+        QSqlDatabase db = env.db();
+        QCOMPARE(schema::storedVersion(db), schema::currentVersion());
     }
 
     void createRefusesExistingFile()
     {
         TestEnvironment env;
         QString error;
-        QVERIFY(!db::create(env.databaseFile(), &error));
+        QVERIFY(!db::create(env.connectionSettings(), &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(env.scalar("SELECT count(*) FROM PayType").toInt(), 3);
     }
@@ -146,6 +153,7 @@ private slots:
     }
     void openFailures()
     {
+        KIRN_SQLITE_ONLY();
         QFETCH(QByteArray, content);
         QFETCH(bool, exists);
         QTemporaryDir dir;
@@ -295,6 +303,7 @@ private slots:
 
     void olderDatabaseIsUpgradedOnOpen()
     {
+        KIRN_SQLITE_ONLY();
         QTemporaryDir dir;
         const QString file = dir.filePath("kirnhair.db");
         QString error;
@@ -373,6 +382,7 @@ private slots:
 
     void newerDatabaseIsRefusedAndUpgradeIsIdempotent()
     {
+        KIRN_SQLITE_ONLY();
         QTemporaryDir dir;
         const QString file = dir.filePath("kirnhair.db");
         QString error;
@@ -395,6 +405,7 @@ private slots:
 
     void secondConnectionIsRefused()
     {
+        KIRN_SQLITE_ONLY();
         TestEnvironment env;
         QString error;
         QVERIFY(!db::open(env.databaseFile(), "second", &error));
@@ -504,7 +515,7 @@ private slots:
         const QVariant cardOnly = env.scalar("SELECT sum(iif(PayTypeName = '现金', ConsumeCash, 0)) FROM Consume");
         QCOMPARE(cardOnly.toDouble(), 0.0);
         QVERIFY(!cardOnly.isNull());
-        QVERIFY(env.scalar("SELECT sum(iif(PayTypeName = '现金', ConsumeCash, 0)) FROM Consume WHERE 0").isNull());
+        QVERIFY(env.scalar("SELECT sum(iif(PayTypeName = '现金', ConsumeCash, 0)) FROM Consume WHERE 1 = 0").isNull());
         QVERIFY(env.scalar("SELECT sum(xfje) FROM vw_memberconall WHERE cardid = 'none'").isNull());
     }
 
@@ -515,9 +526,9 @@ private slots:
         for (int i = 0; i < birthdays.size(); ++i)
             QVERIFY(env.exec("INSERT INTO Member (MemberID, MemberName, MemberBrithday) VALUES (?, ?, ?)",
                              {QString::number(i), "m", birthdays[i]}));
-        QCOMPARE(env.scalar("SELECT count(*) FROM Member WHERE substr(MemberBrithday, -5) BETWEEN ? AND ?",
+        QCOMPARE(env.scalar("SELECT count(*) FROM Member WHERE substr(MemberBrithday, 6, 5) BETWEEN ? AND ?",
                             {"03-01", "03-31"}).toInt(), 3);
-        QCOMPARE(env.scalar("SELECT count(*) FROM Member WHERE substr(MemberBrithday, -5) BETWEEN ? AND ?",
+        QCOMPARE(env.scalar("SELECT count(*) FROM Member WHERE substr(MemberBrithday, 6, 5) BETWEEN ? AND ?",
                             {"03-31", "03-01"}).toInt(), 0);
     }
 

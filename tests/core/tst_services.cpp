@@ -12,6 +12,8 @@ class TestServices : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { KIRN_REQUIRE_ENGINE(); }
+
     void docNumbers_data()
     {
         QTest::addColumn<qlonglong>("stored");

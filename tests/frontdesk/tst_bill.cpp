@@ -61,6 +61,8 @@ private:
     }
 
 private slots:
+    void initTestCase() { KIRN_REQUIRE_ENGINE(); }
+
     void walkInBillFillsItsColumns()
     {
         TestEnvironment env;
@@ -112,6 +114,28 @@ private slots:
         QCOMPARE(q.value(7).toString(), QStringLiteral("02"));
         QCOMPARE(q.value(8).toString(), QStringLiteral("07"));
         QVERIFY(q.value(9).isNull());
+    }
+
+    // Shops of a chain share one database and its one parameter row: a desk with its own shop
+    // number writes that number on its member bills and on every line, whatever the row says.
+    void deskShopNumberGoesOnBillsAndLines()
+    {
+        TestEnvironment env;
+        env.context().configuration().pointId = QStringLiteral("B2");
+        env.context().reloadParameters();
+        QCOMPARE(env.context().parameters().pointId, QStringLiteral("B2"));
+        std::optional<Bill> member = Bill::openForMember(env.context(), BillMember{QStringLiteral("张三"), {}});
+        std::optional<Bill> walkIn = Bill::openWalkIn(env.context());
+        QVERIFY(member && walkIn);
+        QVERIFY(member->addLine(service("S01", 100)) && walkIn->addLine(service("S02", 50)));
+        QVERIFY(member->saveAll() && walkIn->saveAll());
+        QCOMPARE(env.scalar("SELECT JMSID FROM Consume WHERE ConsumeID = ?", {member->header().consumeId}).toString(),
+                 QStringLiteral("B2"));
+        QCOMPARE(env.scalar("SELECT count(*) FROM ServerConsume WHERE JMSID = 'B2'").toInt(), 2);
+        // Without a number of its own the desk takes the shop's.
+        env.context().configuration().pointId.clear();
+        env.context().reloadParameters();
+        QCOMPARE(env.context().parameters().pointId, QStringLiteral("01"));
     }
 
     void noBillWithoutNumber()
@@ -341,7 +365,7 @@ private slots:
         TestEnvironment env;
         std::optional<Bill> bill = openBill(env, true);
         QVERIFY(bill->addLine(service("S01", 100)));
-        QVERIFY(env.exec("CREATE TRIGGER refuse BEFORE UPDATE ON Consume BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        QVERIFY(env.refuseWrites("UPDATE", "Consume"));
         bool done = true;
         if (operation == "add")
             done = bill->addLine(service("S02", 50));
@@ -359,7 +383,7 @@ private slots:
         QCOMPARE(env.prompter.lastText().section(QLatin1Char('\n'), 0, 0), message);
         QCOMPARE(storedMoney(env, bill->header().consumeId), 100.0);
         // Lines and totals still agree in memory; the next save brings the database along.
-        QVERIFY(env.exec("DROP TRIGGER refuse"));
+        QVERIFY(env.allowWrites());
         QVERIFY(bill->saveAll());
         verifyInvariant(env, *bill);
     }
@@ -403,25 +427,24 @@ private slots:
 
     void failedSaveKeepsLinesCached_data()
     {
+        // Either a statement that makes the save fail, or the table and write the database refuses.
         QTest::addColumn<QString>("block");
         QTest::addColumn<QString>("unblock");
+        QTest::addColumn<QString>("refusedEvent");
+        QTest::addColumn<QString>("refusedTable");
         QTest::newRow("duplicate line number")
             << "INSERT INTO ServerConsume (ServerconsumeID, ConsumeID) VALUES ('FW00000003', 'ZD99999999')"
-            << "DELETE FROM ServerConsume WHERE ConsumeID = 'ZD99999999'";
-        QTest::newRow("line update refused")
-            << "CREATE TRIGGER refuse BEFORE UPDATE ON ServerConsume BEGIN SELECT RAISE(ABORT, 'refused'); END"
-            << "DROP TRIGGER refuse";
-        QTest::newRow("line delete refused")
-            << "CREATE TRIGGER refuse BEFORE DELETE ON ServerConsume BEGIN SELECT RAISE(ABORT, 'refused'); END"
-            << "DROP TRIGGER refuse";
-        QTest::newRow("header refused")
-            << "CREATE TRIGGER refuse BEFORE UPDATE ON Consume BEGIN SELECT RAISE(ABORT, 'refused'); END"
-            << "DROP TRIGGER refuse";
+            << "DELETE FROM ServerConsume WHERE ConsumeID = 'ZD99999999'" << QString() << QString();
+        QTest::newRow("line update refused") << QString() << QString() << "UPDATE" << "ServerConsume";
+        QTest::newRow("line delete refused") << QString() << QString() << "DELETE" << "ServerConsume";
+        QTest::newRow("header refused") << QString() << QString() << "UPDATE" << "Consume";
     }
     void failedSaveKeepsLinesCached()
     {
         QFETCH(QString, block);
         QFETCH(QString, unblock);
+        QFETCH(QString, refusedEvent);
+        QFETCH(QString, refusedTable);
         TestEnvironment env;
         std::optional<Bill> bill = openBill(env, true);
         QVERIFY(bill->addLine(service("S01", 100)));
@@ -434,7 +457,7 @@ private slots:
         const QString id = bill->header().consumeId;
         const QList<BillLine> cached = bill->lines();
 
-        QVERIFY(env.exec(block));
+        QVERIFY(refusedEvent.isEmpty() ? env.exec(block) : env.refuseWrites(refusedEvent, refusedTable));
         QVERIFY(!bill->saveAll());
         QCOMPARE(env.prompter.messages.size(), 1);
         QVERIFY(bill->hasUnwrittenLines());
@@ -444,7 +467,7 @@ private slots:
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM ServerConsume WHERE ServerID = 'S02'").toInt(), 1);
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM ServerConsume WHERE ServerID = 'S03'").toInt(), 0);
 
-        QVERIFY(env.exec(unblock));
+        QVERIFY(refusedEvent.isEmpty() ? env.exec(unblock) : env.allowWrites());
         QVERIFY(bill->saveAll());
         QVERIFY(!bill->hasUnwrittenLines());
         std::optional<Bill> stored = Bill::load(env.context(), id);
@@ -566,8 +589,7 @@ private slots:
         std::optional<Bill> bill = openBill(env, false, 100);
         QVERIFY(bill->addLine(service("S01", 100)));
         if (!extraFails)
-            QVERIFY(env.exec("CREATE TRIGGER refuse BEFORE UPDATE ON Consume WHEN NEW.ConsumePayBoolean = 1"
-                             " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+            QVERIFY(env.refuseWrites("UPDATE", "Consume", "NEW.ConsumePayBoolean = 1"));
         const auto member = [extraFails](QSqlDatabase &, QString *error) {
             if (extraFails)
                 *error = QStringLiteral("member row refused");

@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "db/Database.h"
+#include "db/TableModel.h"
 #include "ui/recordwindow/ChildActivation.h"
 #include "ui/recordwindow/EnterMovesFocus.h"
 #include "ui/recordwindow/FieldEditors.h"
@@ -52,7 +53,7 @@ RecordWindow::RecordWindow(AppContext &context, const QString &table, const QStr
                            QWidget *parent)
     : QWidget(parent)
     , m_context(context)
-    , m_model(new QSqlTableModel(this, context.database()))
+    , m_model(new db::TableModel(this, context.database()))
     , m_mapper(new QDataWidgetMapper(this))
     , m_grid(new DataGrid(this))
     , m_toolBar(new FunctionKeyBar(this))

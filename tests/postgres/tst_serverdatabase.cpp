@@ -1,0 +1,229 @@
+#include "TestEnvironment.h"
+#include "app/HomeFolder.h"
+#include "app/Startup.h"
+#include "config/Configuration.h"
+#include "config/IniFile.h"
+#include "db/Database.h"
+#include "db/Schema.h"
+#include "login/OperatorLogin.h"
+#include "login/Tfmlogin.h"
+#include "mainwindow/TFmMain.h"
+#include "mainwindow/WindowRegistry.h"
+#include "services/SharedServices.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace kirn;
+using kirn::test::TestEnvironment;
+
+namespace {
+
+Startup::LoginRunner typing(const QString &name, const QString &password)
+{
+    return [name, password](Tfmlogin &login) {
+        login.findChild<QComboBox *>("cmbname")->setEditText(name);
+        login.findChild<QLineEdit *>("edtpwd")->setText(password);
+        login.findChild<QPushButton *>("btok")->click();
+        return login.result() == QDialog::Accepted;
+    };
+}
+
+// Writes the [DATABASE] keys of a desk that works on `s` into the home's kirn.ini.
+void pointDeskAt(const QString &home, const db::ConnectionSettings &s, const QString &pointId = QString())
+{
+    auto ini = IniFile::load(config::iniPath(home));
+    QVERIFY(ini);
+    ini->setValue("DATABASE", "DRIVER", "PGSQL");
+    ini->setValue("DATABASE", "SRC", s.database);
+    ini->setValue("DATABASE", "HOST", s.host);
+    ini->setValue("DATABASE", "PORT", s.port > 0 ? QString::number(s.port) : QString());
+    ini->setValue("DATABASE", "USER", s.user);
+    ini->setValue("DATABASE", "PASSWORD", s.password);
+    if (!pointId.isEmpty())
+        ini->setValue("DATABASE", "POINTID", pointId);
+    QVERIFY(ini->save(config::iniPath(home)));
+}
+
+// A database on the test server for one test, dropped when the test ends.
+struct ServerDatabase
+{
+    ServerDatabase() : name(TestEnvironment::createServerDatabase()) {}
+    ~ServerDatabase() { TestEnvironment::dropServerDatabase(name); }
+    db::ConnectionSettings settings() const { return TestEnvironment::serverSettings(name); }
+    QString name;
+};
+
+} // namespace
+
+class TestServerDatabase : public QObject
+{
+    Q_OBJECT
+
+    WindowRegistry registry;
+
+private slots:
+    void initTestCase()
+    {
+        if (TestEnvironment::engine() != db::Engine::Postgres)
+            QSKIP("runs on the PostgreSQL test server only (ctest entry tst_serverdatabase_pgsql)");
+        KIRN_REQUIRE_ENGINE();
+        QStandardPaths::setTestModeEnabled(true);
+        qputenv("XDG_DATA_DIRS", QDir::temp().filePath(QStringLiteral("kirn-no-system-data")).toUtf8());
+    }
+
+    // What the desk's operator sees: the start-up's connection message and, below it, the
+    // server's own reason, and the program ends without a crash.
+    void refusedConnectionGivesTheServersReason_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("wrong password") << "PASSWORD" << "not-the-password" << "password authentication failed";
+        QTest::newRow("unknown user") << "USER" << "nobody_here" << "nobody_here";
+        QTest::newRow("no such database") << "SRC" << "no_such_shop" << "does not exist";
+        QTest::newRow("no server there") << "HOST" << "/nonexistent-socket-folder" << "/nonexistent-socket-folder";
+        QTest::newRow("port not a number") << "PORT" << "54x" << "PORT=54x";
+        QTest::newRow("unknown engine") << "DRIVER" << "ORACLE" << "DRIVER=ORACLE";
+    }
+    void refusedConnectionGivesTheServersReason()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, reason);
+        ServerDatabase database;
+        TestEnvironment env(false);
+        pointDeskAt(env.home(), database.settings());
+        auto ini = IniFile::load(config::iniPath(env.home()));
+        ini->setValue("DATABASE", key, value);
+        QVERIFY(ini->save(config::iniPath(env.home())));
+
+        Startup startup(env.context(), registry, "/opt/kirn/kirn");
+        int code = -1;
+        QVERIFY(!startup.run(typing("admin", OperatorLogin::administratorPassword()), &code));
+        QCOMPARE(code, Startup::ExitDatabase);
+        QCOMPARE(env.prompter.messages.size(), 1);
+        const QStringList lines = env.prompter.lastText().split('\n');
+        QCOMPARE(lines.value(0), QStringLiteral("数据库联接出错！系统没有被正确的安装！"));
+        QVERIFY2(lines.size() >= 2 && lines.mid(1).join('\n').contains(reason, Qt::CaseInsensitive),
+                 qPrintable(env.prompter.lastText()));
+        QVERIFY(!QSqlDatabase::contains(env.context().connectionName()));
+    }
+
+    // kirn --init on an empty server database: schema, views, reference rows and the demo shop;
+    // a second --init is refused and leaves the shop as it is.
+    void initCreatesTheShopOnAnEmptyServerDatabase()
+    {
+        ServerDatabase database;
+        QTemporaryDir home;
+        QString error;
+        QVERIFY2(home::initialise(home.path(), false, QDate(2026, 12, 12), &error), qPrintable(error)); // kirn.ini
+        QVERIFY(QFile::remove(db::fileForAlias(home.path(), "KIRNhair")));
+        pointDeskAt(home.path(), database.settings());
+        QVERIFY2(home::initialise(home.path(), true, QDate(2026, 12, 12), &error), qPrintable(error));
+        QVERIFY(!QFile::exists(db::fileForAlias(home.path(), "KIRNhair")));
+
+        QVERIFY2(db::open(database.settings(), "shop", &error), qPrintable(error));
+        {
+            QSqlDatabase shop = QSqlDatabase::database("shop");
+            QCOMPARE(schema::storedVersion(shop), schema::currentVersion());
+            QSqlQuery q(shop);
+            QVERIFY(q.exec("SELECT count(*) FROM Member") && q.next());
+            const int members = q.value(0).toInt();
+            QVERIFY(members > 0);
+            // The demo balances are what the movements add up to, on the server as in a file.
+            QVERIFY(q.exec("SELECT count(*) FROM Member m WHERE abs(m.MemberRemainSuM - COALESCE((SELECT sum(xfje)"
+                           " FROM vw_memberconall v WHERE v.cardid = m.MemberCardID), 0)) > 0.001")
+                    && q.next());
+            QCOMPARE(q.value(0).toInt(), 0);
+            QVERIFY(q.exec("SELECT sum(iif(paytypename = '现金', consumecash, 0)) FROM consume") && q.next());
+            QVERIFY(q.value(0).toDouble() > 0);
+        }
+        db::close("shop");
+        QVERIFY(!home::initialise(home.path(), false, QDate(2026, 12, 12), &error));
+        QVERIFY2(error.contains("already holds tables"), qPrintable(error));
+    }
+
+    void databaseOfAnotherProgramIsRefused()
+    {
+        QString error;
+        ServerDatabase other;
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase("QPSQL", "raw");
+            const db::ConnectionSettings s = other.settings();
+            raw.setDatabaseName(s.database);
+            raw.setHostName(s.host);
+            raw.setPort(s.port);
+            raw.setUserName(s.user);
+            raw.setPassword(s.password);
+            QVERIFY(raw.open());
+            QVERIFY(QSqlQuery(raw).exec("CREATE TABLE accounts (id integer)"));
+            raw.close();
+        }
+        QSqlDatabase::removeDatabase("raw");
+        QVERIFY(!db::open(other.settings(), "probe", &error));
+        QVERIFY2(error.contains("another program"), qPrintable(error));
+        QVERIFY(!db::create(other.settings(), &error));
+        QVERIFY(!QSqlDatabase::contains("probe"));
+    }
+
+    void olderSchemaIsUpgradedAndNewerRefused()
+    {
+        TestEnvironment env;
+        QVERIFY(env.exec("DROP INDEX ix_consume_unpaid"));
+        QVERIFY(env.exec("CREATE INDEX ix_consume_paid ON Consume (ConsumePayBoolean)"));
+        QVERIFY(env.exec("UPDATE kirn_schema SET version = 1"));
+        QString error;
+        QVERIFY2(db::open(env.connectionSettings(), "second desk", &error), qPrintable(error));
+        {
+            QSqlDatabase second = QSqlDatabase::database("second desk");
+            QCOMPARE(schema::storedVersion(second), schema::currentVersion());
+        }
+        db::close("second desk");
+        QCOMPARE(env.scalar("SELECT count(*) FROM pg_indexes WHERE indexname = 'ix_consume_unpaid'").toInt(), 1);
+        QCOMPARE(env.scalar("SELECT count(*) FROM pg_indexes WHERE indexname = 'ix_consume_paid'").toInt(), 0);
+
+        QVERIFY(env.exec("UPDATE kirn_schema SET version = ?", {schema::currentVersion() + 1}));
+        QVERIFY(!db::open(env.connectionSettings(), "old program", &error));
+        QVERIFY(error.contains("newer"));
+    }
+
+    // Two copies of the program on one server database at once: both start and log in, and the
+    // numbers they draw never meet.
+    void twoDesksStartAndWorkAtOnce()
+    {
+        TestEnvironment first;
+        TestEnvironment second(false);
+        pointDeskAt(second.home(), first.connectionSettings(), QStringLiteral("B2"));
+        Startup startup(second.context(), registry, "/opt/kirn/kirn");
+        int code = -1;
+        std::unique_ptr<TFmMain> window = startup.run(typing("admin", OperatorLogin::administratorPassword()), &code);
+        QVERIFY2(window, qPrintable(second.prompter.lastText()));
+        // The second desk works under its own shop number, the first under the shared one.
+        QCOMPARE(second.context().parameters().pointId, QStringLiteral("B2"));
+        QCOMPARE(first.context().parameters().pointId, QStringLiteral("01"));
+
+        QSet<QString> numbers;
+        for (int i = 0; i < 50; ++i) {
+            numbers << first.context().nextDocumentId(DocCounter::XFLSD);
+            numbers << second.context().nextDocumentId(DocCounter::XFLSD);
+        }
+        QCOMPARE(numbers.size(), 100);
+        QVERIFY(numbers.contains("ZD00000100"));
+        // What one desk writes, the other reads.
+        QVERIFY(first.exec("INSERT INTO Member (MemberID, MemberName, MemberCardID) VALUES ('C1', '王丽', 'C1')"));
+        QSqlQuery q(second.db());
+        QVERIFY(q.exec("SELECT MemberName FROM Member WHERE MemberCardID = 'C1'") && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("王丽"));
+        window.reset();
+    }
+};
+
+QTEST_MAIN(TestServerDatabase)
+#include "tst_serverdatabase.moc"
