@@ -124,7 +124,7 @@ std::optional<QString> CardTopUp::topUp(const TopUpMember &found, const TopUpFor
         return std::nullopt;
     }
     // The member as he is now: another window may have changed him since "确定".
-    const auto current = m_repository.usableMember(found.cardId, &error);
+    const auto current = m_repository.lockUsableMember(found.cardId, &error);
     if (!current) {
         databaseError(TopUpFailed, error);
         return std::nullopt;

@@ -44,6 +44,13 @@ std::optional<std::optional<TopUpMember>> TopUpRepository::usableMember(const QS
     return member(QStringLiteral("WHERE MemberCardID = ? AND MemberUseState = 1 ORDER BY MemberID"), card, error);
 }
 
+std::optional<std::optional<TopUpMember>> TopUpRepository::lockUsableMember(const QString &card, QString *error) const
+{
+    return member(QStringLiteral("WHERE MemberCardID = ? AND MemberUseState = 1 ORDER BY MemberID")
+                      + db::dialect::forUpdate(m_db),
+                  card, error);
+}
+
 std::optional<std::optional<TopUpMember>> TopUpRepository::memberOfCard(const QString &card, QString *error) const
 {
     return member(QStringLiteral("WHERE MemberCardID = ? ORDER BY MemberID"), card, error);

@@ -52,6 +52,9 @@ public:
     // The member carrying the card number and able to use it; an empty optional inside when
     // there is none. Nothing when the query fails.
     std::optional<std::optional<TopUpMember>> usableMember(const QString &card, QString *error) const;
+    // The same inside a top-up's transaction, the member row locked until it ends: a desk paying
+    // or topping up the same member at the same moment waits and then sees this top-up's balance.
+    std::optional<std::optional<TopUpMember>> lockUsableMember(const QString &card, QString *error) const;
     // The member carrying the card number, in any state.
     std::optional<std::optional<TopUpMember>> memberOfCard(const QString &card, QString *error) const;
 

@@ -57,9 +57,11 @@ bool AdministratorAccount::setPassword(const QString &password, bool shownOnLogi
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), SaltBytes / 4);
     QSqlQuery q(m_db);
     if (!db::execBound(q,
-                       QStringLiteral("INSERT OR REPLACE INTO AdminAccount"
+                       QStringLiteral("INSERT INTO AdminAccount"
                                       " (AccountID, PasswordSalt, PasswordHash, Iterations, ShownPassword)"
-                                      " VALUES (1, ?, ?, ?, ?)"),
+                                      " VALUES (1, ?, ?, ?, ?) ON CONFLICT (AccountID) DO UPDATE SET"
+                                      " PasswordSalt = excluded.PasswordSalt, PasswordHash = excluded.PasswordHash,"
+                                      " Iterations = excluded.Iterations, ShownPassword = excluded.ShownPassword"),
                        {QString::fromLatin1(salt.toHex()), QString::fromLatin1(derive(password, salt, Iterations).toHex()),
                         Iterations, shownOnLogin ? QVariant(password) : QVariant(QMetaType::fromType<QString>())})) {
         *error = q.lastError().text();
@@ -105,9 +107,11 @@ bool storeAdministratorPassword(const QString &homeFolder, const QString &passwo
         *error = QStringLiteral("no kirn.ini in %1").arg(homeFolder);
         return false;
     }
-    const QString file = db::fileForAlias(homeFolder, settings.alias);
+    db::ConnectionSettings where;
+    if (!db::connectionFor(homeFolder, settings, &where, error))
+        return false;
     const QString connection = QStringLiteral("kirn-admin-password");
-    bool ok = db::open(file, connection, error);
+    bool ok = db::open(where, connection, error);
     if (ok)
         ok = AdministratorAccount(QSqlDatabase::database(connection, false)).setPassword(password, shownOnLogin, error);
     db::close(connection);

@@ -107,7 +107,9 @@ bool MemberRepository::refreshFromMovements(const QString &memberId, const QStri
     const double service = money::roundToCent(q.value(0).toDouble());
     const double goods = money::roundToCent(q.value(1).toDouble());
     const double all = money::roundToCent(q.value(2).toDouble());
-    if (!db::execBound(q, QStringLiteral("SELECT %1 FROM Member WHERE MemberID = ?").arg(FigureColumns), {memberId})
+    if (!db::execBound(q, QStringLiteral("SELECT %1 FROM Member WHERE MemberID = ?%2")
+                              .arg(FigureColumns, db::dialect::forUpdate(db)),
+                       {memberId})
         || !q.next())
         return fail();
     MemberFigures f = figuresAt(q, 0);
@@ -139,7 +141,11 @@ double MemberRepository::lowBalanceThreshold(const QString &card) const
 std::optional<MemberFigures> MemberRepository::readFigures(QSqlDatabase &db, const QString &memberId, QString *error)
 {
     QSqlQuery q(db);
-    if (!db::execBound(q, QStringLiteral("SELECT %1 FROM Member WHERE MemberID = ?").arg(FigureColumns), {memberId})) {
+    // Read inside the payment's transaction and locked until it ends: a second desk paying for the
+    // same member waits and then reads the figures this payment leaves.
+    if (!db::execBound(q, QStringLiteral("SELECT %1 FROM Member WHERE MemberID = ?%2")
+                              .arg(FigureColumns, db::dialect::forUpdate(db)),
+                       {memberId})) {
         failWith(q, error);
         return std::nullopt;
     }

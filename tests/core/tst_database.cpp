@@ -201,6 +201,7 @@ private slots:
     }
     void openFailuresNameTheirCause()
     {
+        KIRN_SQLITE_ONLY();
         QFETCH(QString, kind);
         QFETCH(int, failure);
         QFETCH(QString, reason);
@@ -297,8 +298,12 @@ private slots:
             QVERIFY2(names.contains(QLatin1String(name)), name);
         QVERIFY(names.filter(QStringLiteral("ix_")).isEmpty());
         TestEnvironment env;
-        QCOMPARE(env.scalar("SELECT count(*) FROM sqlite_master WHERE type IN ('table', 'view')"
-                            " AND name NOT LIKE 'sqlite_%'").toInt(), names.size());
+        const QString objects = TestEnvironment::engine() == db::Engine::Sqlite
+            ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table', 'view')"
+                             " AND name NOT LIKE 'sqlite_%'")
+            : QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema()"
+                             " AND table_name <> 'kirn_schema'");
+        QCOMPARE(env.scalar(objects).toInt(), names.size());
     }
 
     void olderDatabaseIsUpgradedOnOpen()

@@ -5,7 +5,6 @@
 #include "config/IniFile.h"
 #include "db/Database.h"
 #include "db/Schema.h"
-#include "login/OperatorLogin.h"
 #include "login/Tfmlogin.h"
 #include "mainwindow/TFmMain.h"
 #include "mainwindow/WindowRegistry.h"
@@ -89,8 +88,8 @@ private slots:
         QTest::newRow("unknown user") << "USER" << "nobody_here" << "nobody_here";
         QTest::newRow("no such database") << "SRC" << "no_such_shop" << "does not exist";
         QTest::newRow("no server there") << "HOST" << "/nonexistent-socket-folder" << "/nonexistent-socket-folder";
-        QTest::newRow("port not a number") << "PORT" << "54x" << "PORT=54x";
-        QTest::newRow("unknown engine") << "DRIVER" << "ORACLE" << "DRIVER=ORACLE";
+        QTest::newRow("port not a number") << "PORT" << "54x" << "PORT=“54x”";
+        QTest::newRow("unknown engine") << "DRIVER" << "ORACLE" << "DRIVER=“ORACLE”";
     }
     void refusedConnectionGivesTheServersReason()
     {
@@ -106,7 +105,7 @@ private slots:
 
         Startup startup(env.context(), registry, "/opt/kirn/kirn");
         int code = -1;
-        QVERIFY(!startup.run(typing("admin", OperatorLogin::administratorPassword()), &code));
+        QVERIFY(!startup.run(typing("admin", "0000"), &code));
         QCOMPARE(code, Startup::ExitDatabase);
         QCOMPARE(env.prompter.messages.size(), 1);
         const QStringList lines = env.prompter.lastText().split('\n');
@@ -176,9 +175,15 @@ private slots:
     void olderSchemaIsUpgradedAndNewerRefused()
     {
         TestEnvironment env;
-        QVERIFY(env.exec("DROP INDEX ix_consume_unpaid"));
-        QVERIFY(env.exec("CREATE INDEX ix_consume_paid ON Consume (ConsumePayBoolean)"));
-        QVERIFY(env.exec("UPDATE kirn_schema SET version = 1"));
+        // Back to the first version's shape, every later step undone, with a paid member bill
+        // that the last step ties to its member's card.
+        for (const char *sql : {"DROP INDEX ix_consume_membercard", "ALTER TABLE Consume DROP COLUMN MemberCardNo",
+                                "DROP TABLE AdminAccount", "ALTER TABLE MyParameter DROP COLUMN SysMemo1",
+                                "DROP INDEX ix_consume_unpaid", "CREATE INDEX ix_consume_paid ON Consume (ConsumePayBoolean)",
+                                "UPDATE kirn_schema SET version = 1"})
+            QVERIFY2(env.exec(sql), sql);
+        QVERIFY(env.exec("INSERT INTO Consume (ConsumeID, CardID, ConsumeName, ConsumePayBoolean, nourseup, doctorup)"
+                         " VALUES ('ZD00000001', 'C9', '王丽', 1, 0, 0)"));
         QString error;
         QVERIFY2(db::open(env.connectionSettings(), "second desk", &error), qPrintable(error));
         {
@@ -188,6 +193,9 @@ private slots:
         db::close("second desk");
         QCOMPARE(env.scalar("SELECT count(*) FROM pg_indexes WHERE indexname = 'ix_consume_unpaid'").toInt(), 1);
         QCOMPARE(env.scalar("SELECT count(*) FROM pg_indexes WHERE indexname = 'ix_consume_paid'").toInt(), 0);
+        QCOMPARE(env.scalar("SELECT MemberCardNo FROM Consume WHERE ConsumeID = 'ZD00000001'").toString(),
+                 QStringLiteral("C9"));
+        QCOMPARE(env.scalar("SELECT count(*) FROM AdminAccount").toInt(), 0);
 
         QVERIFY(env.exec("UPDATE kirn_schema SET version = ?", {schema::currentVersion() + 1}));
         QVERIFY(!db::open(env.connectionSettings(), "old program", &error));
@@ -199,11 +207,12 @@ private slots:
     void twoDesksStartAndWorkAtOnce()
     {
         TestEnvironment first;
+        const QString password = first.enableAdministrator();
         TestEnvironment second(false);
         pointDeskAt(second.home(), first.connectionSettings(), QStringLiteral("B2"));
         Startup startup(second.context(), registry, "/opt/kirn/kirn");
         int code = -1;
-        std::unique_ptr<TFmMain> window = startup.run(typing("admin", OperatorLogin::administratorPassword()), &code);
+        std::unique_ptr<TFmMain> window = startup.run(typing("admin", password), &code);
         QVERIFY2(window, qPrintable(second.prompter.lastText()));
         // The second desk works under its own shop number, the first under the shared one.
         QCOMPARE(second.context().parameters().pointId, QStringLiteral("B2"));
