@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "windows/TopUpRepository.h"
 #include "app/HomeFolder.h"
 #include "app/Startup.h"
 #include "config/Configuration.h"
@@ -7,6 +8,7 @@
 #include "db/Schema.h"
 #include "login/Tfmlogin.h"
 #include "mainwindow/TFmMain.h"
+#include "member/MemberRepository.h"
 #include "mainwindow/WindowRegistry.h"
 #include "services/SharedServices.h"
 
@@ -200,6 +202,57 @@ private slots:
         QVERIFY(env.exec("UPDATE kirn_schema SET version = ?", {schema::currentVersion() + 1}));
         QVERIFY(!db::open(env.connectionSettings(), "old program", &error));
         QVERIFY(error.contains("newer"));
+    }
+
+    // Two desks changing one member: while a payment holds the member row, the other desk's
+    // payment or top-up cannot read it; once the payment commits, it reads what the payment left.
+    void memberRowIsLockedWhileAPaymentChangesIt_data()
+    {
+        QTest::addColumn<bool>("topUp");
+        QTest::newRow("second desk pays") << false;
+        QTest::newRow("second desk tops up") << true;
+    }
+    void memberRowIsLockedWhileAPaymentChangesIt()
+    {
+        QFETCH(bool, topUp);
+        TestEnvironment first;
+        QVERIFY(first.exec("INSERT INTO Member (MemberID, MemberName, MemberCardID, MemberRemainSuM, MemberUseState)"
+                           " VALUES ('C1', '王丽', 'C1', 100, 1)"));
+        QString error;
+        QVERIFY2(db::open(first.connectionSettings(), "desk2", &error), qPrintable(error));
+        {
+            QSqlDatabase desk1 = first.db();
+            QSqlDatabase desk2 = QSqlDatabase::database("desk2");
+            const auto secondDeskBalance = [&]() -> std::optional<double> {
+                if (topUp) {
+                    const auto member = cards::TopUpRepository(desk2).lockUsableMember("C1", &error);
+                    return member && member->has_value() ? std::optional<double>((*member)->balance) : std::nullopt;
+                }
+                const auto figures = frontdesk::MemberRepository::readFigures(desk2, "C1", &error);
+                return figures ? std::optional<double>(figures->remainSum) : std::nullopt;
+            };
+            QVERIFY(desk1.transaction());
+            std::optional<frontdesk::MemberFigures> figures = frontdesk::MemberRepository::readFigures(desk1, "C1", &error);
+            QVERIFY(figures);
+            QCOMPARE(figures->remainSum, 100.0);
+            figures->remainSum = 60;
+            QVERIFY(frontdesk::MemberRepository::writeFigures(desk1, "C1", *figures, &error));
+
+            // The second desk waits for the row; here it gives up after a moment.
+            QVERIFY(QSqlQuery(desk2).exec("SET lock_timeout = '300ms'"));
+            QVERIFY(desk2.transaction());
+            QVERIFY(!secondDeskBalance());
+            QVERIFY2(error.contains("lock"), qPrintable(error));
+            QVERIFY(desk2.rollback());
+
+            QVERIFY(desk1.commit());
+            QVERIFY(desk2.transaction());
+            const std::optional<double> seen = secondDeskBalance();
+            QVERIFY2(seen, qPrintable(error));
+            QCOMPARE(*seen, 60.0);
+            QVERIFY(desk2.rollback());
+        }
+        db::close("desk2");
     }
 
     // Two copies of the program on one server database at once: both start and log in, and the
