@@ -18,5 +18,7 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export KIRN_CRASH_STRIDE="${KIRN_CRASH_STRIDE:-4}"
 # The card layer's suite over pcscd runs the same code as tst_cardlayer and mostly waits on the
 # daemon; the release pass runs it.
-(cd "$asan_dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2 -E '^tst_cardlayer_pcsc$')
+# The PostgreSQL runs (label postgres) repeat suites this pass already runs on SQLite, and the
+# concurrency test mostly waits on the server; the release pass runs them.
+(cd "$asan_dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2 -E '^tst_cardlayer_pcsc$' -LE postgres)
 echo "test-sanitizers.sh: sanitizer pass took $(( $(date +%s) - started )) s"

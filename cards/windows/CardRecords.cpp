@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "cardlayer/CardLayer.h"
 #include "db/Database.h"
+#include "db/Dialect.h"
 #include "text/Money.h"
 
 #include <QSqlError>
@@ -80,12 +81,25 @@ std::optional<double> balanceOfRecord(const QSqlDatabase &db, const QString &car
     return money::roundToCent(q.value(0).toDouble());
 }
 
+bool lockMemberOfCard(const QSqlDatabase &db, const QString &card, QString *error)
+{
+    QSqlQuery q(db);
+    return db::execBound(q, QStringLiteral("SELECT MemberID FROM Member WHERE MemberCardID = ?") + db::dialect::forUpdate(db),
+                         {card})
+        || failed(q, error);
+}
+
 std::optional<double> storeBalanceOfRecord(const QSqlDatabase &db, const QString &card, QString *error)
 {
+    // The member row first: a desk moving money on the same member meanwhile has committed its
+    // movement before the sum below is taken, or waits for this transaction, so the balance
+    // written is never one movement short.
+    if (!lockMemberOfCard(db, card, error))
+        return std::nullopt;
+    QSqlQuery q(db);
     const std::optional<double> balance = balanceOfRecord(db, card, error);
     if (!balance)
         return std::nullopt;
-    QSqlQuery q(db);
     if (!db::execBound(q, QStringLiteral("UPDATE Member SET MemberRemainSuM = ? WHERE MemberCardID = ?"),
                        {*balance, card})) {
         failed(q, error);

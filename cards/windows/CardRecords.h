@@ -50,8 +50,13 @@ std::optional<bool> numberTaken(const QSqlDatabase &db, const QString &number, Q
 // (0 for a card without movements). Nothing when the query fails.
 std::optional<double> balanceOfRecord(const QSqlDatabase &db, const QString &card, QString *error);
 
+// Locks the member row of the card until the caller's transaction ends, so that a desk moving
+// money on the same member waits for it (on a server; one SQLite writer needs no lock).
+bool lockMemberOfCard(const QSqlDatabase &db, const QString &card, QString *error);
+
 // Stores the balance of record in the member row of the card; the balance, or nothing when a
-// statement fails.
+// statement fails. Runs inside the caller's transaction: the member row stays locked until it
+// ends (on a server; one SQLite writer needs no lock).
 std::optional<double> storeBalanceOfRecord(const QSqlDatabase &db, const QString &card, QString *error);
 
 // The payment type names of table PayType, in code order.

@@ -43,9 +43,13 @@ CardReplacement::Result CardReplacement::failed(const QString &reason)
 std::optional<OldCard> CardReplacement::takeOldCard(const members::PickedMember &picked)
 {
     QString error;
-    const std::optional<double> balance = records::storeBalanceOfRecord(m_context.database(), picked.cardNumber, &error);
-    if (!balance) {
-        m_context.prompter().error(texts::withReason(texts::queryFailed(), error));
+    ScopedTransaction transaction(m_context.database());
+    const std::optional<double> balance = transaction.started()
+        ? records::storeBalanceOfRecord(m_context.database(), picked.cardNumber, &error)
+        : std::nullopt;
+    if (!balance || !transaction.commit(&error)) {
+        m_context.prompter().error(
+            texts::withReason(texts::queryFailed(), transaction.started() || balance ? error : transaction.startError()));
         return std::nullopt;
     }
     OldCard old;
@@ -102,6 +106,22 @@ CardReplacement::Result CardReplacement::replace(const OldCard &old, const QStri
     ScopedTransaction transaction(db);
     if (!transaction.started())
         return failed(transaction.startError());
+    // The member as he is now, his row locked until the new card is written: another desk may
+    // have paid or topped up from the old card since his balance was shown.
+    const std::optional<double> balance = records::storeBalanceOfRecord(db, old.cardNumber, &error);
+    if (!balance)
+        return failed(error);
+    const std::optional<CardFigures> figures = m_repository.cardFigures(old.cardNumber, &error);
+    if (!figures)
+        return failed(error);
+    if (layer && std::fabs(*balance) > rules::MaxCardAmount) {
+        prompter.warn(BalanceOutOfRange.arg(format::general(*balance)));
+        return Result::NotReplaced;
+    }
+    if (!moveRecords && *balance != 0) {
+        prompter.warn(BalanceNeedsRecords.arg(format::general(*balance)));
+        return Result::NotReplaced;
+    }
     const bool stored = m_repository.renumberMember(old.cardNumber, number, &error)
         && m_context.writeLog(QStringLiteral("换卡"), QStringLiteral("旧卡：") + old.cardNumber + QStringLiteral("换新卡：") + typedNumber,
                               &error)
@@ -117,9 +137,9 @@ CardReplacement::Result CardReplacement::replace(const OldCard &old, const QStri
         unsettled.emplace(m_context.homeFolder(), QStringLiteral("换卡，旧卡%1换新卡%2").arg(old.cardNumber, number));
         CardIssue issue;
         issue.cardNumber = number;
-        issue.balance = old.balance;
-        issue.usableAmount = old.totalConsumption;
-        issue.points = old.points;
+        issue.balance = *balance;
+        issue.usableAmount = figures->totalConsumption;
+        issue.points = figures->points;
         issue.blankPsc = BlankCardPsc;
         const IssueOutcome outcome = layer->issuecard(issue);
         if (outcome != IssueOutcome::Written && outcome != IssueOutcome::Skipped)

@@ -195,7 +195,21 @@ bool CardSale::removeSale(const QString &saleId)
         return false;
 
     ScopedTransaction transaction(m_context.database());
-    const bool deleted = transaction.started() && m_repository.deleteSale(sale->cardId, &error)
+    if (!transaction.started())
+        return databaseError(DeleteFailed, transaction.startError());
+    // Asked again with the member locked: another desk may have billed or topped up the card
+    // since the questions above.
+    if (!records::lockMemberOfCard(m_context.database(), sale->cardId, &error))
+        return databaseError(DeleteFailed, error);
+    const std::optional<bool> billedMeanwhile = m_repository.hasBills(sale->cardId, &error);
+    const std::optional<bool> toppedUpMeanwhile = billedMeanwhile ? m_repository.hasTopUps(sale->cardId, &error) : std::nullopt;
+    if (!toppedUpMeanwhile)
+        return databaseError(DeleteFailed, error);
+    if (*billedMeanwhile || *toppedUpMeanwhile) {
+        m_context.prompter().warn(*billedMeanwhile ? HasBills : HasTopUps);
+        return false;
+    }
+    const bool deleted = m_repository.deleteSale(sale->cardId, &error)
         && m_context.writeLog(QStringLiteral("删除售卡"),
                               QStringLiteral("卡号：") + sale->cardId + QStringLiteral("售卡单据：") + sale->saleId, &error)
         && transaction.commit(&error);

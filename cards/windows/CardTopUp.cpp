@@ -148,6 +148,7 @@ std::optional<QString> CardTopUp::topUp(const TopUpMember &found, const TopUpFor
     row.points = points.value;
     row.memo = form.memo;
     row.payType = payType;
+    row.pointId = m_context.parameters().pointId;
 
     MemberCredit credit;
     credit.memberId = member.memberId;
@@ -202,8 +203,10 @@ void CardTopUp::printReceipt(const QString &topUpId)
         databaseError(texts::queryFailed(), error);
         return;
     }
-    if (!records::storeBalanceOfRecord(m_context.database(), topUp->card, &error)) {
-        databaseError(texts::queryFailed(), error);
+    ScopedTransaction transaction(m_context.database());
+    if (!transaction.started() || !records::storeBalanceOfRecord(m_context.database(), topUp->card, &error)
+        || !transaction.commit(&error)) {
+        databaseError(texts::queryFailed(), transaction.started() ? error : transaction.startError());
         return;
     }
     const auto member = m_repository.memberOfCard(topUp->card, &error);

@@ -1,6 +1,7 @@
 #include "windows/MemberCardRepository.h"
 
 #include "db/Database.h"
+#include "db/Dialect.h"
 #include "windows/CardRecords.h"
 
 #include <QSqlError>
@@ -31,7 +32,8 @@ MemberQuery MemberCardRepository::membersNamed(const QString &name)
 std::optional<std::optional<CardHolder>> MemberCardRepository::holder(const QString &memberId, QString *error) const
 {
     QSqlQuery q(m_db);
-    if (!db::execBound(q, QStringLiteral("SELECT MemberID, MemberCardID, MemberUseState FROM Member WHERE MemberID = ?"),
+    if (!db::execBound(q, QStringLiteral("SELECT MemberID, MemberCardID, MemberUseState FROM Member WHERE MemberID = ?")
+                              + db::dialect::forUpdate(m_db),
                        {memberId})) {
         records::failed(q, error);
         return std::nullopt;
@@ -51,6 +53,20 @@ bool MemberCardRepository::setInUse(const QString &memberId, bool inUse, QString
     if (q.numRowsAffected() != 1)
         return records::failed(error, QStringLiteral("会员%1已不存在").arg(memberId));
     return true;
+}
+
+std::optional<CardFigures> MemberCardRepository::cardFigures(const QString &card, QString *error) const
+{
+    QSqlQuery q(m_db);
+    if (!db::execBound(q, QStringLiteral("SELECT MemberConsumeAllMoney, MemberCent FROM Member WHERE MemberCardID = ?"), {card})) {
+        records::failed(q, error);
+        return std::nullopt;
+    }
+    if (!q.next()) {
+        records::failed(error, QStringLiteral("没有卡号为%1的会员").arg(card));
+        return std::nullopt;
+    }
+    return CardFigures{q.value(0).toDouble(), q.value(1).toInt()};
 }
 
 bool MemberCardRepository::renumberMember(const QString &oldCard, const QString &newCard, QString *error) const

@@ -22,6 +22,13 @@ struct CardHolder
     bool inUse = false;
 };
 
+// What a replacement writes onto the new card besides the balance.
+struct CardFigures
+{
+    double totalConsumption = 0; // MemberConsumeAllMoney
+    int points = 0;              // MemberCent
+};
+
 // Reads and writes a member's card state and card number. Every value is bound; callers hold
 // the transaction.
 class MemberCardRepository
@@ -34,9 +41,15 @@ public:
     static MemberQuery membersWithCard(const QString &card);
     static MemberQuery membersNamed(const QString &name);
 
-    // The member with this number; an empty optional inside when he is gone.
+    // The member with this number; an empty optional inside when he is gone. Read inside the
+    // change's transaction, his row locked until it ends: two desks changing his state at once
+    // take turns, and the second sees the first one's state.
     std::optional<std::optional<CardHolder>> holder(const QString &memberId, QString *error) const;
     bool setInUse(const QString &memberId, bool inUse, QString *error) const;
+
+    // The points and total consumption of the member with the card number (read inside the
+    // replacement's transaction, after his row was locked).
+    std::optional<CardFigures> cardFigures(const QString &card, QString *error) const;
 
     // Gives the member of the old card number the new number as member and card number; his
     // bills, tied to him by their member card number, follow him.

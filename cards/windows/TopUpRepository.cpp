@@ -62,9 +62,9 @@ bool TopUpRepository::insertTopUp(const TopUpRecord &t, QString *error) const
     if (!db::execBound(q,
                        QStringLiteral("INSERT INTO Card_AddReduce (Card_AddReduceID, Consumeid, ICID, Card_AddReduceDate,"
                                       " Card_AddReduceOperateName, Card_AddReduceMoney, RewardMoney, Addcent,"
-                                      " Card_AddReduceMemo, paytype) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                      " Card_AddReduceMemo, paytype, JMSID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                        {t.id, t.consumeId, t.card, t.date, t.operatorName, money::roundToCent(t.money),
-                        money::roundToCent(t.reward), t.points, t.memo, t.payType}))
+                        money::roundToCent(t.reward), t.points, t.memo, t.payType, t.pointId}))
         return records::failed(q, error);
     return true;
 }

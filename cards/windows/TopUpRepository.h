@@ -31,6 +31,7 @@ struct TopUpRecord
     QString payType;        // paytype
     QString operatorName;   // Card_AddReduceOperateName
     QString memo;           // Card_AddReduceMemo
+    QString pointId;        // JMSID: the shop of the desk that took the money (not read back)
 };
 
 // What a top-up changes on the member row.

@@ -343,10 +343,13 @@ bool lockSchemaChanges(QSqlDatabase &db, QString *error)
 }
 
 // What PostgreSQL needs beside our tables so that the statements the shop's SQL is written in
-// work there too: iif(condition, then, else) of the reports.
+// work there too: iif(condition, then, else) of the reports, and ifnull(value, otherwise) of
+// statements written in SQLite's words (COALESCE there); both are inlined by the server.
 const char *const ServerSupport[] = {
     "CREATE OR REPLACE FUNCTION iif(boolean, anycompatible, anycompatible) RETURNS anycompatible"
     " LANGUAGE sql IMMUTABLE AS 'SELECT CASE WHEN $1 THEN $2 ELSE $3 END'",
+    "CREATE OR REPLACE FUNCTION ifnull(anycompatible, anycompatible) RETURNS anycompatible"
+    " LANGUAGE sql IMMUTABLE AS 'SELECT COALESCE($1, $2)'",
 };
 
 } // namespace

@@ -301,7 +301,8 @@ bool Bill::writeAs(const BillHeader &header, const ExtraWrites &extra)
 {
     QString error;
     if (!m_repository.saveBill(header, m_lines.pendingChanges(), extra, &error)) {
-        m_context->prompter().error(withReason(SaveFailed, error));
+        if (error != withdrawnByOperator())
+            m_context->prompter().error(withReason(SaveFailed, error));
         return false;
     }
     m_header = header;

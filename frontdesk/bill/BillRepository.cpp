@@ -238,6 +238,11 @@ bool BillRepository::applyLineChanges(const LineChanges &changes, QString *error
     return true;
 }
 
+QString withdrawnByOperator()
+{
+    return QStringLiteral("\x01withdrawn by the operator");
+}
+
 bool BillRepository::saveBill(const BillHeader &header, const LineChanges &lines,
                               const ExtraWrites &extra, QString *error) const
 {

@@ -15,6 +15,10 @@ namespace kirn::frontdesk {
 // checkout, for instance). False with the reason in `error` rolls everything back.
 using ExtraWrites = std::function<bool(QSqlDatabase &db, QString *error)>;
 
+// The reason an ExtraWrites gives when the operator called the operation off inside the
+// transaction (a question answered No): everything is rolled back and nothing more is said.
+QString withdrawnByOperator();
+
 // Reads and writes bill headers (Consume) and their lines (ServerConsume). Every value is bound.
 class BillRepository
 {

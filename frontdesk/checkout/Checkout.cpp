@@ -129,8 +129,8 @@ bool Checkout::payMemberCard(const PaymentRequest &request)
         return false;
     }
     const double amount = money::roundToCent(request.amountAfterDiscount);
-    if (member->figures.remainSum - amount < 0
-        && !m_context.prompter().confirm(BalanceShortCaption, BalanceShortText))
+    const double balanceSeen = money::roundToCent(member->figures.remainSum);
+    if (payment::balanceShort(balanceSeen, amount) && !m_context.prompter().confirm(BalanceShortCaption, BalanceShortText))
         return false;
 
     const QString memberId = member->memberId;
@@ -144,6 +144,15 @@ bool Checkout::payMemberCard(const PaymentRequest &request)
         const std::optional<MemberFigures> figures = MemberRepository::readFigures(db, memberId, why);
         if (!figures)
             return false;
+        // Another desk may have paid or topped up from the card since the balance above was
+        // read. The row is locked now; what the operator agreed to no longer holds when the
+        // balance fell short of the bill or further below it, so he is asked again.
+        const double balanceNow = money::roundToCent(figures->remainSum);
+        if (payment::balanceShort(balanceNow, amount) && balanceNow < balanceSeen
+            && !m_context.prompter().confirm(BalanceShortCaption, BalanceShortText)) {
+            *why = withdrawnByOperator();
+            return false;
+        }
         const MemberFigures after = payment::afterCardPayment(*figures, sums, amount, perPoint, today);
         if (!MemberRepository::writeFigures(db, memberId, after, why))
             return false;

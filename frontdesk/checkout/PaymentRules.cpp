@@ -35,6 +35,11 @@ MemberFigures afterCardPayment(MemberFigures f, const BillSums &sums, double amo
     return f;
 }
 
+bool balanceShort(double balance, double amount)
+{
+    return money::roundToCent(balance - amount) < 0;
+}
+
 MemberFigures afterCashPayment(MemberFigures f, double money, int moneyPerPoint)
 {
     f.goodsConsumeMoney = cents(f.goodsConsumeMoney + money);

@@ -19,6 +19,9 @@ inline PaymentKind paymentKind(const BillHeader &header)
     return paymentKind(header.consumeName, header.payTypeName);
 }
 
+// Whether a card balance falls short of the amount to pay (the balance-short question).
+bool balanceShort(double balance, double amount);
+
 // A member paid `amount` from his card for a bill with these sums: balance and total down and
 // up by it, the lines' sums to the service and goods totals, one more visit, today as the last
 // visit, and the points the amount earns.

@@ -3,8 +3,9 @@
 namespace kirn::reports {
 namespace {
 
-// The date range, and for the turnover report the exclusion of card payments.
-ReportQuery withScope(const QString &select, TurnoverScope scope, const DateRange &range, const QString &tail)
+// The date range, for the turnover report the exclusion of card payments, and the shop.
+ReportQuery withScope(const QString &select, TurnoverScope scope, const DateRange &range, const QString &shop,
+                      const QString &tail)
 {
     ReportQuery q{select + QStringLiteral(" FROM vw_yye_conall WHERE condate BETWEEN ? AND ?"),
                   {range.from, range.to}};
@@ -12,26 +13,30 @@ ReportQuery withScope(const QString &select, TurnoverScope scope, const DateRang
         q.sql += QStringLiteral(" AND paytype <> ?");
         q.values << cardPayment();
     }
+    if (!shop.isEmpty()) {
+        q.sql += QStringLiteral(" AND consumeid IN (SELECT ConsumeID FROM Consume WHERE JMSID = ?)");
+        q.values << shop;
+    }
     q.sql += tail;
     return q;
 }
 
 } // namespace
 
-ReportQuery turnoverLines(TurnoverScope scope, const DateRange &range)
+ReportQuery turnoverLines(TurnoverScope scope, const DateRange &range, const QString &shop)
 {
-    return withScope(QStringLiteral("SELECT *"), scope, range, QString());
+    return withScope(QStringLiteral("SELECT *"), scope, range, shop, QString());
 }
 
-ReportQuery turnoverByDay(TurnoverScope scope, const DateRange &range)
+ReportQuery turnoverByDay(TurnoverScope scope, const DateRange &range, const QString &shop)
 {
-    return withScope(QStringLiteral("SELECT condate, sum(conmoney) AS conmoneysum"), scope, range,
+    return withScope(QStringLiteral("SELECT condate, sum(conmoney) AS conmoneysum"), scope, range, shop,
                      QStringLiteral(" GROUP BY condate ORDER BY condate"));
 }
 
-ReportQuery turnoverByPayType(TurnoverScope scope, const DateRange &range)
+ReportQuery turnoverByPayType(TurnoverScope scope, const DateRange &range, const QString &shop)
 {
-    return withScope(QStringLiteral("SELECT paytype, sum(conmoney) AS conmoneysum"), scope, range,
+    return withScope(QStringLiteral("SELECT paytype, sum(conmoney) AS conmoneysum"), scope, range, shop,
                      QStringLiteral(" GROUP BY paytype ORDER BY paytype"));
 }
 

@@ -8,11 +8,13 @@ namespace kirn::reports {
 // money was taken when the card was sold or topped up), or every business line.
 enum class TurnoverScope { WithoutCardPayments, AllBusiness };
 
+// Each takes the shop number (JMSID of the bills) of one shop of a chain, or an empty text for
+// every shop.
 // The turnover lines of the range (vw_yye_conall), every column of the view.
-ReportQuery turnoverLines(TurnoverScope scope, const DateRange &range);
+ReportQuery turnoverLines(TurnoverScope scope, const DateRange &range, const QString &shop = QString());
 // condate, conmoneysum: the line amounts summed per day, in date order.
-ReportQuery turnoverByDay(TurnoverScope scope, const DateRange &range);
+ReportQuery turnoverByDay(TurnoverScope scope, const DateRange &range, const QString &shop = QString());
 // paytype, conmoneysum: the line amounts summed per payment type.
-ReportQuery turnoverByPayType(TurnoverScope scope, const DateRange &range);
+ReportQuery turnoverByPayType(TurnoverScope scope, const DateRange &range, const QString &shop = QString());
 
 } // namespace kirn::reports

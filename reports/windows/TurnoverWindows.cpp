@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "ui/GridExport.h"
+#include "windows/ShopFilter.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -51,6 +52,7 @@ TurnoverListWindow::TurnoverListWindow(AppContext &context, TurnoverScope scope,
     , m_scope(scope)
     , m_texts(texts)
     , m_pages(new QTabWidget(this))
+    , m_shops(new ShopFilter(this))
 {
     m_pages->setObjectName(QStringLiteral("PageControl1"));
     m_pages->addTab(buildTab(0, lineColumns()), texts.firstTab);
@@ -64,6 +66,7 @@ TurnoverListWindow::TurnoverListWindow(AppContext &context, TurnoverScope scope,
     note->setStyleSheet(QStringLiteral("color: blue"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(note);
+    layout->addWidget(m_shops);
     layout->addWidget(m_pages, 1);
     resize(860, 520);
 }
@@ -110,15 +113,23 @@ void TurnoverListWindow::onActivated()
         t.from->setDate(today());
         t.to->setDate(today());
     }
+    QString error;
+    if (!m_shops->reload(context().database(), &error))
+        context().prompter().error(error);
 }
 
-ReportQuery TurnoverListWindow::statement(int tab, const DateRange &range) const
+ReportQuery TurnoverListWindow::statement(int tab, const DateRange &range, const QString &shop) const
 {
     switch (tab) {
-    case 0: return turnoverLines(m_scope, range);
-    case 1: return turnoverByDay(m_scope, range);
-    default: return turnoverByPayType(m_scope, range);
+    case 0: return turnoverLines(m_scope, range, shop);
+    case 1: return turnoverByDay(m_scope, range, shop);
+    default: return turnoverByPayType(m_scope, range, shop);
     }
+}
+
+QString TurnoverListWindow::conditionText(const QString &datesText) const
+{
+    return m_conditionShop.isEmpty() ? datesText : datesText + QStringLiteral(" 门店：") + m_conditionShop;
 }
 
 void TurnoverListWindow::query(int tab)
@@ -129,7 +140,8 @@ void TurnoverListWindow::query(int tab)
         return;
     }
     m_condition = rangeOf(*t.from, *t.to);
-    m_lastQuery = statement(tab, m_condition);
+    m_conditionShop = m_shops->shop();
+    m_lastQuery = statement(tab, m_condition, m_conditionShop);
     runQuery(*t.grid, m_lastQuery);
 }
 
@@ -140,7 +152,8 @@ GridPrintSettings TurnoverListWindow::printSettings(int tab) const
     settings.headerFontFamily = QStringLiteral("宋体");
     settings.headerFontSize = 10;
     settings.centreText = {m_texts.printTitles.at(tab)};
-    settings.linesBeforeGrid = {QStringLiteral("查询条件: ") + m_condition.from + QStringLiteral(" 到： ") + m_condition.to};
+    settings.linesBeforeGrid = {
+        conditionText(QStringLiteral("查询条件: ") + m_condition.from + QStringLiteral(" 到： ") + m_condition.to)};
     // The twelve columns of the lines need the width of a landscape page.
     if (tab == 0)
         settings.orientation = QPageLayout::Landscape;
@@ -155,7 +168,7 @@ void TurnoverListWindow::print(int tab)
 QStringList TurnoverListWindow::exportTitles(int tab) const
 {
     return {m_texts.exportTitles.at(tab),
-            QStringLiteral("查询日期 从：") + m_condition.from + QStringLiteral(" 到: ") + m_condition.to};
+            conditionText(QStringLiteral("查询日期 从：") + m_condition.from + QStringLiteral(" 到: ") + m_condition.to)};
 }
 
 void TurnoverListWindow::exportToSpreadsheet(int tab)

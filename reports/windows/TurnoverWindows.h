@@ -10,9 +10,12 @@ class QTabWidget;
 
 namespace kirn::reports {
 
+class ShopFilter;
+
 // The turnover list windows: three tabs (the turnover lines, their sums per day and per payment
 // type), each with its own dates, query, print, export and close. Print and export of every tab
-// take their condition line from the most recent query of any tab.
+// take their condition line from the most recent query of any tab. Where the bills carry more
+// than one shop number, a shop filter above the tabs limits every tab to one shop.
 class TurnoverListWindow : public ReportWindow
 {
     Q_OBJECT
@@ -21,6 +24,7 @@ public:
     static constexpr int TabCount = 3;
 
     QTabWidget *pages() const { return m_pages; }
+    ShopFilter *shopFilter() const { return m_shops; }
     DataGrid *grid(int tab) const { return m_tabs.at(tab).grid; }
     QDateEdit *startEdit(int tab) const { return m_tabs.at(tab).from; }
     QDateEdit *endEdit(int tab) const { return m_tabs.at(tab).to; }
@@ -59,14 +63,18 @@ private:
         DataGrid *grid = nullptr;
     };
     QWidget *buildTab(int tab, const QList<GridColumn> &columns);
-    ReportQuery statement(int tab, const DateRange &range) const;
+    ReportQuery statement(int tab, const DateRange &range, const QString &shop) const;
+    // The condition line of print and export: the dates, and the shop when one is chosen.
+    QString conditionText(const QString &datesText) const;
 
     TurnoverScope m_scope;
     Texts m_texts;
     QTabWidget *m_pages;
+    ShopFilter *m_shops;
     std::array<Tab, TabCount> m_tabs;
     ReportQuery m_lastQuery;
     DateRange m_condition;
+    QString m_conditionShop;
 };
 
 // 营业额报表: the turnover without the bills paid from member cards.

@@ -187,7 +187,8 @@ private slots:
                          " VALUES ('ZD00000002', '王芳', '100001', '2026-12-12', '卡付', 0)"));
         QVERIFY(counter.pick());
         counter.replace(QStringLiteral("200001"), moveRecords);
-        QCOMPARE(env.scalar("SELECT group_concat(ConsumeID || ':' || MemberCardNo, ',') FROM Consume").toString(),
+        QCOMPARE(env.scalar("SELECT group_concat(bill, ',') FROM"
+                            " (SELECT ConsumeID || ':' || MemberCardNo AS bill FROM Consume ORDER BY ConsumeID) b").toString(),
                  QStringLiteral("ZD00000001:200001,ZD00000002:200001"));
         QCOMPARE(env.scalar("SELECT CardID FROM Consume WHERE ConsumeID = 'ZD00000001'").toString(), paidCard);
         KIRN_VERIFY_BALANCES(env);
@@ -276,7 +277,7 @@ private slots:
         TestEnvironment &env = counter.env;
         QVERIFY(counter.rig->insertBlankCard("new"));
         const QByteArray blank = counter.rig->card("new")->memory();
-        QVERIFY(env.exec("CREATE TRIGGER refuse BEFORE UPDATE OF CardID ON CardSailer BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        QVERIFY(env.refuseWrites("UPDATE OF CardID", "CardSailer"));
         QVERIFY(counter.pick());
         const QString before = numbers(env);
         counter.replace(QStringLiteral("200001"));

@@ -64,7 +64,7 @@ QString saleFootprint(TestEnvironment &env)
 
 QString row(TestEnvironment &env, const QString &sql)
 {
-    return env.scalar(sql).toString();
+    return env.rowText(sql);
 }
 
 class Shop
@@ -130,17 +130,17 @@ private slots:
         QCOMPARE(env.prompter.messages.first().text, QStringLiteral("打印收款单据吗？"));
         QVERIFY(env.pageOutput.pages.isEmpty());
 
-        QCOMPARE(row(env, "SELECT ICLicenseID || '|' || ICcardTypeID || '|' || ICOutDate || '|' || ICcardPrice || '|'"
-                          " || ICcardSailPrice || '|' || ICUseMoney || '|' || icown || '|' || ICcent || '|' || JMSID FROM ICcard"),
+        QCOMPARE(row(env, "SELECT ICLicenseID, ICcardTypeID, ICOutDate, ICcardPrice,"
+                          " ICcardSailPrice, ICUseMoney, icown, ICcent, JMSID FROM ICcard"),
                  QStringLiteral("100001|01|2026-12-12|1000.0|800.0|1000.0|0.0|50|07"));
-        QCOMPARE(row(env, "SELECT MemberID || '|' || MemberCardID || '|' || MemberName || '|' || MemberCardType || '|'"
-                          " || MemberUseState || '|' || MemberRemainSuM || '|' || MemberCent || '|' || MemberDiscount || '|'"
-                          " || MemberconGoodsdis || '|' || MemberconTreatdis || '|' || MemberconNursedis || '|' || owemoney"
-                          " || '|' || MemberFristTime FROM Member"),
+        QCOMPARE(row(env, "SELECT MemberID, MemberCardID, MemberName, MemberCardType,"
+                          " MemberUseState, MemberRemainSuM, MemberCent, MemberDiscount,"
+                          " MemberconGoodsdis, MemberconTreatdis, MemberconNursedis, owemoney,"
+                          " MemberFristTime FROM Member"),
                  QStringLiteral("100001|100001|100001|银卡|1|800.0|50|90.0|95.0|92.0|85.0|0.0|2026-12-12"));
         QCOMPARE(row(env, "SELECT MemberPassword FROM Member"), members::password::initialStored());
-        QCOMPARE(row(env, "SELECT ConsumeID || '|' || SailCardID || '|' || SailCardManID || '|' || CardID || '|'"
-                          " || MemberName || '|' || Sailcarddate || '|' || paytype FROM CardSailer"),
+        QCOMPARE(row(env, "SELECT ConsumeID, SailCardID, SailCardManID, CardID,"
+                          " MemberName, Sailcarddate, paytype FROM CardSailer"),
                  QStringLiteral("ZD00000001|SK00000001|M001|100001|100001|2026-12-12|现金"));
         // A sale is not logged.
         QCOMPARE(test::rowsOf(env, "logrecord"), 0);
@@ -318,10 +318,7 @@ private slots:
         TestEnvironment &env = shop.env;
         if (cardLayer)
             QVERIFY(shop.rig->insertBlankCard("c1"));
-        // A deferred foreign key fails only at the commit.
-        QVERIFY(env.exec("CREATE TABLE guard_parent (id TEXT PRIMARY KEY)"));
-        QVERIFY(env.exec("CREATE TABLE guard_child (pid TEXT REFERENCES guard_parent (id) DEFERRABLE INITIALLY DEFERRED)"));
-        QVERIFY(env.exec("CREATE TRIGGER guard AFTER INSERT ON CardSailer BEGIN INSERT INTO guard_child VALUES ('none'); END"));
+        QVERIFY(env.refuseCommitAfterInsert("CardSailer"));
         const QString before = saleFootprint(env);
         QVERIFY(!shop.sell());
         QCOMPARE(env.prompter.messages.size(), 1);
@@ -376,7 +373,7 @@ private slots:
         QCOMPARE(test::rowsOf(env, "CardSailer"), 0);
         QCOMPARE(test::rowsOf(env, "Member"), 0);
         QCOMPARE(test::rowsOf(env, "ICcard"), 0);
-        QCOMPARE(row(env, "SELECT logtype || '|' || logoperator || '|' || logdate || '|' || logtime || '|' || logmemo FROM logrecord"),
+        QCOMPARE(row(env, "SELECT logtype, logoperator, logdate, logtime, logmemo FROM logrecord"),
                  QStringLiteral("删除售卡|小李|2026-12-12|10:00:00|卡号：100001售卡单据：SK00000001"));
         QCOMPARE(shop.window->salesGrid()->rowCountOfResult(), 0);
         // The card keeps what it was given.
@@ -445,12 +442,12 @@ private slots:
         });
         QVERIFY(shown);
         QCOMPARE(env.prompter.texts(), QStringList());
-        QCOMPARE(row(env, "SELECT ICcardPrice || '|' || ICcardSailPrice || '|' || ICUseMoney || '|' || icown || '|' || ICcardTypeID FROM ICcard"),
+        QCOMPARE(row(env, "SELECT ICcardPrice, ICcardSailPrice, ICUseMoney, icown, ICcardTypeID FROM ICcard"),
                  QStringLiteral("1200.0|900.5|1100.0|99.5|02"));
         QCOMPARE(row(env, "SELECT paytype FROM CardSailer"), QStringLiteral("银联"));
-        QCOMPARE(row(env, "SELECT MemberCardType || '|' || MemberDiscount || '|' || MemberconGoodsdis || '|' || MemberRemainSuM FROM Member"),
+        QCOMPARE(row(env, "SELECT MemberCardType, MemberDiscount, MemberconGoodsdis, MemberRemainSuM FROM Member"),
                  QStringLiteral("金卡|80.0|95.0|900.5"));
-        QCOMPARE(row(env, "SELECT logtype || '|' || logmemo FROM logrecord"),
+        QCOMPARE(row(env, "SELECT logtype, logmemo FROM logrecord"),
                  QStringLiteral("修改售卡单|卡号：100001售卡单据：SK00000001"));
         KIRN_VERIFY_BALANCES(env);
     }
@@ -462,7 +459,7 @@ private slots:
         env.prompter.queue(PromptAnswer::Cancel);
         QVERIFY(shop.sell());
         env.prompter.clear();
-        const QString card = row(env, "SELECT ICcardPrice || '|' || ICcardSailPrice || '|' || ICcardTypeID FROM ICcard");
+        const QString card = row(env, "SELECT ICcardPrice, ICcardSailPrice, ICcardTypeID FROM ICcard");
 
         QVERIFY(test::driveModal<Tfm_modifysk>([&] { click(*shop.window, "SpeedButton3"); }, [&](Tfm_modifysk &d) {
             box(d, "edtsaleprice")->setText(QStringLiteral("九百"));
@@ -472,7 +469,7 @@ private slots:
             click(d, "bntcancel");
         }));
         QCOMPARE(env.prompter.texts(), QStringList{"售价“九百”不是有效的金额，请重新输入"});
-        QCOMPARE(row(env, "SELECT ICcardPrice || '|' || ICcardSailPrice || '|' || ICcardTypeID FROM ICcard"), card);
+        QCOMPARE(row(env, "SELECT ICcardPrice, ICcardSailPrice, ICcardTypeID FROM ICcard"), card);
         QCOMPARE(row(env, "SELECT MemberCardType FROM Member"), QStringLiteral("银卡"));
         QCOMPARE(test::rowsOf(env, "logrecord"), 0);
     }

@@ -187,7 +187,7 @@ private slots:
     {
         TestEnvironment env;
         addMembers(env);
-        QVERIFY(env.exec("CREATE TRIGGER refuse BEFORE INSERT ON logrecord BEGIN SELECT RAISE(ABORT, 'log refused'); END"));
+        QVERIFY(env.refuseWrites("INSERT", "logrecord"));
         Tfmdis_ic loss(env.context());
         loss.show();
         search(loss, "100001");

@@ -347,9 +347,7 @@ private slots:
     {
         Desk desk(true);
         QVERIFY(desk.insertMemberCard(120.5f));
-        QVERIFY(desk.env.exec("CREATE TABLE guard_parent (id TEXT PRIMARY KEY)"));
-        QVERIFY(desk.env.exec("CREATE TABLE guard_child (pid TEXT REFERENCES guard_parent (id) DEFERRABLE INITIALLY DEFERRED)"));
-        QVERIFY(desk.env.exec("CREATE TRIGGER guard AFTER INSERT ON Card_AddReduce BEGIN INSERT INTO guard_child VALUES ('none'); END"));
+        QVERIFY(desk.env.refuseCommitAfterInsert("Card_AddReduce"));
         const QString before = topUpFootprint(desk.env);
         QVERIFY(!desk.topUp());
         QCOMPARE(desk.env.prompter.messages.size(), 1);

@@ -87,6 +87,27 @@ private slots:
         QCOMPARE(after.lasterTime, QStringLiteral("2026-12-12"));
     }
 
+    void balanceShortOfTheAmount_data()
+    {
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<bool>("shortOf");
+        QTest::newRow("covers") << 100.0 << 80.0 << false;
+        QTest::newRow("exactly") << 80.0 << 80.0 << false;
+        QTest::newRow("a cent short") << 79.99 << 80.0 << true;
+        QTest::newRow("float noise at equal cents") << 0.1 + 0.2 << 0.3 << false;
+        QTest::newRow("negative balance") << -5.0 << 0.0 << true;
+        QTest::newRow("nothing to pay") << 0.0 << 0.0 << false;
+    }
+
+    void balanceShortOfTheAmount()
+    {
+        QFETCH(double, balance);
+        QFETCH(double, amount);
+        QFETCH(bool, shortOf);
+        QCOMPARE(balanceShort(balance, amount), shortOf);
+    }
+
     void cashPaymentCountsTheVisitOnly()
     {
         const MemberFigures after = afterCashPayment(startingFigures(), 80, 10);

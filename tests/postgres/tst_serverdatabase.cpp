@@ -9,6 +9,8 @@
 #include "login/Tfmlogin.h"
 #include "mainwindow/TFmMain.h"
 #include "member/MemberRepository.h"
+#include "bill/Bill.h"
+#include "checkout/Checkout.h"
 #include "mainwindow/WindowRegistry.h"
 #include "services/SharedServices.h"
 
@@ -20,6 +22,8 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QtTest>
+#include <future>
+#include <thread>
 
 using namespace kirn;
 using kirn::test::TestEnvironment;
@@ -253,6 +257,90 @@ private slots:
             QVERIFY(desk2.rollback());
         }
         db::close("desk2");
+    }
+
+    // A card payment decides on the balance it reads under the member's row lock: another desk's
+    // payment or top-up committed after the first read counts, and a balance that fell short of
+    // the bill meanwhile brings the balance-short question back; No rolls the payment back.
+    void cardPaymentAsksAgainWhenTheBalanceFellShort_data()
+    {
+        QTest::addColumn<double>("otherDesk");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("paid");
+        QTest::addColumn<double>("balance");
+        QTest::newRow("paid meanwhile, operator goes on") << -50.0 << int(PromptAnswer::Ok) << true << true << -30.0;
+        QTest::newRow("paid meanwhile, operator declines") << -50.0 << int(PromptAnswer::Cancel) << true << false << 50.0;
+        QTest::newRow("paid meanwhile, still covers") << -20.0 << int(PromptAnswer::Cancel) << false << true << 0.0;
+        QTest::newRow("topped up meanwhile") << 50.0 << int(PromptAnswer::Cancel) << false << true << 70.0;
+    }
+    void cardPaymentAsksAgainWhenTheBalanceFellShort()
+    {
+        QFETCH(double, otherDesk);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, paid);
+        QFETCH(double, balance);
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO Member (MemberID, MemberName, MemberCardID, MemberRemainSuM, MemberUseState)"
+                         " VALUES ('C1', '王丽', 'C1', 100, 1)"));
+        const auto member = frontdesk::MemberRepository(env.db()).findByCard(
+            "C1", frontdesk::MemberRepository::Usable::InUseOnly, nullptr);
+        QVERIFY(member);
+        std::optional<frontdesk::Bill> bill = frontdesk::Bill::openForMember(env.context(), member->billMember());
+        QVERIFY(bill);
+        QVERIFY(bill->addLine(frontdesk::PickedService{"0101", QStringLiteral("烫发"), 80, "01", false}));
+        bill->setPayTypeName(QStringLiteral("卡付"));
+        QVERIFY(bill->saveAll());
+        frontdesk::Checkout checkout(env.context(), *bill);
+        QCOMPARE(checkout.kind(), frontdesk::payment::PaymentKind::MemberCard);
+        checkout.prepare();
+
+        // The other desk changes the balance and holds the row until shortly after this desk's
+        // payment has read the balance (100, enough) and started its transaction.
+        const db::ConnectionSettings settings = env.connectionSettings();
+        std::promise<void> rowHeld;
+        std::future<void> held = rowHeld.get_future();
+        QString otherDeskError;
+        std::thread otherDeskThread([&] {
+            {
+                QSqlDatabase other = QSqlDatabase::addDatabase("QPSQL", "otherdesk");
+                other.setHostName(settings.host);
+                other.setPort(settings.port);
+                other.setUserName(settings.user);
+                other.setPassword(settings.password);
+                other.setDatabaseName(settings.database);
+                QSqlQuery q(other);
+                if (!other.open() || !other.transaction()
+                    || !q.exec(QString("UPDATE Member SET MemberRemainSuM = MemberRemainSuM + %1 WHERE MemberID = 'C1'")
+                                   .arg(otherDesk)))
+                    otherDeskError = other.lastError().text() + q.lastError().text();
+                rowHeld.set_value();
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                if (otherDeskError.isEmpty() && !other.commit())
+                    otherDeskError = other.lastError().text();
+                other.close();
+            }
+            QSqlDatabase::removeDatabase("otherdesk");
+        });
+        held.wait();
+        env.prompter.clear();
+        env.prompter.queue(PromptAnswer(answer));
+        frontdesk::PaymentRequest request;
+        request.passwordChecked = true;
+        request.amountAfterDiscount = 80;
+        const bool done = checkout.pay(request);
+        otherDeskThread.join();
+        QVERIFY2(otherDeskError.isEmpty(), qPrintable(otherDeskError));
+
+        QCOMPARE(done, paid);
+        const QStringList expected = asked ? QStringList{QStringLiteral("卡内余额不足支付本次消费总金额\n\r是否继续付款")}
+                                           : QStringList{};
+        QCOMPARE(env.prompter.texts(), expected);
+        QCOMPARE(env.scalar("SELECT MemberRemainSuM FROM Member WHERE MemberID = 'C1'").toDouble(), balance);
+        QCOMPARE(env.scalar("SELECT ConsumePayBoolean FROM Consume WHERE ConsumeID = ?", {bill->header().consumeId}).toInt(),
+                 paid ? 1 : 0);
+        QCOMPARE(bill->header().paid, paid);
     }
 
     // Two copies of the program on one server database at once: both start and log in, and the

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 #include <QtDebug>
 
@@ -185,7 +186,21 @@ void TestEnvironment::openDatabase()
     QString error;
     if (!db::open(m_connection, m_context->connectionName(), &error))
         qFatal("test database: %s", qPrintable(error));
+    if (m_connection.engine == db::Engine::Postgres && !addGroupConcat())
+        qFatal("test database: group_concat not created");
     m_context->reloadParameters();
+}
+
+bool TestEnvironment::addGroupConcat() const
+{
+    // The tests' own statements list rows with SQLite's group_concat(value[, separator]).
+    return exec(QStringLiteral("CREATE OR REPLACE FUNCTION kirn_concat(text, text, text) RETURNS text LANGUAGE sql"
+                               " IMMUTABLE AS 'SELECT CASE WHEN $2 IS NULL THEN $1 WHEN $1 IS NULL THEN $2"
+                               " ELSE $1 || $3 || $2 END'"))
+        && exec(QStringLiteral("CREATE OR REPLACE FUNCTION kirn_concat(text, text) RETURNS text LANGUAGE sql"
+                               " IMMUTABLE AS 'SELECT kirn_concat($1, $2, '','')'"))
+        && exec(QStringLiteral("CREATE OR REPLACE AGGREGATE group_concat(text) (SFUNC = kirn_concat, STYPE = text)"))
+        && exec(QStringLiteral("CREATE OR REPLACE AGGREGATE group_concat(text, text) (SFUNC = kirn_concat, STYPE = text)"));
 }
 
 TestEnvironment::~TestEnvironment()
@@ -241,6 +256,19 @@ bool TestEnvironment::refuseWrites(const QString &event, const QString &table, c
     return true;
 }
 
+bool TestEnvironment::refuseCommitAfterInsert(const QString &table)
+{
+    if (!exec(QStringLiteral("CREATE TABLE guard_parent (id TEXT PRIMARY KEY)"))
+        || !exec(QStringLiteral("CREATE TABLE guard_child (pid TEXT REFERENCES guard_parent (id) DEFERRABLE INITIALLY DEFERRED)")))
+        return false;
+    if (m_connection.engine == db::Engine::Sqlite)
+        return exec(QStringLiteral("CREATE TRIGGER guard AFTER INSERT ON %1 BEGIN INSERT INTO guard_child VALUES ('none'); END")
+                        .arg(table));
+    return exec(QStringLiteral("CREATE FUNCTION kirn_guard() RETURNS trigger LANGUAGE plpgsql"
+                               " AS 'BEGIN INSERT INTO guard_child VALUES (''none''); RETURN NULL; END'"))
+        && exec(QStringLiteral("CREATE TRIGGER guard AFTER INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION kirn_guard()").arg(table));
+}
+
 bool TestEnvironment::allowWrites()
 {
     bool ok = true;
@@ -250,6 +278,28 @@ bool TestEnvironment::allowWrites()
             && ok;
     m_refusals.clear();
     return ok;
+}
+
+QString TestEnvironment::rowText(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery q(db());
+    if (!db::execBound(q, sql, values) || !q.next())
+        return QString();
+    QStringList columns;
+    for (int i = 0; i < q.record().count(); ++i) {
+        const QVariant value = q.value(i);
+        if (value.isNull()) {
+            columns << QString();
+        } else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+            QString text = QString::number(value.toDouble(), 'g', 15);
+            if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+                text += QLatin1String(".0");
+            columns << text;
+        } else {
+            columns << value.toString();
+        }
+    }
+    return columns.join(QLatin1Char('|'));
 }
 
 QVariant TestEnvironment::scalar(const QString &sql, const QVariantList &values) const

@@ -60,10 +60,17 @@ public:
     bool exec(const QString &sql, const QVariantList &values = {}) const;
     // First column of the first row of a query, or an invalid value.
     QVariant scalar(const QString &sql, const QVariantList &values = {}) const;
+    // The first row of a query as one text, its columns joined by '|', written alike on either
+    // engine: a floating-point value as SQLite writes it ("800.0", "900.5"), NULL as nothing.
+    // Empty when the query fails or finds no row.
+    QString rowText(const QString &sql, const QVariantList &values = {}) const;
     // Makes the database refuse `event` ("INSERT", "UPDATE", "DELETE") on `table`, on every row or
     // on the rows where `condition` (on NEW or OLD) holds, with the error "refused": a trigger on
     // either engine. allowWrites removes every such refusal again.
     bool refuseWrites(const QString &event, const QString &table, const QString &condition = QString());
+    // Makes every transaction that inserts into `table` fail at its commit (a deferred foreign
+    // key that an insert breaks), on either engine.
+    bool refuseCommitAfterInsert(const QString &table);
     bool allowWrites();
 
     // Receipts go to the system's default printer instead of the capture (tests that print
@@ -77,6 +84,7 @@ public:
 
 private:
     void openDatabase();
+    bool addGroupConcat() const;
 
     QTemporaryDir m_home;
     std::unique_ptr<AppContext> m_context;
