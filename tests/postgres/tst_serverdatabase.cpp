@@ -11,6 +11,11 @@
 #include "member/MemberRepository.h"
 #include "bill/Bill.h"
 #include "checkout/Checkout.h"
+#include "PickedMember.h"
+#include "windows/CardReplacement.h"
+#include "windows/CardSale.h"
+#include "windows/CardTopUp.h"
+#include "windows/CardUseState.h"
 #include "mainwindow/WindowRegistry.h"
 #include "services/SharedServices.h"
 
@@ -63,6 +68,63 @@ struct ServerDatabase
     ~ServerDatabase() { TestEnvironment::dropServerDatabase(name); }
     db::ConnectionSettings settings() const { return TestEnvironment::serverSettings(name); }
     QString name;
+};
+
+// Another desk on the same database, in a thread of its own: runs its statements in one
+// transaction, holds what they locked for a moment after `held()` and then commits.
+class OtherDesk
+{
+public:
+    OtherDesk(const db::ConnectionSettings &settings, QStringList statements)
+    {
+        std::promise<void> rowsHeld;
+        m_held = rowsHeld.get_future();
+        m_thread = std::thread([this, settings, statements, rowsHeld = std::move(rowsHeld)]() mutable {
+            {
+                QSqlDatabase other = QSqlDatabase::addDatabase("QPSQL", "otherdesk");
+                other.setHostName(settings.host);
+                other.setPort(settings.port);
+                other.setUserName(settings.user);
+                other.setPassword(settings.password);
+                other.setDatabaseName(settings.database);
+                if (!other.open() || !other.transaction())
+                    m_error = other.lastError().text();
+                QSqlQuery q(other);
+                for (const QString &sql : std::as_const(statements)) {
+                    if (m_error.isEmpty() && !q.exec(sql))
+                        m_error = q.lastError().text() + " (" + sql + ")";
+                }
+                rowsHeld.set_value();
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                if (m_error.isEmpty() && !other.commit())
+                    m_error = other.lastError().text();
+                other.close();
+            }
+            QSqlDatabase::removeDatabase("otherdesk");
+        });
+        m_held.wait();
+    }
+    ~OtherDesk() { finish(); }
+    // Waits for the commit; the other desk's failure, or nothing.
+    QString finish()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_error;
+    }
+
+private:
+    std::future<void> m_held;
+    std::thread m_thread;
+    QString m_error;
+};
+
+// The statements of another desk's card payment of 50 from card C1 (bill ZD90000001).
+const QStringList OtherDeskPays50 = {
+    "SELECT MemberID FROM Member WHERE MemberCardID = 'C1' FOR UPDATE",
+    "INSERT INTO Consume (ConsumeID, CardID, MemberCardNo, ConsumeName, ConsumeDate, ConsumeMoney, PayTypeName,"
+    " ConsumePayBoolean, JMSID) VALUES ('ZD90000001', 'C1', 'C1', '王丽', '2026-12-12', 50, '卡付', 1, 'B2')",
+    "UPDATE Member SET MemberRemainSuM = MemberRemainSuM - 50 WHERE MemberCardID = 'C1'",
 };
 
 } // namespace
@@ -298,40 +360,15 @@ private slots:
 
         // The other desk changes the balance and holds the row until shortly after this desk's
         // payment has read the balance (100, enough) and started its transaction.
-        const db::ConnectionSettings settings = env.connectionSettings();
-        std::promise<void> rowHeld;
-        std::future<void> held = rowHeld.get_future();
-        QString otherDeskError;
-        std::thread otherDeskThread([&] {
-            {
-                QSqlDatabase other = QSqlDatabase::addDatabase("QPSQL", "otherdesk");
-                other.setHostName(settings.host);
-                other.setPort(settings.port);
-                other.setUserName(settings.user);
-                other.setPassword(settings.password);
-                other.setDatabaseName(settings.database);
-                QSqlQuery q(other);
-                if (!other.open() || !other.transaction()
-                    || !q.exec(QString("UPDATE Member SET MemberRemainSuM = MemberRemainSuM + %1 WHERE MemberID = 'C1'")
-                                   .arg(otherDesk)))
-                    otherDeskError = other.lastError().text() + q.lastError().text();
-                rowHeld.set_value();
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
-                if (otherDeskError.isEmpty() && !other.commit())
-                    otherDeskError = other.lastError().text();
-                other.close();
-            }
-            QSqlDatabase::removeDatabase("otherdesk");
-        });
-        held.wait();
+        OtherDesk other(env.connectionSettings(),
+                        {QString("UPDATE Member SET MemberRemainSuM = MemberRemainSuM + %1 WHERE MemberID = 'C1'").arg(otherDesk)});
         env.prompter.clear();
         env.prompter.queue(PromptAnswer(answer));
         frontdesk::PaymentRequest request;
         request.passwordChecked = true;
         request.amountAfterDiscount = 80;
         const bool done = checkout.pay(request);
-        otherDeskThread.join();
-        QVERIFY2(otherDeskError.isEmpty(), qPrintable(otherDeskError));
+        QCOMPARE(other.finish(), QString());
 
         QCOMPARE(done, paid);
         const QStringList expected = asked ? QStringList{QStringLiteral("卡内余额不足支付本次消费总金额\n\r是否继续付款")}
@@ -341,6 +378,76 @@ private slots:
         QCOMPARE(env.scalar("SELECT ConsumePayBoolean FROM Consume WHERE ConsumeID = ?", {bill->header().consumeId}).toInt(),
                  paid ? 1 : 0);
         QCOMPARE(bill->header().paid, paid);
+    }
+
+    // The card windows' writes on a member wait for another desk's payment from his card that
+    // is not committed yet, and then count it: the balance of record recomputed after a
+    // top-up's deletion, a replacement moving his records.
+    void cardWindowsWaitForAnotherDesksPayment_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<double>("balance");
+        QTest::newRow("top-up deleted") << "delete top-up" << "C1" << 250.0;
+        QTest::newRow("card replaced") << "replace" << "C9" << 350.0;
+    }
+    void cardWindowsWaitForAnotherDesksPayment()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, card);
+        QFETCH(double, balance);
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO ICcardType (ICcardTypeID, ICcardTypeName, Normaldis, Cent) VALUES ('01', '银卡', 90, 50)"));
+        cards::SaleForm sale;
+        sale.cardNumber = "C1";
+        sale.typeName = QStringLiteral("银卡");
+        sale.listPrice = sale.salePrice = sale.usableAmount = "300";
+        sale.payType = QStringLiteral("现金");
+        QVERIFY(cards::CardSale(env.context()).sell(sale));
+        cards::CardTopUp topUps(env.context());
+        const std::optional<cards::TopUpMember> member = topUps.findMember("C1");
+        QVERIFY(member);
+        cards::TopUpForm form;
+        form.amount = form.repeatedAmount = "100";
+        form.payType = QStringLiteral("现金");
+        const std::optional<QString> topUp = topUps.topUp(*member, form);
+        QVERIFY(topUp);
+        QCOMPARE(env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), 400.0);
+        members::PickedMember picked;
+        picked.memberId = picked.cardNumber = "C1";
+        picked.balance = 400;
+        cards::CardReplacement replacement(env.context());
+        const std::optional<cards::OldCard> old = replacement.takeOldCard(picked);
+        QVERIFY(old);
+        env.prompter.clear();
+
+        OtherDesk other(env.connectionSettings(), OtherDeskPays50);
+        if (operation == "delete top-up") {
+            QVERIFY(topUps.remove(*topUp));
+        } else {
+            QCOMPARE(replacement.replace(*old, "C9", true), cards::CardReplacement::Result::Replaced);
+        }
+        QCOMPARE(other.finish(), QString());
+        QCOMPARE(env.scalar("SELECT MemberCardID FROM Member").toString(), card);
+        QCOMPARE(env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), balance);
+        QCOMPARE(env.scalar("SELECT sum(XFJE) FROM vw_memberconall WHERE cardid = ?", {card}).toDouble(), balance);
+    }
+
+    // Two desks report the same card lost at once: the second waits for the first and is told
+    // the card is lost already; the log holds one loss.
+    void lossReportedOnceFromTwoDesks()
+    {
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO Member (MemberID, MemberName, MemberCardID, MemberRemainSuM, MemberUseState)"
+                         " VALUES ('C1', '王丽', 'C1', 100, 1)"));
+        OtherDesk other(env.connectionSettings(),
+                        {"SELECT MemberID FROM Member WHERE MemberID = 'C1' FOR UPDATE",
+                         "UPDATE Member SET MemberUseState = 0 WHERE MemberID = 'C1'",
+                         "INSERT INTO logrecord (logtype, logmemo) VALUES ('卡挂失', '卡号：C1挂失')"});
+        QVERIFY(!cards::CardUseState(env.context(), cards::CardUseState::Change::ReportLost).apply("C1"));
+        QCOMPARE(other.finish(), QString());
+        QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("此卡已经挂失！系统中已经不能使用！")});
+        QCOMPARE(env.scalar("SELECT count(*) FROM logrecord WHERE logtype = '卡挂失'").toInt(), 1);
     }
 
     // Two copies of the program on one server database at once: both start and log in, and the
