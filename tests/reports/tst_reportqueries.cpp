@@ -78,22 +78,34 @@ private slots:
         QTest::addColumn<DateRange>("range");
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<double>("total");
+        QTest::addColumn<QString>("shop");
         QTest::newRow("card bills left out, open bill never listed")
             << TurnoverScope::WithoutCardPayments << December
-            << QStringList{"FW00000001", "FW00000002", "FW00000003", "FW00000005"} << 302.0;
+            << QStringList{"FW00000001", "FW00000002", "FW00000003", "FW00000005"} << 302.0 << QString();
         QTest::newRow("all business lists the card bills")
             << TurnoverScope::AllBusiness << December
-            << QStringList{"FW00000001", "FW00000002", "FW00000003", "FW00000004", "FW00000005", "FW00000007"} << 436.4;
+            << QStringList{"FW00000001", "FW00000002", "FW00000003", "FW00000004", "FW00000005", "FW00000007"} << 436.4 << QString();
         QTest::newRow("one day is that day only")
             << TurnoverScope::AllBusiness << DateRange{"2026-12-03", "2026-12-03"}
-            << QStringList{"FW00000002", "FW00000003", "FW00000004"} << 294.0;
+            << QStringList{"FW00000002", "FW00000003", "FW00000004"} << 294.0 << QString();
         QTest::newRow("both ends included")
             << TurnoverScope::WithoutCardPayments << DateRange{"2026-11-30", "2026-12-01"}
-            << QStringList{"FW00000001", "FW00000008"} << 138.0;
+            << QStringList{"FW00000001", "FW00000008"} << 138.0 << QString();
         QTest::newRow("reversed range selects nothing")
-            << TurnoverScope::AllBusiness << DateRange{"2026-12-10", "2026-12-01"} << QStringList{} << 0.0;
+            << TurnoverScope::AllBusiness << DateRange{"2026-12-10", "2026-12-01"} << QStringList{} << 0.0 << QString();
         QTest::newRow("range without business")
-            << TurnoverScope::AllBusiness << DateRange{"2027-01-01", "2027-01-31"} << QStringList{} << 0.0;
+            << TurnoverScope::AllBusiness << DateRange{"2027-01-01", "2027-01-31"} << QStringList{} << 0.0 << QString();
+        // Bills ZD00000002 and ZD00000006 were taken by shop 02, the others by shop 01.
+        QTest::newRow("one shop's turnover")
+            << TurnoverScope::WithoutCardPayments << December << QStringList{"FW00000002", "FW00000003"} << 206.0
+            << QStringLiteral("02");
+        QTest::newRow("one shop's business with its card bill")
+            << TurnoverScope::AllBusiness << December << QStringList{"FW00000001", "FW00000004", "FW00000005"} << 184.0
+            << QStringLiteral("01");
+        QTest::newRow("a shop without bills") << TurnoverScope::AllBusiness << December << QStringList{} << 0.0
+                                              << QStringLiteral("09");
+        QTest::newRow("a quote in the shop number is a value")
+            << TurnoverScope::AllBusiness << December << QStringList{} << 0.0 << QStringLiteral("01' OR '1' = '1");
     }
     void turnoverLines()
     {
@@ -101,15 +113,18 @@ private slots:
         QFETCH(DateRange, range);
         QFETCH(QStringList, lines);
         QFETCH(double, total);
+        QFETCH(QString, shop);
         TestEnvironment env;
         QVERIFY(test::createFixtureShop(env));
-        QStringList listed = rowsOf(env, reports::turnoverLines(scope, range), {"conmxid"});
+        QVERIFY(env.exec("UPDATE Consume SET JMSID = CASE WHEN ConsumeID IN ('ZD00000002', 'ZD00000006') THEN '02'"
+                         " ELSE '01' END"));
+        QStringList listed = rowsOf(env, reports::turnoverLines(scope, range, shop), {"conmxid"});
         listed.sort();
         QCOMPARE(listed, lines);
-        QCOMPARE(sumOf(env, reports::turnoverLines(scope, range), "conmoney"), total);
+        QCOMPARE(sumOf(env, reports::turnoverLines(scope, range, shop), "conmoney"), total);
         // The two summaries add up to the same total.
-        QCOMPARE(sumOf(env, turnoverByDay(scope, range), "conmoneysum"), total);
-        QCOMPARE(sumOf(env, turnoverByPayType(scope, range), "conmoneysum"), total);
+        QCOMPARE(sumOf(env, turnoverByDay(scope, range, shop), "conmoneysum"), total);
+        QCOMPARE(sumOf(env, turnoverByPayType(scope, range, shop), "conmoneysum"), total);
     }
 
     void turnoverSummaries_data()

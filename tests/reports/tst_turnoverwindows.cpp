@@ -1,6 +1,8 @@
 #include "ReportTestSupport.h"
+#include "windows/ShopFilter.h"
 #include "windows/TurnoverWindows.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -130,6 +132,49 @@ private slots:
             // A range without rows shows the footer sum 0.
             QCOMPARE(window->grid(0)->footerText(9), all ? QStringLiteral("￥46.40") : QStringLiteral("￥0.00"));
         }
+    }
+
+    // Shops of a chain on one database: the shop list shows only when the bills carry more than
+    // one shop number, and limits every tab, its print and its export to the shop chosen.
+    void shopFilterWhereShopsShareTheDatabase()
+    {
+        TestEnvironment env;
+        QVERIFY(test::createFixtureShop(env));
+        QVERIFY(env.exec("UPDATE Consume SET JMSID = '01'"));
+        {
+            auto single = openWindow(env, true);
+            auto *shops = single->findChild<QComboBox *>("cmbshop");
+            QVERIFY(shops);
+            QVERIFY(!shops->isVisible());
+            QCOMPARE(single->shopFilter()->shop(), QString());
+        }
+        QVERIFY(env.exec("UPDATE Consume SET JMSID = '02' WHERE ConsumeID IN ('ZD00000002', 'ZD00000006')"));
+        auto window = openWindow(env, true);
+        auto *shops = window->findChild<QComboBox *>("cmbshop");
+        QVERIFY(shops->isVisible());
+        QStringList items;
+        for (int i = 0; i < shops->count(); ++i)
+            items << shops->itemText(i);
+        QCOMPARE(items, (QStringList{"全部门店", "01", "02"}));
+        QCOMPARE(shops->currentIndex(), 0);
+
+        shops->setCurrentIndex(2);
+        for (int tab = 0; tab < TurnoverListWindow::TabCount; ++tab) {
+            setDates(*window, tab, First, Tenth);
+            clickButton(*window, QStringLiteral("bntquery%1").arg(tab + 1));
+            DataGrid *grid = window->grid(tab);
+            QCOMPARE(grid->footerText(tab == 0 ? grid->columnOf("conmoney") : 1), QStringLiteral("￥252.40"));
+        }
+        QCOMPARE(window->grid(0)->rowCountOfResult(), 3);
+        QVERIFY(window->printSettings(0).linesBeforeGrid.first().endsWith(QStringLiteral(" 门店：02")));
+        QVERIFY(window->exportTitles(0).at(1).endsWith(QStringLiteral(" 门店：02")));
+
+        // Every shop again: the whole chain, and the condition lines without a shop.
+        shops->setCurrentIndex(0);
+        window->query(0);
+        QCOMPARE(window->grid(0)->rowCountOfResult(), 6);
+        QCOMPARE(window->printSettings(0).linesBeforeGrid, QStringList{"查询条件: 2026-12-01 到： 2026-12-10"});
+        QVERIFY(env.prompter.messages.isEmpty());
     }
 
     void startAfterEndIsRefused()
