@@ -78,7 +78,7 @@ ReportQuery turnoverPerPeriodQuery(const DateRange &range, ChartPeriod period)
                            " UNION ALL SELECT Card_AddReduceDate, Card_AddReduceMoney FROM Card_AddReduce"
                            "  WHERE Card_AddReduceDate BETWEEN ? AND ?"
                            " UNION ALL SELECT sailcarddate, sailcardmoney FROM vw_sailcardmoney"
-                           "  WHERE sailcarddate BETWEEN ? AND ?)"
+                           "  WHERE sailcarddate BETWEEN ? AND ?) AS taken"
                            " GROUP BY period ORDER BY period"),
             {length, range.from, range.to, PaidFlag, cardPayment(), range.from, range.to, range.from, range.to}};
 }

@@ -70,6 +70,8 @@ class TestReportQueries : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { KIRN_REQUIRE_ENGINE(); }
+
     // --- turnover ------------------------------------------------------------------------------
 
     void turnoverLines_data()
@@ -392,6 +394,7 @@ private slots:
     }
     void dateRangesUseTheIndexes()
     {
+        KIRN_SQLITE_ONLY();
         QFETCH(ReportQuery, statement);
         TestEnvironment env;
         QVERIFY(test::createFixtureShop(env));
