@@ -9,10 +9,13 @@
 #include "pos/MemberPanel.h"
 #include "member/MemberRepository.h"
 #include "pos/PosWindow.h"
+#include "windows/CardSale.h"
+#include "windows/CardTopUp.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -148,11 +151,12 @@ QList<QByteArray> utf8(const QStringList &statements)
     return out;
 }
 
-// One front-desk operation: `setUp` prepares an iteration outside the timing and hands back the
-// operation; `restore` (outside the timing) undoes what a replay of the recorded statements
-// would otherwise repeat (rows inserted under fixed keys).
+// One front-desk or card operation: `setUp` prepares an iteration outside the timing and hands
+// back the operation; `restore` (outside the timing) undoes what a replay of the recorded
+// statements would otherwise repeat (rows inserted under fixed keys).
 struct Operation
 {
+    QString group;
     QString name;
     std::function<std::function<void()>(FrontDesk &)> setUp;
     std::function<QStringList(const QStringList &)> restoreAfterReplay = {};
@@ -202,6 +206,22 @@ void runFloor(benchmark::State &state, const Operation &op, BenchShop::Which whi
     state.counters["statements"] = double(statements.size());
 }
 
+// Statements that take out again the rows the recorded statements inserted into `tables`: each
+// row by the first column of its INSERT.
+QStringList undoInserts(const QStringList &recorded, const QStringList &tables)
+{
+    static const QRegularExpression insert(
+        QStringLiteral("^INSERT INTO (\\w+) \\((\\w+)[,)].*?VALUES \\(('(?:[^']|'')*'|[^,)]+)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    QStringList undo;
+    for (const QString &sql : recorded) {
+        const QRegularExpressionMatch m = insert.match(sql);
+        if (m.hasMatch() && tables.contains(m.captured(1)))
+            undo << QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(m.captured(1), m.captured(2), m.captured(3));
+    }
+    return undo;
+}
+
 frontdesk::PickedService aService()
 {
     return {QStringLiteral("0101"), QStringLiteral("洗剪吹"), 38, QStringLiteral("01"), false};
@@ -227,7 +247,7 @@ QList<Operation> operations()
     QList<Operation> ops;
     // The window as the menu opens it: payment types, today's bills with their footer, the
     // newest bill with its lines and member.
-    ops.append({QStringLiteral("open the POS window"), [](FrontDesk &desk) {
+    ops.append({QStringLiteral("front desk"), QStringLiteral("open the POS window"), [](FrontDesk &desk) {
                     return std::function<void()>([&desk] {
                         frontdesk::Tfmpos_tem window(desk.context());
                         QCoreApplication::processEvents();
@@ -235,14 +255,14 @@ QList<Operation> operations()
                 }});
     // A card number typed and Enter: the member found, balance and totals brought in line with
     // the card's movements, the low-balance check.
-    ops.append({QStringLiteral("member lookup"), [](FrontDesk &desk) {
+    ops.append({QStringLiteral("front desk"), QStringLiteral("member lookup"), [](FrontDesk &desk) {
                     return std::function<void()>([w = &desk.window(), card = desk.card()] {
                         w->memberPanel()->cardBox()->setText(card);
                         emit w->memberPanel()->lookupRequested();
                     });
                 }});
     // A service added to the current bill: priced, the header saved, the list refreshed.
-    ops.append({QStringLiteral("add a line"), [](FrontDesk &desk) {
+    ops.append({QStringLiteral("front desk"), QStringLiteral("add a line"), [](FrontDesk &desk) {
                     frontdesk::Tfmpos_tem &w = desk.window();
                     // The newest bill, current in the window, is an open member bill.
                     if (!w.currentBill() || w.currentBill()->isPaid()) {
@@ -252,7 +272,7 @@ QList<Operation> operations()
                     return std::function<void()>([w = &desk.window()] { w->addService(aService()); });
                 }});
     // A member card payment confirmed: the line, the bill and the member row in one transaction.
-    ops.append({QStringLiteral("checkout commit"),
+    ops.append({QStringLiteral("front desk"), QStringLiteral("member card checkout commit"),
                  [](FrontDesk &desk) {
                      auto bill = std::make_shared<Bill>(*openMemberBill(desk));
                      auto checkout = std::make_shared<frontdesk::Checkout>(desk.context(), *bill);
@@ -268,16 +288,77 @@ QList<Operation> operations()
                      });
                  },
                  // The replayed payment inserts the same line again: take it out between rounds.
-                 [](const QStringList &recorded) {
-                     QStringList undo;
-                     for (const QString &sql : recorded) {
-                         if (!sql.startsWith(QLatin1String("INSERT INTO ServerConsume")))
-                             continue;
-                         const int at = sql.indexOf(QLatin1String("VALUES ('"));
-                         const QString id = sql.mid(at + 9, 10);
-                         undo << QStringLiteral("DELETE FROM ServerConsume WHERE ServerconsumeID = '%1'").arg(id);
+                 [](const QStringList &recorded) { return undoInserts(recorded, {QStringLiteral("ServerConsume")}); }});
+    // A walk-in bill with one line paid in cash: the lines, the bill and its payment in one
+    // transaction.
+    ops.append({QStringLiteral("front desk"), QStringLiteral("walk-in checkout commit"),
+                 [](FrontDesk &desk) {
+                     std::optional<Bill> opened = Bill::openWalkIn(desk.context());
+                     if (!opened || !opened->addLine(aService())) {
+                         std::fprintf(stderr, "bench: cannot open a walk-in bill\n");
+                         std::exit(1);
                      }
-                     return undo;
+                     auto bill = std::make_shared<Bill>(*opened);
+                     auto checkout = std::make_shared<frontdesk::Checkout>(desk.context(), *bill);
+                     checkout->prepare();
+                     return std::function<void()>([bill, checkout] {
+                         if (!checkout->pay(frontdesk::PaymentRequest{})) {
+                             std::fprintf(stderr, "bench: walk-in checkout failed\n");
+                             std::exit(1);
+                         }
+                     });
+                 },
+                 [](const QStringList &recorded) { return undoInserts(recorded, {QStringLiteral("ServerConsume")}); }});
+    // "充值" for the busy member found by his card: the top-up row, the member's balance,
+    // debt and points and the log line in one transaction.
+    ops.append({QStringLiteral("cards"), QStringLiteral("top-up commit"),
+                 [](FrontDesk &desk) {
+                     auto topUp = std::make_shared<cards::CardTopUp>(desk.context());
+                     const std::optional<cards::TopUpMember> member = topUp->findMember(desk.card());
+                     if (!member) {
+                         std::fprintf(stderr, "bench: no member to top up\n");
+                         std::exit(1);
+                     }
+                     return std::function<void()>([topUp, member = *member] {
+                         cards::TopUpForm form;
+                         form.amount = form.repeatedAmount = QStringLiteral("200");
+                         form.reward = QStringLiteral("20");
+                         form.points = QStringLiteral("0");
+                         form.payType = QStringLiteral("现金");
+                         if (!topUp->topUp(member, form)) {
+                             std::fprintf(stderr, "bench: top-up failed\n");
+                             std::exit(1);
+                         }
+                     });
+                 },
+                 [](const QStringList &recorded) { return undoInserts(recorded, {QStringLiteral("Card_AddReduce")}); }});
+    // "售卡" for a new card number: the number checked, the card, the member and the sale rows
+    // in one transaction.
+    ops.append({QStringLiteral("cards"), QStringLiteral("card sale commit"),
+                 [](FrontDesk &desk) {
+                     static int sold = 0;
+                     auto sale = std::make_shared<cards::CardSale>(desk.context());
+                     const QStringList types = sale->cardTypeNames();
+                     if (types.isEmpty()) {
+                         std::fprintf(stderr, "bench: the shop has no card type\n");
+                         std::exit(1);
+                     }
+                     cards::SaleForm form;
+                     form.cardNumber = QStringLiteral("BS%1").arg(++sold, 6, 10, QLatin1Char('0'));
+                     form.typeName = types.first();
+                     form.listPrice = QStringLiteral("600");
+                     form.salePrice = form.usableAmount = QStringLiteral("500");
+                     form.owed = QStringLiteral("0");
+                     form.payType = QStringLiteral("现金");
+                     return std::function<void()>([sale, form] {
+                         if (!sale->sell(form)) {
+                             std::fprintf(stderr, "bench: card sale failed\n");
+                             std::exit(1);
+                         }
+                     });
+                 },
+                 [](const QStringList &recorded) {
+                     return undoInserts(recorded, {QStringLiteral("ICcard"), QStringLiteral("Member"), QStringLiteral("CardSailer")});
                  }});
     return ops;
 }
@@ -289,16 +370,22 @@ void registerFrontDeskBenchmarks()
     for (const BenchShop::Which which : {BenchShop::OneYear, BenchShop::TenYears}) {
         const QString shop = which == BenchShop::OneYear ? QStringLiteral("1y") : QStringLiteral("10y");
         for (const Operation &op : operations()) {
-            const QString name = QStringLiteral("front desk/%1/%2").arg(op.name, shop);
+            const QString name = QStringLiteral("%1/%2/%3").arg(op.group, op.name, shop);
             auto *run = benchmark::RegisterBenchmark(("Ours/" + name).toStdString().c_str(),
                                                      [op, which](benchmark::State &state) { runOperation(state, op, which); });
             run->Unit(benchmark::kMillisecond);
+            auto *floor = benchmark::RegisterBenchmark(("Floor/" + name).toStdString().c_str(),
+                                                       [op, which](benchmark::State &state) { runFloor(state, op, which); });
+            floor->Unit(benchmark::kMillisecond);
             // Each round adds a line to the same bill: a fixed number keeps the bill a plausible size.
             if (op.name == QLatin1String("add a line"))
                 run->Iterations(300);
-            benchmark::RegisterBenchmark(("Floor/" + name).toStdString().c_str(),
-                                         [op, which](benchmark::State &state) { runFloor(state, op, which); })
-                ->Unit(benchmark::kMillisecond);
+            // A commit waits for the disk far longer than it computes; the number of rounds, left
+            // to the processor time, would take minutes of waiting.
+            if (op.name.endsWith(QLatin1String("commit"))) {
+                run->Iterations(200);
+                floor->Iterations(200);
+            }
         }
     }
 }

@@ -72,22 +72,71 @@ bool lockExclusively(QSqlDatabase &db, OpenError *error)
         && exec(db, QStringLiteral("COMMIT"), error);
 }
 
-// SQLite's quick integrity check: "ok", or the problems it found.
-bool passesQuickCheck(QSqlDatabase &db, OpenError *error)
+QString quotedName(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+// Steps the statement to its first row; false with the cause when SQLite fails on the way.
+bool readsFirstRow(QSqlDatabase &db, const QString &sql, OpenError *error)
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA quick_check")))
+    q.setForwardOnly(true);
+    if (!q.exec(sql) || (!q.next() && q.lastError().type() != QSqlError::NoError)) {
         return fail(error, failureOf(q.lastError()), q.lastError().text());
-    QStringList problems;
-    while (q.next()) {
-        const QString line = q.value(0).toString();
-        if (line != QLatin1String("ok"))
-            problems << line;
     }
-    if (q.lastError().type() != QSqlError::NoError)
-        return fail(error, OpenFailure::Damaged, q.lastError().text());
-    if (!problems.isEmpty())
-        return fail(error, OpenFailure::Damaged, problems.mid(0, 3).join(QLatin1String("; ")));
+    return true;
+}
+
+// A check whose cost does not grow with the file: the header and the schema are read, and every
+// table and index is walked from its root down to its first and to its last entry, the pages
+// the newest writes went to. A damaged page elsewhere is found by the full integrity check
+// every backup runs, which reads the whole file.
+bool passesStructureCheck(QSqlDatabase &db, OpenError *error)
+{
+    struct Tree
+    {
+        QString type, name, table;
+    };
+    QList<Tree> trees;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master"
+                                   " WHERE type IN ('table', 'index') AND rootpage > 0")))
+            return fail(error, failureOf(q.lastError()), q.lastError().text());
+        while (q.next())
+            trees.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+        if (q.lastError().type() != QSqlError::NoError)
+            return fail(error, OpenFailure::Damaged, q.lastError().text());
+    }
+    for (const Tree &tree : trees) {
+        if (tree.type == QLatin1String("table")) {
+            for (const char *order : {"", " DESC"}) {
+                if (!readsFirstRow(db, QStringLiteral("SELECT * FROM %1 ORDER BY rowid%2 LIMIT 1")
+                                           .arg(quotedName(tree.name), QLatin1String(order)), error))
+                    return false;
+            }
+            continue;
+        }
+        // An index by its first column, walked alone. A partial index cannot be chosen by name
+        // for an unrestricted query and is left to the full check.
+        QSqlQuery info(db);
+        if (!execBound(info, QStringLiteral("SELECT name FROM pragma_index_info(?)"), {tree.name}) || !info.next()
+            || info.value(0).isNull())
+            continue;
+        const QString column = quotedName(info.value(0).toString());
+        info.finish();
+        for (const char *order : {"", " DESC"}) {
+            const QString sql = QStringLiteral("SELECT %1 FROM %2 INDEXED BY %3 ORDER BY %1%4 LIMIT 1")
+                                    .arg(column, quotedName(tree.table), quotedName(tree.name), QLatin1String(order));
+            QSqlQuery probe(db);
+            if (!probe.prepare(sql))
+                break;
+            if (!probe.exec() || (!probe.next() && probe.lastError().type() != QSqlError::NoError))
+                return fail(error, OpenFailure::Damaged, probe.lastError().text());
+        }
+    }
     return true;
 }
 
@@ -100,7 +149,7 @@ bool openConnection(const QString &file, const QString &connectionName, OpenErro
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
     if (!db.open())
         return fail(error, failureOf(db.lastError()), db.lastError().text());
-    bool ok = lockExclusively(db, error) && passesQuickCheck(db, error)
+    bool ok = lockExclusively(db, error) && passesStructureCheck(db, error)
         && exec(db, QStringLiteral("PRAGMA foreign_keys = ON"), error);
     if (ok) {
         QString detail;

@@ -49,10 +49,11 @@ struct OpenError
     QString reason() const;
 };
 
-// Opens an existing database file for this process alone, checks it (quick integrity check,
-// every table and view of the schema prepares), brings its schema up to date and registers the
-// connection under `connectionName`. Nothing is written to a file that fails a check. On failure
-// the connection is removed again and the cause goes to `error`.
+// Opens an existing database file for this process alone, checks it (header and schema readable,
+// every table and index walked to its first and last entry, every table and view of the schema
+// prepares; a check that costs the same whatever the file's size), brings its schema up to date
+// and registers the connection under `connectionName`. Nothing is written to a file that fails a
+// check. On failure the connection is removed again and the cause goes to `error`.
 bool open(const QString &file, const QString &connectionName, OpenError *error);
 // The same with the cause as text: the reason line, then the detail.
 bool open(const QString &file, const QString &connectionName, QString *error);

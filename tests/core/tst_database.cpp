@@ -189,6 +189,7 @@ private slots:
         QTest::newRow("a folder") << "folder" << int(db::OpenFailure::NotAFile) << "%1 不是数据库文件";
         QTest::newRow("text") << "text" << int(db::OpenFailure::Damaged) << "数据库文件 %1 已损坏";
         QTest::newRow("damaged page") << "corrupt" << int(db::OpenFailure::Damaged) << "数据库文件 %1 已损坏";
+        QTest::newRow("damaged index page") << "corrupt index" << int(db::OpenFailure::Damaged) << "数据库文件 %1 已损坏";
         QTest::newRow("another program's") << "foreign" << int(db::OpenFailure::Foreign) << "%1 不是本程序的数据库";
         QTest::newRow("newer") << "newer" << int(db::OpenFailure::Newer)
                                << "数据库文件 %1 是新版程序的数据库，请使用新版程序";
@@ -232,6 +233,8 @@ private slots:
                                               " (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) SELECT i FROM n)"}));
             if (kind == QLatin1String("corrupt"))
                 QVERIFY(corruptPageOf(file, "logrecord"));
+            if (kind == QLatin1String("corrupt index"))
+                QVERIFY(corruptPageOf(file, "ix_logrecord_date"));
         }
         const qint64 sizeBefore = QFileInfo(path).isFile() ? QFileInfo(path).size() : -1;
 
