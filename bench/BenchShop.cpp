@@ -83,6 +83,11 @@ BenchShop::BenchShop(Which which, const ShopPlan &plan)
     , m_clock(QDateTime(plan.lastDay, QTime::fromString(plan.now, QStringLiteral("HH:mm:ss"))))
 {
     m_target.file = db::fileForAlias(m_home.path(), QStringLiteral("KIRNhair"));
+    // KIRN_BENCH_KEEP=1 leaves the shops behind, to look at their query plans afterwards.
+    if (qEnvironmentVariableIntValue("KIRN_BENCH_KEEP") != 0) {
+        m_home.setAutoRemove(false);
+        std::fprintf(stderr, "bench: %s shop kept in %s\n", qPrintable(m_label), qPrintable(m_target.file));
+    }
     m_target.keptDays = which == OneYear ? 365 : 0;
 }
 

@@ -257,6 +257,17 @@ const char *const VersionFour[] = {
     "CREATE INDEX ix_consume_membercard ON Consume (MemberCardNo)",
 };
 
+// The members-last-seen report reads its columns from the index alone: looked up row by row, the
+// members seen in a year lie scattered over a member table that grows with every year the shop
+// keeps, and the report would cost what the whole table holds. The index replaces the one on the
+// last visit, which it starts with; it changes with every visit, as that one did.
+const char *const VersionFive[] = {
+    "CREATE INDEX ix_member_lastseen ON Member (MemberLasterTime, MemberCardID, MemberName,"
+    " MemberConsumeCount, MemberGardenID, MemberConsumeAllMoney, MemberRemainSuM,"
+    " MemberServerConsumeMoney, MemberGoodsConsumeMoney)",
+    "DROP INDEX ix_member_lastertime",
+};
+
 #undef KIRN_BOOL
 #undef KIRN_REQUIRED_BOOL
 
@@ -290,6 +301,7 @@ const std::vector<UpgradeStep> &upgradeSteps()
         {2, collect({group(VersionTwo)})},
         {3, collect({group(VersionThree)})},
         {4, collect({group(VersionFour)})},
+        {5, collect({group(VersionFive)})},
     };
     return steps;
 }

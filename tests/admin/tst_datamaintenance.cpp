@@ -88,7 +88,9 @@ class TestDataMaintenance : public QObject
     static bool makeVersionOne(const QString &file, bool withOldIndex)
     {
         DatabaseFile copy(file, false);
-        return copy.exec("DROP INDEX ix_consume_membercard") && copy.exec("ALTER TABLE Consume DROP COLUMN MemberCardNo")
+        return copy.exec("DROP INDEX ix_member_lastseen")
+            && copy.exec("CREATE INDEX ix_member_lastertime ON Member (MemberLasterTime)")
+            && copy.exec("DROP INDEX ix_consume_membercard") && copy.exec("ALTER TABLE Consume DROP COLUMN MemberCardNo")
             && copy.exec("DROP INDEX ix_consume_unpaid")
             && (!withOldIndex || copy.exec("CREATE INDEX ix_consume_paid ON Consume (ConsumePayBoolean)"))
             && copy.exec("DROP TABLE AdminAccount") && copy.exec("ALTER TABLE MyParameter DROP COLUMN SysMemo1")

@@ -322,6 +322,8 @@ private slots:
             raw.setDatabaseName(file);
             QVERIFY(raw.open());
             QSqlQuery q(raw);
+            QVERIFY(q.exec("DROP INDEX ix_member_lastseen"));
+            QVERIFY(q.exec("CREATE INDEX ix_member_lastertime ON Member (MemberLasterTime)"));
             QVERIFY(q.exec("DROP INDEX ix_consume_membercard"));
             QVERIFY(q.exec("ALTER TABLE Consume DROP COLUMN MemberCardNo"));
             QVERIFY(q.exec("DROP INDEX ix_consume_unpaid"));
@@ -342,6 +344,11 @@ private slots:
             QVERIFY(q.exec("SELECT group_concat(name) FROM sqlite_master WHERE name LIKE 'ix_consume_%'") && q.next());
             QVERIFY(q.value(0).toString().contains("ix_consume_unpaid"));
             QVERIFY(!q.value(0).toString().contains("ix_consume_paid"));
+            // The member index the members-last-seen report reads alone replaces the one on the
+            // last visit.
+            QVERIFY(q.exec("SELECT group_concat(name) FROM sqlite_master WHERE name LIKE 'ix_member_%'") && q.next());
+            QVERIFY(q.value(0).toString().contains("ix_member_lastseen"));
+            QVERIFY(!q.value(0).toString().contains("ix_member_lastertime"));
             QVERIFY(q.exec("SELECT count(*) FROM Consume") && q.next());
             QCOMPARE(q.value(0).toInt(), 1);
             // The administrator's password has its table, the parameter row its 磁卡通信口 column.
@@ -365,6 +372,8 @@ private slots:
             raw.setDatabaseName(file);
             QVERIFY(raw.open());
             QSqlQuery q(raw);
+            QVERIFY(q.exec("DROP INDEX ix_member_lastseen"));
+            QVERIFY(q.exec("CREATE INDEX ix_member_lastertime ON Member (MemberLasterTime)"));
             QVERIFY(q.exec("DROP INDEX ix_consume_membercard"));
             QVERIFY(q.exec("ALTER TABLE Consume DROP COLUMN MemberCardNo"));
             QVERIFY(q.exec("INSERT INTO Member (MemberID, MemberName, MemberCardID) VALUES"

@@ -413,6 +413,16 @@ private slots:
             QVERIFY2(!wholeTable, qPrintable(plan.join(" / ")));
         }
     }
+
+    // The members seen in a range come from the index alone, not from member rows looked up one
+    // by one across a table that grows with the years.
+    void membersLastSeenReadOnlyTheirIndex()
+    {
+        TestEnvironment env;
+        QVERIFY(test::createFixtureShop(env));
+        const QStringList plan = planOf(env, membersLastSeenIn(December));
+        QVERIFY2(plan.join(" / ").contains("USING COVERING INDEX ix_member_lastseen"), qPrintable(plan.join(" / ")));
+    }
 };
 
 QTEST_MAIN(TestReportQueries)
