@@ -245,7 +245,8 @@ private slots:
         TestEnvironment env;
         // Back to the first version's shape, every later step undone, with a paid member bill
         // that the last step ties to its member's card.
-        for (const char *sql : {"DROP INDEX ix_consume_membercard", "ALTER TABLE Consume DROP COLUMN MemberCardNo",
+        for (const char *sql : {"DROP INDEX ix_member_lastseen", "CREATE INDEX ix_member_lastertime ON Member (MemberLasterTime)",
+                                "DROP INDEX ix_consume_membercard", "ALTER TABLE Consume DROP COLUMN MemberCardNo",
                                 "DROP TABLE AdminAccount", "ALTER TABLE MyParameter DROP COLUMN SysMemo1",
                                 "DROP INDEX ix_consume_unpaid", "CREATE INDEX ix_consume_paid ON Consume (ConsumePayBoolean)",
                                 "UPDATE kirn_schema SET version = 1"})
@@ -260,6 +261,8 @@ private slots:
         }
         db::close("second desk");
         QCOMPARE(env.scalar("SELECT count(*) FROM pg_indexes WHERE indexname = 'ix_consume_unpaid'").toInt(), 1);
+        QCOMPARE(env.scalar("SELECT count(*) FROM pg_indexes WHERE indexname = 'ix_member_lastseen'").toInt(), 1);
+        QCOMPARE(env.scalar("SELECT count(*) FROM pg_indexes WHERE indexname = 'ix_member_lastertime'").toInt(), 0);
         QCOMPARE(env.scalar("SELECT count(*) FROM pg_indexes WHERE indexname = 'ix_consume_paid'").toInt(), 0);
         QCOMPARE(env.scalar("SELECT MemberCardNo FROM Consume WHERE ConsumeID = 'ZD00000001'").toString(),
                  QStringLiteral("C9"));
