@@ -3,10 +3,12 @@
 #include "ui/recordwindow/FieldEditors.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace kirn::cards::parts {
 
@@ -58,6 +60,17 @@ QLabel *addRow(QGridLayout *grid, const QString &caption, QWidget *field)
     grid->addWidget(label, row, 0);
     grid->addWidget(field, row, 1);
     return label;
+}
+
+void layOutDialog(QWidget *dialog, QGridLayout *form, QPushButton *ok, QPushButton *cancel)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
 }
 
 } // namespace kirn::cards::parts

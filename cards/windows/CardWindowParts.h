@@ -29,4 +29,7 @@ QLineEdit *moneyBox(const QString &objectName, const QString &initial, QWidget *
 // A caption and a field on the next free row of a two-column form grid; the caption's label.
 QLabel *addRow(QGridLayout *grid, const QString &caption, QWidget *field);
 
+// Lays out a correction dialog: its form above, its OK and Cancel buttons at the right below.
+void layOutDialog(QWidget *dialog, QGridLayout *form, QPushButton *ok, QPushButton *cancel);
+
 } // namespace kirn::cards::parts

@@ -6,10 +6,8 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace kirn::cards {
 
@@ -45,13 +43,7 @@ Tfm_modifycz::Tfm_modifycz(CardTopUp &topUp, const TopUpRecord &record, QWidget 
     parts::addRow(form, QStringLiteral("充值金额："), m_amount);
     parts::addRow(form, QStringLiteral("付款方式："), m_payType);
     parts::addRow(form, QStringLiteral("充值日期："), m_date);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_save);
-    buttons->addWidget(m_cancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
+    parts::layOutDialog(this, form, m_save, m_cancel);
 
     connect(m_save, &QPushButton::clicked, this, &Tfm_modifycz::save);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);

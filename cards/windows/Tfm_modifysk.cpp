@@ -7,10 +7,8 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace kirn::cards {
 Tfm_modifysk::Tfm_modifysk(CardSale &sale, const SaleRecord &record, QWidget *parent)
@@ -56,13 +54,7 @@ Tfm_modifysk::Tfm_modifysk(CardSale &sale, const SaleRecord &record, QWidget *pa
     parts::addRow(form, QStringLiteral("欠  款："), m_owed);
     parts::addRow(form, QStringLiteral("卡  类："), m_type);
     parts::addRow(form, QStringLiteral("支  付："), m_payType);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_save);
-    buttons->addWidget(m_cancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
+    parts::layOutDialog(this, form, m_save, m_cancel);
 
     connect(m_save, &QPushButton::clicked, this, &Tfm_modifysk::save);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -138,7 +138,8 @@ void onNextDialog(std::function<void(Dialog &)> action)
             if (dialog) {
                 // Keys typed go where the focus is, as for the cashier: the dialog must be active.
                 QApplication::setActiveWindow(dialog);
-                QTest::qWaitForWindowActive(dialog, 2000);
+                if (!QTest::qWaitForWindowActive(dialog, 2000))
+                    qWarning("the dialog did not become the active window; keys may go elsewhere");
                 action(*dialog);
             }
         }
