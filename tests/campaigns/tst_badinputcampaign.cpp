@@ -141,10 +141,10 @@ QStringList forbiddenContent(const QSqlDatabase &db)
 {
     QStringList problems;
     for (const char *entry : TextWidths) {
-        const QString spec = QLatin1String(entry);
-        const QString table = spec.section(QLatin1Char('.'), 0, 0);
-        const QString column = spec.section(QLatin1Char('.'), 1).section(QLatin1Char(':'), 0, 0);
-        const int width = spec.section(QLatin1Char(':'), 1).toInt();
+        const QString columnWidth = QLatin1String(entry);
+        const QString table = columnWidth.section(QLatin1Char('.'), 0, 0);
+        const QString column = columnWidth.section(QLatin1Char('.'), 1).section(QLatin1Char(':'), 0, 0);
+        const int width = columnWidth.section(QLatin1Char(':'), 1).toInt();
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %1 IS NOT NULL").arg(column, table))) {
             problems << QStringLiteral("%1.%2: %3").arg(table, column, q.lastError().text());
