@@ -62,15 +62,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_template.isValid());
-        TestEnvironment env;
-        {
-            CardTestRig rig(env, CardTestRig::Reader::Simulated);
-            QString error;
-            QVERIFY2(campaign::buildShop(env, rig, &error), qPrintable(error));
-            env.context().setCardLayer(nullptr);
-        }
-        db::close(env.context().connectionName());
-        QVERIFY(TestEnvironment::copyHome(env.home(), m_template.path()));
+        QString error;
+        QVERIFY2(campaign::buildShopInto(m_template.path(), &error), qPrintable(error));
     }
 
     void cardPulledBeforeEachCardCommand_data()

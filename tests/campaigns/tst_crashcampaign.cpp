@@ -198,17 +198,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_fixture.isValid());
-        {
-            TestEnvironment env;
-            {
-                CardTestRig rig(env, CardTestRig::Reader::Simulated);
-                QString error;
-                QVERIFY2(campaign::buildShop(env, rig, &error), qPrintable(error));
-                env.context().setCardLayer(nullptr);
-            }
-            db::close(env.context().connectionName());
-            QVERIFY(TestEnvironment::copyHome(env.home(), m_fixture.path()));
-        }
+        QString error;
+        QVERIFY2(campaign::buildShopInto(m_fixture.path(), &error), qPrintable(error));
         QTemporaryDir copy;
         QVERIFY(TestEnvironment::copyHome(m_fixture.path(), copy.path()));
         const QStringList problems = inspect(copy.path(), &m_before);

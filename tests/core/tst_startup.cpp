@@ -1,3 +1,4 @@
+#include "LoginTyping.h"
 #include "TestEnvironment.h"
 #include "app/DocumentType.h"
 #include "app/HomeFolder.h"
@@ -28,19 +29,9 @@
 
 using namespace kirn;
 using kirn::test::TestEnvironment;
+using kirn::test::loginByTyping;
 
 namespace {
-
-// Logs in through the real window's controls.
-Startup::LoginRunner typing(const QString &name, const QString &password)
-{
-    return [name, password](Tfmlogin &login) {
-        login.findChild<QComboBox *>("cmbname")->setEditText(name);
-        login.findChild<QLineEdit *>("edtpwd")->setText(password);
-        login.findChild<QPushButton *>("btok")->click();
-        return login.result() == QDialog::Accepted;
-    };
-}
 
 // Collects what is written to standard error (file descriptor 2) until finish().
 class StandardErrorCapture
@@ -140,7 +131,7 @@ private slots:
         const QStringList before = QDir(env.home()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         Startup startup(env.context(), registry, "/opt/kirn/kirn");
         int code = -1;
-        QVERIFY(!startup.run(typing("admin", "0000"), &code));
+        QVERIFY(!startup.run(loginByTyping("admin", "0000"), &code));
         QCOMPARE(code, Startup::ExitDatabase);
         QCOMPARE(env.prompter.texts(), QStringList{"数据库联接出错！系统没有被正确的安装！\n" + (cause.contains(u"%1") ? cause.arg(env.home()) : cause)});
         // No database was made anywhere: not in the home folder, not beside it.
@@ -179,7 +170,7 @@ private slots:
         }
         Startup startup(env.context(), registry, "/opt/kirn/kirn");
         int code = -1;
-        QVERIFY(!startup.run(typing("admin", "0000"), &code));
+        QVERIFY(!startup.run(loginByTyping("admin", "0000"), &code));
         QCOMPARE(code, Startup::ExitMissingConfiguration);
         QCOMPARE(env.prompter.texts(), QStringList{"系统所需的配置文件没有找到\n" + cause.arg(ini)});
         QVERIFY(env.context().configuration().formcaption.isEmpty());
@@ -195,7 +186,7 @@ private slots:
         Startup startup(second.context(), registry, "/opt/kirn/kirn");
         int code = -1;
         StandardErrorCapture standardError;
-        QVERIFY(!startup.run(typing("admin", "0000"), &code));
+        QVERIFY(!startup.run(loginByTyping("admin", "0000"), &code));
         const QString printed = standardError.finish();
         QCOMPARE(code, Startup::ExitDatabase);
         const QString cause = QStringLiteral("数据库 %1 正被另一个运行中的本程序使用").arg(second.databaseFile());
@@ -232,7 +223,7 @@ private slots:
             cardSetupRan = !ctx.configuration().formcaption.isEmpty();
         });
         int code = -1;
-        auto main = startup.run(typing(demo::CashierLogin, demo::CashierPassword), &code);
+        auto main = startup.run(loginByTyping(demo::CashierLogin, demo::CashierPassword), &code);
         QVERIFY(main);
         QVERIFY(cardSetupRan);
         QCOMPARE(code, 0);
@@ -271,7 +262,7 @@ private slots:
             env.prompter.clear();
             Startup startup(env.context(), registry, "/opt/kirn/kirn");
             int code = -1;
-            auto main = startup.run(typing(demo::CashierLogin, demo::CashierPassword), &code);
+            auto main = startup.run(loginByTyping(demo::CashierLogin, demo::CashierPassword), &code);
             QVERIFY(main);
             const QStringList expected = start == 0
                 ? QStringList{"上次程序在IC卡操作中途停止：充值单CZ00000009，卡号100001，550.00元。"

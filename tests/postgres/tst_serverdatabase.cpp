@@ -1,3 +1,4 @@
+#include "LoginTyping.h"
 #include "TestEnvironment.h"
 #include "windows/TopUpRepository.h"
 #include "app/HomeFolder.h"
@@ -32,18 +33,9 @@
 
 using namespace kirn;
 using kirn::test::TestEnvironment;
+using kirn::test::loginByTyping;
 
 namespace {
-
-Startup::LoginRunner typing(const QString &name, const QString &password)
-{
-    return [name, password](Tfmlogin &login) {
-        login.findChild<QComboBox *>("cmbname")->setEditText(name);
-        login.findChild<QLineEdit *>("edtpwd")->setText(password);
-        login.findChild<QPushButton *>("btok")->click();
-        return login.result() == QDialog::Accepted;
-    };
-}
 
 // Writes the [DATABASE] keys of a desk that works on `s` into the home's kirn.ini.
 void pointDeskAt(const QString &home, const db::ConnectionSettings &s, const QString &pointId = QString())
@@ -173,7 +165,7 @@ private slots:
 
         Startup startup(env.context(), registry, "/opt/kirn/kirn");
         int code = -1;
-        QVERIFY(!startup.run(typing("admin", "0000"), &code));
+        QVERIFY(!startup.run(loginByTyping("admin", "0000"), &code));
         QCOMPARE(code, Startup::ExitDatabase);
         QCOMPARE(env.prompter.messages.size(), 1);
         const QStringList lines = env.prompter.lastText().split('\n');
@@ -463,7 +455,7 @@ private slots:
         pointDeskAt(second.home(), first.connectionSettings(), QStringLiteral("B2"));
         Startup startup(second.context(), registry, "/opt/kirn/kirn");
         int code = -1;
-        std::unique_ptr<TFmMain> window = startup.run(typing("admin", password), &code);
+        std::unique_ptr<TFmMain> window = startup.run(loginByTyping("admin", password), &code);
         QVERIFY2(window, qPrintable(second.prompter.lastText()));
         // The second desk works under its own shop number, the first under the shared one.
         QCOMPARE(second.context().parameters().pointId, QStringLiteral("B2"));

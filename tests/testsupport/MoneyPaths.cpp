@@ -233,6 +233,24 @@ bool buildShop(TestEnvironment &env, CardTestRig &rig, QString *error)
     return true;
 }
 
+bool buildShopInto(const QString &folder, QString *error)
+{
+    TestEnvironment env;
+    {
+        CardTestRig rig(env, CardTestRig::Reader::Simulated);
+        const bool built = buildShop(env, rig, error);
+        env.context().setCardLayer(nullptr);
+        if (!built)
+            return false;
+    }
+    db::close(env.context().connectionName());
+    if (!TestEnvironment::copyHome(env.home(), folder)) {
+        *error = QStringLiteral("the shop could not be copied to ") + folder;
+        return false;
+    }
+    return true;
+}
+
 QList<MoneyPath> moneyPaths()
 {
     QList<MoneyPath> paths;

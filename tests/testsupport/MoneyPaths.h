@@ -38,6 +38,9 @@ QString restoreSource(const QString &home);
 // Builds the shop in `env` through the real operations, with the rig's card layer switched on
 // (cards issued, topped up). The reader is left empty. False with the reason on failure.
 bool buildShop(TestEnvironment &env, CardTestRig &rig, QString *error);
+// Builds the shop in a fresh environment over the simulated reader and leaves a closed copy of
+// its home in `folder`, for the campaigns to copy again for every attempt.
+bool buildShopInto(const QString &folder, QString *error);
 
 // One operation that moves money, run on the shop.
 struct MoneyPath
