@@ -418,6 +418,7 @@ private slots:
     // by one across a table that grows with the years.
     void membersLastSeenReadOnlyTheirIndex()
     {
+        KIRN_SQLITE_ONLY();
         TestEnvironment env;
         QVERIFY(test::createFixtureShop(env));
         const QStringList plan = planOf(env, membersLastSeenIn(December));
