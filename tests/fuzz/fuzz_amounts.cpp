@@ -54,8 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (std::isfinite(value)) {
             FUZZ_CHECK(std::isfinite(cents) || std::fabs(value) > 1e300);
             if (std::fabs(value) < 1e12) {
-                // Half a cent, and the double's own spacing at large amounts.
-                FUZZ_CHECK(std::fabs(cents - value) <= 0.005 + std::fabs(value) * 1e-15);
+                // Half a cent; the binary noise settled at the sixth decimal of the cents first
+                // (so that -0.12499999999854 rounds as the -0.125 it stands for); and the
+                // double's own spacing at large amounts.
+                FUZZ_CHECK(std::fabs(cents - value) <= 0.005 + 1e-8 + std::fabs(value) * 1e-15);
                 FUZZ_CHECK(money::roundToCent(cents) == cents);
                 FUZZ_CHECK(money::sameCents(cents, value));
             }
