@@ -56,8 +56,6 @@ std::optional<OldCard> CardReplacement::takeOldCard(const members::PickedMember 
     old.cardNumber = picked.cardNumber;
     old.name = picked.name;
     old.balance = *balance;
-    old.totalConsumption = picked.totalConsumption;
-    old.points = picked.points;
     return old;
 }
 
@@ -91,16 +89,6 @@ CardReplacement::Result CardReplacement::replace(const OldCard &old, const QStri
             prompter.warn(problem);
             return Result::NotReplaced;
         }
-        if (std::fabs(old.balance) > rules::MaxCardAmount) {
-            prompter.warn(BalanceOutOfRange.arg(format::general(old.balance)));
-            return Result::NotReplaced;
-        }
-    }
-    // The balance of record is the sum of the movements carrying the member's card number: left
-    // under the old number, they would no longer count for him.
-    if (!moveRecords && old.balance != 0) {
-        prompter.warn(BalanceNeedsRecords.arg(format::general(old.balance)));
-        return Result::NotReplaced;
     }
 
     ScopedTransaction transaction(db);
@@ -118,6 +106,8 @@ CardReplacement::Result CardReplacement::replace(const OldCard &old, const QStri
         prompter.warn(BalanceOutOfRange.arg(format::general(*balance)));
         return Result::NotReplaced;
     }
+    // The balance of record is the sum of the movements carrying the member's card number: left
+    // under the old number, they would no longer count for him.
     if (!moveRecords && *balance != 0) {
         prompter.warn(BalanceNeedsRecords.arg(format::general(*balance)));
         return Result::NotReplaced;

@@ -20,9 +20,7 @@ struct OldCard
 {
     QString cardNumber;
     QString name;
-    double balance = 0;           // balance of record, recomputed from the card's movements
-    double totalConsumption = 0;  // MemberConsumeAllMoney, written once onto the new card
-    int points = 0;               // MemberCent
+    double balance = 0;  // balance of record, recomputed from the card's movements, as shown
 };
 
 // Moving a member from his old card number onto a new blank card. Every refusal and failure
