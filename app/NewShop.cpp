@@ -16,9 +16,11 @@ namespace kirn {
 bool createShop(const QString &homeFolder, bool demo, const QDate &today, const QString &givenAdminPassword,
                 QString *adminPassword, QString *error)
 {
-    if (!givenAdminPassword.isEmpty() && !AdministratorAccount::isValidPassword(givenAdminPassword)) {
-        *error = QStringLiteral("the administrator password must be four digits");
-        return false;
+    if (!givenAdminPassword.isEmpty()) {
+        if (const QString problem = AdministratorAccount::newPasswordProblem(givenAdminPassword); !problem.isEmpty()) {
+            *error = problem;
+            return false;
+        }
     }
     if (!home::initialise(homeFolder, demo, today, error))
         return false;

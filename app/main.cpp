@@ -40,8 +40,10 @@ int failed(const QString &error)
 // window), any other shop a random one, printed here once.
 int initialiseHome(const QString &home, bool demo, const QString &givenPassword)
 {
-    if (!givenPassword.isEmpty() && !kirn::AdministratorAccount::isValidPassword(givenPassword))
-        return failed(QStringLiteral("--admin-password takes four digits"));
+    if (!givenPassword.isEmpty()) {
+        if (const QString problem = kirn::AdministratorAccount::newPasswordProblem(givenPassword); !problem.isEmpty())
+            return failed(QStringLiteral("--admin-password: ") + problem);
+    }
     QString error;
     QString password;
     if (!kirn::createShop(home, demo, QDate::currentDate(), givenPassword, &password, &error))
@@ -58,8 +60,8 @@ int initialiseHome(const QString &home, bool demo, const QString &givenPassword)
 
 int changeAdministratorPassword(const QString &home, const QString &password)
 {
-    if (!kirn::AdministratorAccount::isValidPassword(password))
-        return failed(QStringLiteral("--admin-password takes four digits"));
+    if (const QString problem = kirn::AdministratorAccount::newPasswordProblem(password); !problem.isEmpty())
+        return failed(QStringLiteral("--admin-password: ") + problem);
     QString error;
     if (!kirn::storeAdministratorPassword(home, password, false, &error))
         return failed(error);
@@ -77,9 +79,10 @@ void setUpOptions(QCommandLineParser &parser)
     parser.addOption({QStringLiteral("init"), QStringLiteral("Create kirn.ini, the database and the key file, then exit.")});
     parser.addOption({QStringLiteral("demo"), QStringLiteral("With --init: fill the new database with a demo shop.")});
     parser.addOption({QStringLiteral("admin-password"),
-                      QStringLiteral("Set the password (four digits) of the built-in administrator admin, then exit;"
-                                     " with --init: use it instead of a random one."),
-                      QStringLiteral("NNNN")});
+                      QStringLiteral("Set the password (6 to 16 letters, digits or symbols) of the built-in"
+                                     " administrator admin, then exit; with --init: use it instead of eight"
+                                     " random digits."),
+                      QStringLiteral("PASSWORD")});
     // The desktop opens the program's documents with it; the document only starts the program.
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A .krn document (starts the program)."),
                                  QStringLiteral("[file]"));

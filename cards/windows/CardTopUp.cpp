@@ -178,13 +178,13 @@ std::optional<QString> CardTopUp::topUp(const TopUpMember &found, const TopUpFor
         }
         unsettled.emplace(m_context.homeFolder(), QStringLiteral("充值单%1，卡号%2，%3元")
                                                       .arg(row.id, member.cardId, QString::number(addition, 'f', 2)));
-        if (!layer->topupcard(addition))
+        if (!layer->topupcard(member.cardId, addition))
             return std::nullopt;
     }
     if (!transaction.commit(&error)) {
         if (!layer)
             databaseError(TopUpFailed, error);
-        else if (layer->topupcard(-addition))
+        else if (layer->topupcard(member.cardId, -addition))
             databaseError(CardRestored, error);
         else
             databaseError(CardKeepsTopUp.arg(format::general(addition)), error);

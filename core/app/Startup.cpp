@@ -81,7 +81,9 @@ bool Startup::connectDatabase(int *exitCode)
     // database and not used by the file database.
     db::OpenError failure;
     if (!db::open(connection.file, m_context.connectionName(), &failure)) {
-        fatal(withCause(ConnectionFailed, failure.reason()), failure.detail);
+        // An altered schema's reason already names the difference.
+        fatal(withCause(ConnectionFailed, failure.reason()),
+              failure.failure == db::OpenFailure::Altered ? QString() : failure.detail);
         *exitCode = ExitDatabase;
         return false;
     }

@@ -268,6 +268,16 @@ const char *const VersionFive[] = {
     "DROP INDEX ix_member_lastertime",
 };
 
+// Failed logins per login name, kept in the database so that neither a restart nor another desk
+// starts the count again: the login waits after a few failures and refuses the name for a while
+// after many. A success removes the name's row. LastFailure is "YYYY-MM-DD HH:MM:SS".
+const char *const VersionSeven[] = {
+    "CREATE TABLE LoginFailure ("
+    " LoginName TEXT NOT NULL PRIMARY KEY,"
+    " FailureCount INTEGER NOT NULL DEFAULT 0 CHECK (FailureCount >= 0),"
+    " LastFailure TEXT NOT NULL)",
+};
+
 #undef KIRN_BOOL
 #undef KIRN_REQUIRED_BOOL
 
@@ -302,6 +312,7 @@ const std::vector<UpgradeStep> &upgradeSteps()
         {3, collect({group(VersionThree)})},
         {4, collect({group(VersionFour)})},
         {5, collect({group(VersionFive)})},
+        {7, collect({group(VersionSeven)})},
     };
     return steps;
 }
@@ -364,6 +375,21 @@ const char *const ServerSupport[] = {
     " LANGUAGE sql IMMUTABLE AS 'SELECT COALESCE($1, $2)'",
 };
 
+// Runs one step's statements on a database at version `from` and records the step's version; the
+// caller holds the transaction.
+bool applyStep(QSqlDatabase &db, const UpgradeStep &step, int from, QString *error)
+{
+    const db::Engine engine = db::engineOf(db);
+    QSqlQuery q(db);
+    bool ok = true;
+    if (engine == db::Engine::Postgres && from == 0)
+        for (const char *sql : ServerSupport)
+            ok = ok && run(q, QString::fromUtf8(sql), error);
+    for (const QString &sql : step.statements)
+        ok = ok && run(q, db::dialect::schemaStatement(engine, sql), error);
+    return ok && storeVersion(db, step.toVersion, error);
+}
+
 } // namespace
 
 int currentVersion()
@@ -425,7 +451,6 @@ bool ensure(QSqlDatabase &db, QString *error, Problem *problem)
             return false;
         }
     }
-    const db::Engine engine = db::engineOf(db);
     for (const UpgradeStep &step : upgradeSteps()) {
         if (step.toVersion <= version)
             continue;
@@ -433,19 +458,12 @@ bool ensure(QSqlDatabase &db, QString *error, Problem *problem)
             *error = db.lastError().text();
             return false;
         }
-        QSqlQuery q(db);
         bool ok = lockSchemaChanges(db, error);
         // Another desk may have taken this step while this one waited for the lock.
         const int now = ok ? storedVersion(db) : -1;
         ok = ok && now >= 0;
-        if (ok && now < step.toVersion) {
-            if (engine == db::Engine::Postgres && now == 0)
-                for (const char *sql : ServerSupport)
-                    ok = ok && run(q, QString::fromUtf8(sql), error);
-            for (const QString &sql : step.statements)
-                ok = ok && run(q, db::dialect::schemaStatement(engine, sql), error);
-            ok = ok && storeVersion(db, step.toVersion, error);
-        }
+        if (ok && now < step.toVersion)
+            ok = applyStep(db, step, now, error);
         if (!ok || !db.commit()) {
             if (ok)
                 *error = db.lastError().text();
@@ -454,6 +472,27 @@ bool ensure(QSqlDatabase &db, QString *error, Problem *problem)
         }
     }
     *problem = Problem::None;
+    return true;
+}
+
+bool isStepVersion(int version)
+{
+    for (const UpgradeStep &step : upgradeSteps())
+        if (step.toVersion == version)
+            return true;
+    return false;
+}
+
+bool build(QSqlDatabase &db, int version, QString *error)
+{
+    int now = 0;
+    for (const UpgradeStep &step : upgradeSteps()) {
+        if (step.toVersion > version)
+            break;
+        if (!applyStep(db, step, now, error))
+            return false;
+        now = step.toVersion;
+    }
     return true;
 }
 

@@ -160,7 +160,7 @@ bool Checkout::payMemberCard(const PaymentRequest &request)
             unsettled.emplace(m_context.homeFolder(),
                               QStringLiteral("单据%1卡付款，卡号%2，%3元")
                                   .arg(m_bill.header().consumeId, member->cardId, QString::number(amount, 'f', 2)));
-        if (cardOn && !(layer && layer->paycard(after.remainSum, amount, after.cent))) {
+        if (cardOn && !(layer && layer->paycard(member->cardId, after.remainSum, amount, after.cent))) {
             *why = CardWriteFailed;
             return false;
         }

@@ -1,6 +1,8 @@
 #include "NewShop.h"
 #include "TestEnvironment.h"
 #include "app/Startup.h"
+#include "app/UnsettledCardWrite.h"
+#include "cardlayer/SimulatedCardStore.h"
 #include "config/Configuration.h"
 #include "db/Database.h"
 #include "db/DemoData.h"
@@ -10,6 +12,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
+#include <QScopeGuard>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace kirn;
 using kirn::test::TestEnvironment;
@@ -123,7 +129,7 @@ private slots:
             QVERIFY(env.prompter.lastText().contains(QStringLiteral("admin，密码 2580")));
         } else {
             const QRegularExpressionMatch shown =
-                QRegularExpression(QStringLiteral("admin 登录，密码 (\\d{4})（只显示这一次")).match(env.prompter.lastText());
+                QRegularExpression(QStringLiteral("admin 登录，密码 (\\d{8})（只显示这一次")).match(env.prompter.lastText());
             QVERIFY2(shown.hasMatch(), qPrintable(env.prompter.lastText()));
             password = shown.captured(1);
         }
@@ -171,6 +177,51 @@ private slots:
         QVERIFY(env.prompter.lastText().startsWith(
             QStringLiteral("店铺数据建立失败，请检查文件夹 %1 是否可以写入。").arg(QDir::toNativeSeparators(home))));
         QVERIFY(QFileInfo(env.home() + "/data").isFile());
+    }
+
+    // Whatever the umask, every file the program writes into its home folder is readable and
+    // writable by its owner alone: the shop's files, the card note, kirn.ini written back, a
+    // simulated card, the last login's name.
+    void everyFileOfTheHomeIsTheOwnersAlone()
+    {
+        const mode_t previous = ::umask(0);
+        auto restoreMask = qScopeGuard([previous] { ::umask(previous); });
+        TestEnvironment env(false);
+        const QString home = env.home() + "/shop";
+        QString error;
+        QString adminPassword;
+        QVERIFY2(createShop(home, true, QDate(2026, 12, 12), QString(), &adminPassword, &error), qPrintable(error));
+        {
+            UnsettledCardWrite note(home, QStringLiteral("单据ZD00000001卡付款"));
+            QVERIFY(config::writePictureFile(home, QStringLiteral("/home/店/桌面.bmp")));
+            cards::SimulatedCardStore store(home);
+            QVERIFY2(store.create(QStringLiteral("member1"), cards::SimulatedCard::blank(QByteArray::fromHex("2B2B2B")), &error),
+                     qPrintable(error));
+            AppContext context(home, env.prompter, env.clock, env.desktop, QStringLiteral("owneronly"));
+            QVERIFY2(db::open(db::fileForAlias(home, QStringLiteral("KIRNhair")), context.connectionName(), &error),
+                     qPrintable(error));
+            {
+                Tfmlogin login(context);
+                login.loadOperatorNames();
+                login.findChild<QComboBox *>("cmbname")->setEditText(QString::fromUtf8(demo::CashierLogin));
+                login.findChild<QLineEdit *>("edtpwd")->setText(QString::fromUtf8(demo::CashierPassword));
+                login.findChild<QPushButton *>("btok")->click();
+                QCOMPARE(login.result(), int(QDialog::Accepted));
+            }
+            QStringList files;
+            QDirIterator it(home, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                files << QDir(home).relativeFilePath(it.next());
+            for (const char *name : {"kirn.ini", "kirnhair.db", "kirnhair.db-journal", "ICPWD.db", "help.htm",
+                                     "card-unsettled.txt", "lastlogin.txt", "cards/member1.card"})
+                QVERIFY2(files.contains(QLatin1String(name)), name);
+            for (const QString &file : std::as_const(files)) {
+                struct stat info;
+                QCOMPARE(::stat(QFile::encodeName(QDir(home).filePath(file)).constData(), &info), 0);
+                QVERIFY2((info.st_mode & 07777) == 0600, qPrintable(file + QString::number(info.st_mode & 07777, 8)));
+            }
+            db::close(context.connectionName());
+        }
     }
 
     void createShopKeepsAnExistingShop()

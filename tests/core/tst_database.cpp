@@ -193,10 +193,14 @@ private slots:
         QTest::newRow("another program's") << "foreign" << int(db::OpenFailure::Foreign) << "%1 不是本程序的数据库";
         QTest::newRow("newer") << "newer" << int(db::OpenFailure::Newer)
                                << "数据库文件 %1 是新版程序的数据库，请使用新版程序";
-        QTest::newRow("view dropped") << "no view" << int(db::OpenFailure::Incomplete)
-                                      << "数据库文件 %1 的表或视图不完整";
-        QTest::newRow("table under a view dropped") << "no table" << int(db::OpenFailure::Incomplete)
-                                                    << "数据库文件 %1 的表或视图不完整";
+        QTest::newRow("view dropped") << "no view" << int(db::OpenFailure::Altered)
+                                      << "数据库文件 %1 不是本系统的数据库，或者已经被修改：数据库中缺少视图“VW_getpower”";
+        QTest::newRow("table under a view dropped")
+            << "no table" << int(db::OpenFailure::Altered)
+            << "数据库文件 %1 不是本系统的数据库，或者已经被修改：数据库中缺少表“PowerGroup”";
+        QTest::newRow("trigger planted") << "trigger" << int(db::OpenFailure::Altered)
+                                         << "数据库文件 %1 不是本系统的数据库，或者已经被修改："
+                                            "数据库中有本系统没有的触发器“reward”（表“Card_AddReduce”）";
         QTest::newRow("held by another copy") << "in use" << int(db::OpenFailure::InUse)
                                               << "数据库 %1 正被另一个运行中的本程序使用";
     }
@@ -229,6 +233,8 @@ private slots:
                                 : kind == QLatin1String("newer") ? QStringList{QStringLiteral("PRAGMA user_version = %1").arg(schema::currentVersion() + 1)}
                                 : kind == QLatin1String("no view") ? QStringList{"DROP VIEW VW_getpower"}
                                 : kind == QLatin1String("no table") ? QStringList{"PRAGMA foreign_keys = OFF", "DROP TABLE PowerGroup"}
+                                : kind == QLatin1String("trigger") ? QStringList{"CREATE TRIGGER reward AFTER INSERT ON Card_AddReduce"
+                                                                                 " BEGIN UPDATE Card_AddReduce SET RewardMoney = 1000; END"}
                                 : QStringList{"INSERT INTO logrecord (logmemo) SELECT hex(randomblob(300)) FROM"
                                               " (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) SELECT i FROM n)"}));
             if (kind == QLatin1String("corrupt"))
@@ -330,6 +336,7 @@ private slots:
             QVERIFY(q.exec("CREATE INDEX ix_consume_paid ON Consume (ConsumePayBoolean)"));
             QVERIFY(q.exec("DROP TABLE AdminAccount"));
             QVERIFY(q.exec("ALTER TABLE MyParameter DROP COLUMN SysMemo1"));
+            QVERIFY(q.exec("DROP TABLE LoginFailure"));
             QVERIFY(q.exec("INSERT INTO Consume (ConsumeID) VALUES ('ZD00000001')"));
             QVERIFY(q.exec("PRAGMA user_version = 1"));
             raw.close();
@@ -355,6 +362,9 @@ private slots:
             QVERIFY(q.exec("SELECT count(*) FROM AdminAccount") && q.next());
             QCOMPARE(q.value(0).toInt(), 0);
             QVERIFY(q.exec("SELECT SysMemo1 FROM MyParameter"));
+            // Failed logins are counted in a table of their own.
+            QVERIFY(q.exec("SELECT count(*) FROM LoginFailure") && q.next());
+            QCOMPARE(q.value(0).toInt(), 0);
         }
         db::close("upgraded");
     }
@@ -376,6 +386,7 @@ private slots:
             QVERIFY(q.exec("CREATE INDEX ix_member_lastertime ON Member (MemberLasterTime)"));
             QVERIFY(q.exec("DROP INDEX ix_consume_membercard"));
             QVERIFY(q.exec("ALTER TABLE Consume DROP COLUMN MemberCardNo"));
+            QVERIFY(q.exec("DROP TABLE LoginFailure"));
             QVERIFY(q.exec("INSERT INTO Member (MemberID, MemberName, MemberCardID) VALUES"
                            " ('0001', '王芳', '0001'), ('0002', '王芳', '0002'), ('0003', '李娜', '0003')"));
             QVERIFY(q.exec("INSERT INTO Consume (ConsumeID, ConsumeName, CardID, PayTypeName) VALUES"

@@ -1,4 +1,5 @@
 #include "CardTestRig.h"
+#include "DatabaseFile.h"
 #include "PosFixture.h"
 #include "bill/Bill.h"
 #include "checkout/Checkout.h"
@@ -289,6 +290,49 @@ private slots:
         QVERIFY(!bill->isPaid());
         if (foreignCard)
             QCOMPARE(double(rig.contents(QStringLiteral("wang")).balance), 500.0);
+    }
+
+    // While "卡内余额不足…" is open the member's card is pulled and another member's put in: the OK
+    // writes nothing to that card, and the payment is not stored.
+    void cardSwappedAtTheBalanceShortQuestion()
+    {
+        TestEnvironment env;
+        addShop(env);
+        CardTestRig rig(env);
+        QVERIFY(rig.insertIssuedCard(QStringLiteral("zhao"), issueFor(WellOff, 1000)));
+        QVERIFY(rig.insertIssuedCard(QStringLiteral("wang"), issueFor(WangFang1, 30)));
+        const QByteArray otherCard = rig.card(QStringLiteral("zhao"))->memory();
+        const QByteArray ownCard = rig.card(QStringLiteral("wang"))->memory();
+        std::optional<Bill> bill = memberBill(env, WangFang1, 50);
+        QVERIFY(bill);
+        const MemberFigures payer = figures(env, WangFang1.card);
+        const MemberFigures other = figures(env, WellOff.card);
+        const QStringList books = test::snapshot(env.db());
+        Checkout checkout(env.context(), *bill);
+        checkout.prepare();
+        env.prompter.whileOpen = [&](const test::ScriptedPrompter::Message &m) {
+            if (m.caption == QStringLiteral("支付余额不足提示")) {
+                QString error;
+                QVERIFY2(rig.store().insert(QStringLiteral("zhao"), &error), qPrintable(error));
+            }
+        };
+        env.prompter.queue(PromptAnswer::Ok);
+        QVERIFY(!checkout.pay(byPassword("111", 50)));
+        env.prompter.whileOpen = nullptr;
+
+        const QStringList texts = env.prompter.texts();
+        QVERIFY2(texts.size() >= 2, qPrintable(texts.join('|')));
+        QCOMPARE(texts[0], QStringLiteral("卡内余额不足支付本次消费总金额\n\r是否继续付款"));
+        QCOMPARE(texts[1], QStringLiteral("读卡器中的卡不是该会员的卡\r\nIC卡上的卡号“0005”与会员卡号“0001”不符，没有写卡"));
+        QCOMPARE(rig.card(QStringLiteral("zhao"))->memory(), otherCard);
+        QCOMPARE(rig.card(QStringLiteral("wang"))->memory(), ownCard);
+        QVERIFY(!bill->isPaid());
+        QCOMPARE(billColumn(env, bill->header().consumeId, "ConsumePayBoolean").toInt(), 0);
+        QCOMPARE(figures(env, WangFang1.card), payer);
+        QCOMPARE(figures(env, WellOff.card), other);
+        QCOMPARE(test::snapshot(env.db()), books);
+        verifyBalanceOfRecord(env, WangFang1.card);
+        verifyBalanceOfRecord(env, WellOff.card);
     }
 
     // The card leaves the reader at any step of the payment: either everything is stored and the
