@@ -1,7 +1,7 @@
 #include "db/Database.h"
 
-#include "config/Configuration.h"
 #include "app/PrivateFiles.h"
+#include "config/Configuration.h"
 #include "db/Schema.h"
 #include "db/SchemaShape.h"
 

@@ -1,7 +1,7 @@
 #include "db/SqliteArchive.h"
 
-#include "db/Database.h"
 #include "app/PrivateFiles.h"
+#include "db/Database.h"
 #include "db/Schema.h"
 #include "db/SchemaShape.h"
 #include "db/SqliteHandle.h"

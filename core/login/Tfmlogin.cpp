@@ -16,8 +16,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
-#include <QSysInfo>
 #include <QScreen>
+#include <QSysInfo>
 #include <QTimer>
 
 namespace kirn {
@@ -221,24 +221,25 @@ void Tfmlogin::tryLogin()
         return;
     case OperatorLogin::Outcome::Refused: {
         QString text = QStringLiteral("用户登录错误请重新登录！");
-        if (result.standing.locked)
+        if (result.standing.locked) {
             text = tooMany;
-        else if (result.standing.secondsToWait > 0)
+        } else if (result.standing.secondsToWait > 0) {
+            // The wait runs from the failure, while the message is read.
+            startWait(result.standing.secondsToWait);
             text += QStringLiteral("\n已连续失败%1次，请%2秒后再试")
                         .arg(result.standing.failures)
                         .arg(result.standing.secondsToWait);
+        }
         m_context.prompter().ask(PromptKind::Warning, QStringLiteral("程序提示"), text, PromptButtons::Ok);
         m_password->clear();
         m_password->setFocus();
-        if (!result.standing.locked && result.standing.secondsToWait > 0)
-            startWait(result.standing.secondsToWait);
         return;
     }
     case OperatorLogin::Outcome::Waiting:
+        startWait(result.standing.secondsToWait);
         m_context.prompter().ask(PromptKind::Warning, QStringLiteral("程序提示"),
                                  QStringLiteral("登录失败次数较多，请%1秒后再试").arg(result.standing.secondsToWait),
                                  PromptButtons::Ok);
-        startWait(result.standing.secondsToWait);
         return;
     case OperatorLogin::Outcome::Locked:
         m_context.prompter().ask(PromptKind::Warning, QStringLiteral("程序提示"), tooMany, PromptButtons::Ok);

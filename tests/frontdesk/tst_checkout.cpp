@@ -300,6 +300,7 @@ private slots:
         addShop(env);
         CardTestRig rig(env);
         QVERIFY(rig.insertIssuedCard(QStringLiteral("zhao"), issueFor(WellOff, 1000)));
+        QVERIFY(rig.store().remove());
         QVERIFY(rig.insertIssuedCard(QStringLiteral("wang"), issueFor(WangFang1, 30)));
         const QByteArray otherCard = rig.card(QStringLiteral("zhao"))->memory();
         const QByteArray ownCard = rig.card(QStringLiteral("wang"))->memory();
@@ -313,6 +314,7 @@ private slots:
         env.prompter.whileOpen = [&](const test::ScriptedPrompter::Message &m) {
             if (m.caption == QStringLiteral("支付余额不足提示")) {
                 QString error;
+                QVERIFY(rig.store().remove());
                 QVERIFY2(rig.store().insert(QStringLiteral("zhao"), &error), qPrintable(error));
             }
         };
