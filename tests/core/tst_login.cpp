@@ -348,7 +348,7 @@ private slots:
         QCOMPARE(standing.locked, locked);
     }
 
-    // The probe of the attack: "admin" with 0000, 0001, ... . After three failures each try waits,
+    // Someone tries "admin" with 0000, 0001, ... . After three failures each try waits,
     // after ten the name is refused for fifteen minutes even with the right password; tries made
     // while waiting are not checked; the right password after the lock ends the count. The clock
     // stands still unless moved: nothing sleeps.

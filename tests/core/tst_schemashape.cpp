@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(found, difference);
     }
 
-    // The changes of the attack on restore, each found in a copy of a new shop.
+    // The changes planted into copies of a shop, each found in a copy of a new shop.
     void plantedChangesFound_data()
     {
         QTest::addColumn<QString>("kind");
