@@ -115,6 +115,20 @@ public:
     // The top-up write: the balance on the card (read in the same access) raised by `addition`.
     // Runs its own access; true and false as with paycard. The new balance goes to `newBalance`.
     bool topupcard(double addition, float *newBalance = nullptr);
+    // The reverse of paycard when a bill paid from the card is reopened: the member's balance
+    // and points of record after the refund, one payment fewer and the refunded amount off the
+    // spending (neither below 0). Only onto the card numbered `cardNumber`: another card is
+    // refused before any code is presented. True and false as with paycard.
+    bool refundcard(const QString &cardNumber, double newBalance, double amountRefunded, double points);
+    // Puts the member's balance and points of record onto his card (numbered `cardNumber`) after
+    // his books changed without it, a top-up deleted or corrected; payments and spending stay.
+    // True and false as with paycard.
+    bool settlecard(const QString &cardNumber, double balance, double points);
+
+    // The number of the card in the reader, read without a word to the operator and without a
+    // code: nothing when card work is off, the reader does not answer, no card or a card of
+    // another kind is in it, or its number cannot be read.
+    std::optional<QString> cardInReader();
 
     // What a "读卡" button does: checkcard, readcardno, IC_Down. Nothing when there is no card.
     std::optional<QString> readCardNumber();
@@ -150,8 +164,9 @@ private:
     // them, or empty. The shop number's bytes go to `shopBytes`.
     QString fieldProblem(const QString &cardNumber, QByteArray *shopBytes) const;
     // Reads the account area of an issued card for a payment or top-up and presents the code.
-    // Ends the access and shows why when the card cannot be used.
-    std::optional<layout::CardContents> openAccount();
+    // Ends the access and shows why when the card cannot be used, or, with `expectedNumber`,
+    // when it carries another number (before the code is presented).
+    std::optional<layout::CardContents> openAccount(const QString &expectedNumber = QString());
     // Writes new account values under the change record and reads them back.
     bool writeAccountChange(const layout::CardContents &before, const layout::AccountValues &target);
     bool writeAccountValues(const layout::AccountValues &values);

@@ -1,5 +1,6 @@
 #include "CardTestRig.h"
 #include "PosDriver.h"
+#include "login/AdministratorAccount.h"
 #include "pos/MemberPanel.h"
 #include "ui/DisplayFormat.h"
 #include "ui/recordwindow/FieldEditors.h"
@@ -505,6 +506,70 @@ private slots:
         pos.click("spedit");
         QCOMPARE(env.prompter.texts(), QStringList{"密码有误，你无权修改单据"});
         QVERIFY(window.isVisible());
+    }
+
+    // A walk-in customer has no card to pay from: 收款 on a walk-in bill set to "卡付" says so and
+    // opens no checkout dialog; the bill stays open.
+    void walkInBillCannotPayFromACard()
+    {
+        TestEnvironment env;
+        addShop(env);
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        pos.openWalkIn();
+        pos.addService(QStringLiteral("0101"));
+        auto *payType = window.findChild<QComboBox *>(QStringLiteral("dbpaytype"));
+        payType->setCurrentIndex(payType->findText(QStringLiteral("卡付")));
+        env.prompter.clear();
+        QString shown;
+        QObject guard;
+        QTimer::singleShot(300, &guard, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                shown = QString::fromLatin1(modal->metaObject()->className());
+                modal->close();
+            }
+        });
+        pos.click("bntpay");
+        QCOMPARE(shown, QString());
+        QCOMPARE(env.prompter.texts(), QStringList{"散客不能用会员卡支付"});
+        QVERIFY(!window.currentBill()->isPaid());
+        QCOMPARE(env.scalar("SELECT ConsumePayBoolean FROM Consume WHERE ConsumeID = ?", {pos.currentBillId()}).toInt(), 0);
+        QVERIFY(pos.enabled("bntpay"));
+    }
+
+    // The built-in administrator, who is no operator of the list, may authorise the change of a
+    // paid bill with his own password; a wrong one is refused as for anyone.
+    void modificationByTheAdministrator_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("confirmed");
+        QTest::newRow("administrator") << "admin" << "8642" << "超级用户";
+        QTest::newRow("administrator, wrong password") << "admin" << "8643" << "";
+        QTest::newRow("administrator's password for an operator") << QString::fromUtf8(ModifierName) << "8642" << "";
+        QTest::newRow("operator") << QString::fromUtf8(ModifierName) << QString::fromLatin1(ModifierPassword)
+                                  << QString::fromUtf8(ModifierName);
+    }
+    void modificationByTheAdministrator()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(QString, confirmed);
+        TestEnvironment env;
+        addShop(env);
+        QString error;
+        QVERIFY2(AdministratorAccount(env.db()).setPassword(QStringLiteral("8642"), false, &error), qPrintable(error));
+        onNextDialog<Tfmconedt>([&](Tfmconedt &dialog) {
+            auto *names = dialog.findChild<QComboBox *>(QStringLiteral("cmbname"));
+            QVERIFY(names->isEditable());
+            names->setEditText(name);
+            QTest::keyClicks(dialog.findChild<QLineEdit *>(QStringLiteral("Edit2")), password);
+            QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+        });
+        const std::optional<QString> who = Tfmconedt::authorise(env.context());
+        QCOMPARE(who.value_or(QString()), confirmed);
+        QCOMPARE(env.prompter.texts(), confirmed.isEmpty() ? QStringList{"密码有误，你无权修改单据"} : QStringList());
     }
 };
 

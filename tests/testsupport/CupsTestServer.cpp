@@ -114,6 +114,24 @@ bool CupsTestServer::start()
         return false;
     }
 
+    // From here on this process and the tools it starts talk to the private scheduler only, and
+    // nothing of the machine's own printer settings reaches them: no user default printer from
+    // ~/.cups/lpoptions or the system's lpoptions and client.conf (their own HOME and
+    // CUPS_SERVERROOT, set before libcups reads them), no PRINTER or LPDEST.
+    const QDir root(m_dir.path());
+    if (!root.mkpath(QStringLiteral("home")) || !root.mkpath(QStringLiteral("client"))) {
+        m_skipReason = QStringLiteral("cannot make the private home and client folders in %1").arg(m_dir.path());
+        return false;
+    }
+    for (const char *name : {"CUPS_SERVER", "LPDEST", "PRINTER", "HOME", "CUPS_SERVERROOT"})
+        m_savedEnvironment.append({QByteArray(name), qEnvironmentVariableIsSet(name), qgetenv(name)});
+    qputenv("CUPS_SERVER", QFile::encodeName(socketPath()));
+    qputenv("HOME", QFile::encodeName(path(QStringLiteral("home"))));
+    qputenv("CUPS_SERVERROOT", QFile::encodeName(path(QStringLiteral("client"))));
+    qunsetenv("LPDEST");
+    qunsetenv("PRINTER");
+    m_environmentChanged = true;
+
     m_cupsd = std::make_unique<QProcess>();
     m_cupsd->setProcessChannelMode(QProcess::MergedChannels);
     m_cupsd->setStandardOutputFile(path(QStringLiteral("logs/cupsd.out")));
@@ -124,16 +142,7 @@ bool CupsTestServer::start()
         return false;
     }
 
-    // From here on this process and the tools it starts talk to the private scheduler only.
-    m_hadServer = qEnvironmentVariableIsSet("CUPS_SERVER");
-    m_savedServer = qgetenv("CUPS_SERVER");
-    m_savedLpdest = qgetenv("LPDEST");
-    m_savedPrinter = qgetenv("PRINTER");
-    qputenv("CUPS_SERVER", QFile::encodeName(socketPath()));
-    qunsetenv("LPDEST");
-    qunsetenv("PRINTER");
     cupsSetServer(QFile::encodeName(socketPath()).constData());
-    m_environmentChanged = true;
 
     if (!waitUntilAccepting(20000)) {
         m_skipReason = QStringLiteral("cupsd did not come up on %1:\n%2").arg(socketPath(), logTail());
@@ -342,14 +351,13 @@ void CupsTestServer::stop()
     }
     m_cupsd.reset();
     if (m_environmentChanged) {
-        if (m_hadServer)
-            qputenv("CUPS_SERVER", m_savedServer);
-        else
-            qunsetenv("CUPS_SERVER");
-        if (!m_savedLpdest.isNull())
-            qputenv("LPDEST", m_savedLpdest);
-        if (!m_savedPrinter.isNull())
-            qputenv("PRINTER", m_savedPrinter);
+        for (const SavedVariable &v : std::as_const(m_savedEnvironment)) {
+            if (v.wasSet)
+                qputenv(v.name.constData(), v.value);
+            else
+                qunsetenv(v.name.constData());
+        }
+        m_savedEnvironment.clear();
         cupsSetServer(nullptr);
         m_environmentChanged = false;
     }
