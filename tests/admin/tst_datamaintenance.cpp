@@ -88,7 +88,13 @@ class TestDataMaintenance : public QObject
     static bool makeVersionOne(const QString &file, bool withOldIndex)
     {
         DatabaseFile copy(file, false);
-        return copy.exec("DROP INDEX ix_member_lastseen")
+        // The views step 6 makes again stand in as placeholders, the view it adds goes: SQLite
+        // checks every view when a column is dropped.
+        bool viewsPut = copy.exec("ALTER TABLE Card_AddReduce DROP COLUMN OweSettled");
+        for (const char *view : {"vw_memberconall", "vw_mb_con_brow", "vw_yye_conall", "vw_serconmx", "vw_serconbysertype"})
+            viewsPut = viewsPut && copy.exec(QStringLiteral("DROP VIEW %1").arg(QLatin1String(view)))
+                && copy.exec(QStringLiteral("CREATE VIEW %1 AS SELECT 1 AS placeholder").arg(QLatin1String(view)));
+        return viewsPut && copy.exec("DROP VIEW vw_paidbill") && copy.exec("DROP INDEX ix_member_lastseen")
             && copy.exec("CREATE INDEX ix_member_lastertime ON Member (MemberLasterTime)")
             && copy.exec("DROP INDEX ix_consume_membercard") && copy.exec("ALTER TABLE Consume DROP COLUMN MemberCardNo")
             && copy.exec("DROP INDEX ix_consume_unpaid")

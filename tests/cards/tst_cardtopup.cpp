@@ -304,6 +304,7 @@ private slots:
             QCOMPARE(desk.rig->layer().keys().afterformatpwd, QStringLiteral("111111"));
         }
         const QByteArray before = desk.rig->card("c1")->memory();
+        const int tries = desk.rig->card("c1")->errorCounter();
         desk.rig->reader().calls().clear();
         QVERIFY(button(*desk.window, "sptdk")->isVisible());
         click(*desk.window, "sptdk");
@@ -313,7 +314,7 @@ private slots:
         QCOMPARE(desk.rig->reader().calls().last(), QStringLiteral("IC_Down"));
         QCOMPARE(desk.rig->reader().calls().filter(QStringLiteral("IC_CheckPass")), QStringList());
         QCOMPARE(desk.rig->card("c1")->memory(), before);
-        QCOMPARE(desk.rig->card("c1")->errorCounter(), 3);
+        QCOMPARE(int(desk.rig->card("c1")->errorCounter()), tries);
         if (wrongCode)
             return;
 
@@ -408,7 +409,7 @@ private slots:
         QFETCH(double, balance);
         Desk desk(false);
         // An account that lost its agreement with its movements elsewhere: 500 against 480.
-        QVERIFY(desk.env.exec("UPDATE ICcard SET ICcardSailPrice = 480"));
+        QVERIFY(desk.env.exec("UPDATE ICcard SET ICUseMoney = 480"));
         TopUpInput in;
         in.amount = in.repeated = QStringLiteral("80");
         in.reward = QStringLiteral("20");

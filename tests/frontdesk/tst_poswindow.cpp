@@ -257,7 +257,10 @@ private slots:
         QCOMPARE(pos.text("MemberName"), QStringLiteral("张伟"));
         QCOMPARE(pos.text("MemberRemainSuM"), QStringLiteral("5.00"));
         QCOMPARE(figures(env, "0004").remainSum, 5.0);
-        QCOMPARE(figures(env, "0004").consumeAllMoney, 0.0);
+        // His one paid bill, of 95 from the card, is his consumption.
+        QCOMPARE(figures(env, "0004").consumeAllMoney, 95.0);
+        QCOMPARE(figures(env, "0004").serverConsumeMoney, 95.0);
+        QCOMPARE(figures(env, "0004").consumeCount, 1);
         QVERIFY(!window.memberPanel()->photoShown());
         env.prompter.clear();
         pos.openMember(QStringLiteral("0004"));

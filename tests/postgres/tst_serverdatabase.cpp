@@ -237,7 +237,15 @@ private slots:
         TestEnvironment env;
         // Back to the first version's shape, every later step undone, with a paid member bill
         // that the last step ties to its member's card.
-        for (const char *sql : {"DROP INDEX ix_member_lastseen", "CREATE INDEX ix_member_lastertime ON Member (MemberLasterTime)",
+        for (const char *sql : {"ALTER TABLE Card_AddReduce DROP COLUMN OweSettled",
+                                "DROP VIEW vw_memberconall", "DROP VIEW vw_mb_con_brow", "DROP VIEW vw_yye_conall",
+                                "DROP VIEW vw_serconmx", "DROP VIEW vw_serconbysertype", "DROP VIEW vw_paidbill",
+                                "CREATE VIEW vw_memberconall AS SELECT 1 AS placeholder",
+                                "CREATE VIEW vw_mb_con_brow AS SELECT 1 AS placeholder",
+                                "CREATE VIEW vw_yye_conall AS SELECT 1 AS placeholder",
+                                "CREATE VIEW vw_serconmx AS SELECT 1 AS placeholder",
+                                "CREATE VIEW vw_serconbysertype AS SELECT 1 AS placeholder",
+                                "DROP INDEX ix_member_lastseen", "CREATE INDEX ix_member_lastertime ON Member (MemberLasterTime)",
                                 "DROP INDEX ix_consume_membercard", "ALTER TABLE Consume DROP COLUMN MemberCardNo",
                                 "DROP TABLE AdminAccount", "ALTER TABLE MyParameter DROP COLUMN SysMemo1",
                                 "DROP INDEX ix_consume_unpaid", "CREATE INDEX ix_consume_paid ON Consume (ConsumePayBoolean)",
@@ -259,6 +267,7 @@ private slots:
         QCOMPARE(env.scalar("SELECT MemberCardNo FROM Consume WHERE ConsumeID = 'ZD00000001'").toString(),
                  QStringLiteral("C9"));
         QCOMPARE(env.scalar("SELECT count(*) FROM AdminAccount").toInt(), 0);
+        QCOMPARE(env.scalar("SELECT count(*) FROM vw_paidbill WHERE cardpaid = 1").toInt(), 1);
 
         QVERIFY(env.exec("UPDATE kirn_schema SET version = ?", {schema::currentVersion() + 1}));
         QVERIFY(!db::open(env.connectionSettings(), "old program", &error));

@@ -10,7 +10,10 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cups/cups.h>
+#include <filesystem>
+#include <string>
 #include <unistd.h>
 
 namespace kirn::test {
@@ -44,6 +47,41 @@ bool validQueueName(const QString &queue)
     static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_-]{1,40}$"));
     return allowed.match(queue).hasMatch();
 }
+
+// The printer settings of the machine and of its user (a default printer chosen with
+// "lpoptions -d", PRINTER or LPDEST, the client.conf and lpoptions of the system) must never
+// reach a test that prints through the private scheduler. libcups reads HOME and CUPS_SERVERROOT
+// once per thread, the first time it runs, which may be long before a test starts the scheduler
+// (Qt asks for the default printer whenever a QPrinter is made). So every program that uses the
+// private scheduler gets a HOME and CUPS_SERVERROOT of its own, empty, before main, and PRINTER
+// and LPDEST unset; the program under test keeps asking CUPS for the user's default as it does
+// on a desk.
+class MachinePrinterSettingsKeptOut
+{
+public:
+    MachinePrinterSettingsKeptOut()
+    {
+        char pattern[] = "/tmp/kirn-cups-client-XXXXXX";
+        if (const char *folder = ::mkdtemp(pattern)) {
+            m_folder = folder;
+            ::setenv("HOME", folder, 1);
+            ::setenv("CUPS_SERVERROOT", folder, 1);
+        }
+        ::unsetenv("PRINTER");
+        ::unsetenv("LPDEST");
+    }
+    ~MachinePrinterSettingsKeptOut()
+    {
+        std::error_code ignored;
+        if (!m_folder.empty())
+            std::filesystem::remove_all(m_folder, ignored);
+    }
+
+private:
+    std::string m_folder;
+};
+
+const MachinePrinterSettingsKeptOut keptOut;
 
 } // namespace
 
@@ -115,19 +153,10 @@ bool CupsTestServer::start()
     }
 
     // From here on this process and the tools it starts talk to the private scheduler only, and
-    // nothing of the machine's own printer settings reaches them: no user default printer from
-    // ~/.cups/lpoptions or the system's lpoptions and client.conf (their own HOME and
-    // CUPS_SERVERROOT, set before libcups reads them), no PRINTER or LPDEST.
-    const QDir root(m_dir.path());
-    if (!root.mkpath(QStringLiteral("home")) || !root.mkpath(QStringLiteral("client"))) {
-        m_skipReason = QStringLiteral("cannot make the private home and client folders in %1").arg(m_dir.path());
-        return false;
-    }
-    for (const char *name : {"CUPS_SERVER", "LPDEST", "PRINTER", "HOME", "CUPS_SERVERROOT"})
+    // no printer named in PRINTER or LPDEST is asked for.
+    for (const char *name : {"CUPS_SERVER", "LPDEST", "PRINTER"})
         m_savedEnvironment.append({QByteArray(name), qEnvironmentVariableIsSet(name), qgetenv(name)});
     qputenv("CUPS_SERVER", QFile::encodeName(socketPath()));
-    qputenv("HOME", QFile::encodeName(path(QStringLiteral("home"))));
-    qputenv("CUPS_SERVERROOT", QFile::encodeName(path(QStringLiteral("client"))));
     qunsetenv("LPDEST");
     qunsetenv("PRINTER");
     m_environmentChanged = true;
