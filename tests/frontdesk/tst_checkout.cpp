@@ -742,6 +742,26 @@ private slots:
         verifyBalanceOfRecord(env, WellOff.card);
     }
 
+    // Checkout reads the bill's member again when it pays: a replacement done in another window
+    // while the bill was open moved the member to his new number, and he pays from it.
+    void checkoutReadsTheMemberAgain()
+    {
+        TestEnvironment env;
+        addShop(env);
+        std::optional<Bill> bill = memberBill(env, WangFang2, 80);
+        QVERIFY(env.exec("UPDATE Member SET MemberID = '0009', MemberCardID = '0009' WHERE MemberCardID = '0002'"));
+        QVERIFY(env.exec("UPDATE Consume SET MemberCardNo = '0009' WHERE MemberCardNo = '0002'"));
+        QVERIFY(env.exec("UPDATE CardSailer SET CardID = '0009' WHERE CardID = '0002'"));
+        QVERIFY(env.exec("UPDATE ICcard SET ICLicenseID = '0009' WHERE ICLicenseID = '0002'"));
+        Checkout checkout(env.context(), *bill);
+        QVERIFY(checkout.prepare());
+        QVERIFY(checkout.pay(byPassword("222", 80)));
+        QVERIFY2(env.prompter.messages.isEmpty(), qPrintable(env.prompter.texts().join('|')));
+        QCOMPARE(billColumn(env, bill->header().consumeId, "CardID").toString(), QStringLiteral("0009"));
+        QCOMPARE(figures(env, "0009").remainSum, 420.0);
+        verifyBalanceOfRecord(env, "0009");
+    }
+
     // The bill is read again when it is reopened: a replacement done meanwhile in another window
     // moved the member (and the card that paid) to his new number, and the refund follows him.
     void reopeningReadsTheBillAgain()

@@ -511,6 +511,33 @@ private slots:
         QVERIFY(window.isVisible());
     }
 
+    // A member's haircut paid in cash counts for him as service consumption, and the lookup at
+    // the front desk recomputes exactly the figures checkout left.
+    void tillPaymentThenLookUpKeepsTheFigures()
+    {
+        TestEnvironment env;
+        addShop(env);
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        pos.lookUp(QStringLiteral("0005"));
+        pos.openMember(QStringLiteral("0005"));
+        pos.addService(QStringLiteral("0101"));
+        auto *payType = window.findChild<QComboBox *>(QStringLiteral("dbpaytype"));
+        payType->setCurrentIndex(payType->findText(QStringLiteral("现金")));
+        env.prompter.queue(PromptAnswer::Cancel);
+        pos.pay(Settlement{});
+        QVERIFY(window.currentBill()->isPaid());
+        const MemberFigures paid = figures(env, "0005");
+        QCOMPARE(paid.remainSum, 1000.0);
+        QCOMPARE(paid.serverConsumeMoney, 50.0);
+        QCOMPARE(paid.goodsConsumeMoney, 0.0);
+        QCOMPARE(paid.consumeAllMoney, 50.0);
+        QCOMPARE(paid.consumeCount, 1);
+        pos.lookUp(QStringLiteral("0005"));
+        QCOMPARE(figures(env, "0005"), paid);
+    }
+
     // A walk-in customer has no card to pay from: 收款 on a walk-in bill set to "卡付" says so and
     // opens no checkout dialog; the bill stays open.
     void walkInBillCannotPayFromACard()
