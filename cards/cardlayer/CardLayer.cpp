@@ -528,12 +528,11 @@ bool CardLayer::refundcard(const QString &cardNumber, double newBalance, double 
     if (!card)
         return false;
     const layout::AccountValues old = card->settledValues();
-    // A bill paid from an earlier card of the member was never counted on this one.
+    // A bill paid from an earlier card of the member was never counted on this one: payments and
+    // spending never go below 0.
     const layout::AccountValues target{std::max(0.0f, old.payments - 1), cardAmount(newBalance),
                                        cardAmount(std::max(0.0, double(old.spending) - amountRefunded)),
                                        static_cast<float>(points)};
-    if (!target.isSane())
-        return stopAccess(amountProblem(double(old.spending) - amountRefunded));
     if (!writeAccountChange(*card, target))
         return false;
     endAccess();
