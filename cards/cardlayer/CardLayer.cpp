@@ -521,6 +521,70 @@ bool CardLayer::topupcard(const QString &cardNumber, double addition, float *new
     return true;
 }
 
+bool CardLayer::refundcard(const QString &cardNumber, double newBalance, double amountRefunded, double points)
+{
+    if (!enabled())
+        return true;
+    for (const double amount : {newBalance, amountRefunded, points}) {
+        if (const QString problem = amountProblem(amount); !problem.isEmpty()) {
+            tell(problem);
+            return false;
+        }
+    }
+    const auto card = openAccount(cardNumber);
+    if (!card)
+        return false;
+    const layout::AccountValues old = card->settledValues();
+    // A bill paid from an earlier card of the member was never counted on this one: payments and
+    // spending never go below 0.
+    const layout::AccountValues target{std::max(0.0f, old.payments - 1), cardAmount(newBalance),
+                                       cardAmount(std::max(0.0, double(old.spending) - amountRefunded)),
+                                       static_cast<float>(points)};
+    if (!writeAccountChange(*card, target))
+        return false;
+    endAccess();
+    return true;
+}
+
+bool CardLayer::settlecard(const QString &cardNumber, double balance, double points)
+{
+    if (!enabled())
+        return true;
+    for (const double amount : {balance, points}) {
+        if (const QString problem = amountProblem(amount); !problem.isEmpty()) {
+            tell(problem);
+            return false;
+        }
+    }
+    const auto card = openAccount(cardNumber);
+    if (!card)
+        return false;
+    layout::AccountValues target = card->settledValues();
+    target.balance = cardAmount(balance);
+    target.points = static_cast<float>(points);
+    if (!writeAccountChange(*card, target))
+        return false;
+    endAccess();
+    return true;
+}
+
+std::optional<QString> CardLayer::cardInReader()
+{
+    if (!enabled())
+        return std::nullopt;
+    const qint16 status = track(m_device->IC_Status(m_handle));
+    if (status < 0 || status == CardDevice::NoCardStatus)
+        return std::nullopt;
+    std::optional<QString> number;
+    if (track(m_device->IC_InitType(m_handle, CardDevice::Sle4442Type)) == 0) {
+        const QString read = readcardno();
+        if (m_lastResult == 0)
+            number = read;
+    }
+    endAccess();
+    return number;
+}
+
 std::optional<QString> CardLayer::readCardNumber()
 {
     if (!checkcard())

@@ -124,6 +124,20 @@ public:
 
     // What the card layer says when the card in the reader is not the one a write is meant for.
     static QString wrongCardMessage(const QString &inReader, const QString &expected);
+    // The reverse of paycard when a bill paid from the card is reopened: the member's balance
+    // and points of record after the refund, one payment fewer and the refunded amount off the
+    // spending (neither below 0). Only onto the card numbered `cardNumber`: another card is
+    // refused before any code is presented. True and false as with paycard.
+    bool refundcard(const QString &cardNumber, double newBalance, double amountRefunded, double points);
+    // Puts the member's balance and points of record onto his card (numbered `cardNumber`) after
+    // his books changed without it, a top-up deleted or corrected; payments and spending stay.
+    // True and false as with paycard.
+    bool settlecard(const QString &cardNumber, double balance, double points);
+
+    // The number of the card in the reader, read without a word to the operator and without a
+    // code: nothing when card work is off, the reader does not answer, no card or a card of
+    // another kind is in it, or its number cannot be read.
+    std::optional<QString> cardInReader();
 
     // What a "读卡" button does: checkcard, readcardno, IC_Down. Nothing when there is no card.
     std::optional<QString> readCardNumber();

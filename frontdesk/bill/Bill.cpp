@@ -53,7 +53,8 @@ std::optional<Bill> Bill::openWalkIn(AppContext &context)
     h.consumeName = walkInCustomerName();
     h.discount = 100;
     h.flag = QStringLiteral("0");
-    h.payTypeName = QStringLiteral("现金");
+    h.payTypeName = cashPaymentTypeName();
+    h.jmsId = context.parameters().pointId;
     return open(context, h);
 }
 
@@ -63,7 +64,7 @@ std::optional<Bill> Bill::openForMember(AppContext &context, const BillMember &m
     h.consumeName = member.name;
     h.memberCard = member.cardId;
     h.flag = QStringLiteral("1");
-    h.payTypeName = QStringLiteral("卡付");
+    h.payTypeName = cardPaymentTypeName();
     h.jmsId = context.parameters().pointId;
     std::optional<Bill> bill = open(context, h);
     if (bill)
@@ -105,6 +106,21 @@ std::optional<Bill> Bill::load(AppContext &context, const QString &consumeId)
     Bill bill(context, *header);
     bill.m_lines.reset(*lines);
     return bill;
+}
+
+bool Bill::refreshStoredState()
+{
+    QString error;
+    const std::optional<BillHeader> stored = m_repository.loadHeader(m_header.consumeId, &error);
+    if (!stored) {
+        m_context->prompter().error(withReason(LoadFailed, error));
+        return false;
+    }
+    m_header.consumeName = stored->consumeName;
+    m_header.memberCard = stored->memberCard;
+    m_header.cardId = stored->cardId;
+    m_header.paid = stored->paid;
+    return true;
 }
 
 void Bill::setManualNumber(const QString &number)
@@ -280,6 +296,9 @@ bool Bill::payByCard(const QString &cardId, double amount, const ExtraWrites &ex
     paid.paid = true;
     paid.money = cents(amount);
     paid.cash = 0;
+    // No coupon is taken from a card: one of an earlier payment at the till (the bill was
+    // reopened) goes.
+    paid.ticket = 0;
     return writeAs(paid, extra);
 }
 

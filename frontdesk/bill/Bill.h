@@ -32,6 +32,12 @@ public:
     // A bill already in the database with its stored lines.
     static std::optional<Bill> load(AppContext &context, const QString &consumeId);
 
+    // Reads again from the database whom the bill belongs to, the card that paid it and whether
+    // it is paid: another window may have changed them since the bill was loaded (a card
+    // replacement moves the member's bills to his new card number). False, with the message
+    // shown, when the bill cannot be read.
+    bool refreshStoredState();
+
     const BillHeader &header() const { return m_header; }
     bool isPaid() const { return m_header.paid; }
     int lineCount() const { return m_lines.count(); }

@@ -50,8 +50,13 @@ public:
     // The five sums as they stood when checkout began.
     const BillSums &sums() const { return m_sums; }
 
-    // Before the dialog: the overall discount is written into the bill's header and saved.
-    void prepare();
+    // Before the dialog: the bill is read again (whom it belongs to, whether it is paid) and the
+    // overall discount written into its header and saved. False, with the message shown, when
+    // the bill cannot be paid as it stands (a walk-in bill set to "卡付", a bill paid meanwhile);
+    // then no dialog is to be shown.
+    bool prepare();
+    // prepare() refused the bill.
+    bool refused() const { return m_refused; }
 
     // The member's password (stored form, as the box holds it) against the one of the bill's
     // member; on a match his discounts and balance, otherwise "验证码不对" and nothing.
@@ -63,6 +68,8 @@ public:
     bool pay(const PaymentRequest &request);
 
 private:
+    // The bill as stored may be paid as it stands; otherwise the message is shown.
+    bool payable();
     bool payMemberCash(double coupon);
     bool payMemberCard(const PaymentRequest &request);
     // The card in the reader is present, usable and the member's own.
@@ -73,6 +80,7 @@ private:
     Bill &m_bill;
     payment::PaymentKind m_kind;
     BillSums m_sums;
+    bool m_refused = false;
 };
 
 } // namespace kirn::frontdesk

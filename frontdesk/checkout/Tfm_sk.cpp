@@ -71,6 +71,15 @@ Tfm_sk::Tfm_sk(Checkout &checkout, const BillHeader &bill, QWidget *parent)
 {
 }
 
+int Tfm_sk::exec()
+{
+    if (m_checkout.refused()) {
+        setResult(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
+    return QDialog::exec();
+}
+
 Tfm_sk::Tfm_sk(Checkout &checkout, const BillHeader &bill, const QString &className,
                QWidget *parent)
     : QDialog(parent)

@@ -40,10 +40,11 @@ QList<GridColumn> incomeColumns()
     return {
         GridColumn(QStringLiteral("服务编号"), QStringLiteral("服务|编号")).withFooterText(QStringLiteral("记录数")),
         GridColumn(QStringLiteral("服务名称"), QStringLiteral("服务|名称")).withFooterCount(),
+        GridColumn(QStringLiteral("数量"), QStringLiteral("数量")).withFooterSum(),
         GridColumn(QStringLiteral("服务金额"), QStringLiteral("服务金额"))
             .withFormat(ServiceMoney)
             .withFooterSum()
-            .sortable(QStringLiteral("order by b.ServerSailPrcie  ASC"), QStringLiteral("order by b.ServerSailPrcie DESC")),
+            .sortable(QStringLiteral("order by b.Servermoney  ASC"), QStringLiteral("order by b.Servermoney DESC")),
         GridColumn(QStringLiteral("顾客姓名"), QStringLiteral("顾客姓名")),
         GridColumn(QStringLiteral("消费日期"), QStringLiteral("消费日期"))
             .sortable(QStringLiteral("order by a.consumedate ASC"), QStringLiteral("order by a.consumedate DESC")),

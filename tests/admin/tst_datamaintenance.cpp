@@ -1,4 +1,5 @@
 #include "DatabaseFile.h"
+#include "OlderViews.h"
 #include "PlantedSchema.h"
 #include "TestEnvironment.h"
 
@@ -111,7 +112,12 @@ class TestDataMaintenance : public QObject
     static bool makeVersionOne(const QString &file, bool withOldIndex)
     {
         DatabaseFile copy(file, false);
-        return copy.exec("DROP INDEX ix_member_lastseen")
+        bool viewsPut = copy.exec("ALTER TABLE Card_AddReduce DROP COLUMN OweSettled");
+        const QStringList olderViews = test::viewsOfVersion(1);
+        viewsPut = viewsPut && !olderViews.isEmpty();
+        for (const QString &sql : olderViews)
+            viewsPut = viewsPut && copy.exec(sql);
+        return viewsPut && copy.exec("DROP INDEX ix_member_lastseen")
             && copy.exec("CREATE INDEX ix_member_lastertime ON Member (MemberLasterTime)")
             && copy.exec("DROP INDEX ix_consume_membercard") && copy.exec("ALTER TABLE Consume DROP COLUMN MemberCardNo")
             && copy.exec("DROP INDEX ix_consume_unpaid")

@@ -1,4 +1,5 @@
 #include "LoginTyping.h"
+#include "OlderViews.h"
 #include "TestEnvironment.h"
 #include "windows/TopUpRepository.h"
 #include "app/HomeFolder.h"
@@ -237,6 +238,12 @@ private slots:
         TestEnvironment env;
         // Back to the first version's shape, every later step undone, with a paid member bill
         // that the last step ties to its member's card.
+        QVERIFY(env.exec("ALTER TABLE Card_AddReduce DROP COLUMN OweSettled"));
+        QSqlDatabase live = env.db();
+        const QStringList olderViews = test::serverViewsOfVersion(live, 1);
+        QVERIFY(!olderViews.isEmpty());
+        for (const QString &sql : olderViews)
+            QVERIFY2(env.exec(sql), qPrintable(sql));
         for (const char *sql : {"DROP INDEX ix_member_lastseen", "CREATE INDEX ix_member_lastertime ON Member (MemberLasterTime)",
                                 "DROP INDEX ix_consume_membercard", "ALTER TABLE Consume DROP COLUMN MemberCardNo",
                                 "DROP TABLE AdminAccount", "ALTER TABLE MyParameter DROP COLUMN SysMemo1",
@@ -259,6 +266,7 @@ private slots:
         QCOMPARE(env.scalar("SELECT MemberCardNo FROM Consume WHERE ConsumeID = 'ZD00000001'").toString(),
                  QStringLiteral("C9"));
         QCOMPARE(env.scalar("SELECT count(*) FROM AdminAccount").toInt(), 0);
+        QCOMPARE(env.scalar("SELECT count(*) FROM vw_paidbill WHERE cardpaid = 1").toInt(), 1);
 
         QVERIFY(env.exec("UPDATE kirn_schema SET version = ?", {schema::currentVersion() + 1}));
         QVERIFY(!db::open(env.connectionSettings(), "old program", &error));

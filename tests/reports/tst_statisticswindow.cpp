@@ -1,4 +1,5 @@
 #include "ReportTestSupport.h"
+#include "ui/DataGrid.h"
 #include "windows/TurnoverChart.h"
 #include "windows/Tfm_count.h"
 
@@ -71,6 +72,35 @@ private slots:
         QCOMPARE(actual, figures);
         QCOMPARE(shown(window, "outall"), QString());
         QVERIFY(env.prompter.messages.isEmpty());
+    }
+
+    // A row per payment type that occurs in the range: what each took at the till from bills,
+    // top-ups and card sales, then the card payments.
+    void rowPerPaymentType()
+    {
+        TestEnvironment env;
+        QVERIFY(test::createFixtureShop(env));
+        Tfm_count window(env.context());
+        window.show();
+        DataGrid *grid = window.payTypeGrid();
+        QVERIFY(grid);
+        QCOMPARE(grid->objectName(), QStringLiteral("DBGridpaytype"));
+        compute(window, QDate(2026, 12, 1), QDate(2026, 12, 10));
+        QStringList rows;
+        for (int r = 0; r < grid->rowCountOfResult(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < grid->columnCount(); ++c)
+                cells << grid->displayText(r, c);
+            rows << cells.join(QLatin1Char('|'));
+        }
+        QCOMPARE(rows, (QStringList{"现金|￥108.00|￥200.00|￥500.00|￥808.00", "银联|￥206.00|￥100.00|￥300.00|￥606.00",
+                                    "卡付|￥134.40|￥0.00|￥0.00|￥134.40"}));
+        // A day without card payments has no card row; one without business no row at all.
+        compute(window, QDate(2026, 12, 1), QDate(2026, 12, 1));
+        QCOMPARE(grid->rowCountOfResult(), 1);
+        QCOMPARE(grid->displayText(0, 0), QStringLiteral("现金"));
+        compute(window, QDate(2027, 1, 1), QDate(2027, 1, 31));
+        QCOMPARE(grid->rowCountOfResult(), 0);
     }
 
     void startAfterEndIsRefused()
@@ -161,7 +191,8 @@ private slots:
                                      "总营业额金额：1,414.00", "现金消费金额：788.00", "刷卡消费金额：134.40",
                                      "银联消费金额：606.00", "消费券消费额：20.00", "服务消费金额：436.40",
                                      "产品消费金额：12.00", "卡充值现金额：300.00", "卡销售现金额：800.00",
-                                     "会员卡余额：985.60", "利润：1,414.00", "每日营业额", "12-03",
+                                     "会员卡余额：985.60", "利润：1,414.00", "按支付方式", "现金：808.00",
+                                     "银联：606.00", "卡付：134.40", "每日营业额", "12-03",
                                      "打印时间：2026-12-1210:00:00"})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
     }

@@ -1,4 +1,5 @@
 #include "ReportTestSupport.h"
+#include "bill/Bill.h"
 #include "windows/ShopFilter.h"
 #include "windows/TurnoverWindows.h"
 
@@ -135,20 +136,22 @@ private slots:
     }
 
     // Shops of a chain on one database: the shop list shows only when the bills carry more than
-    // one shop number, and limits every tab, its print and its export to the shop chosen.
+    // one shop number, and limits every tab, its print and its export to the shop chosen. Every
+    // bill carries the shop number of the desk that opened it, walk-in bills as well.
     void shopFilterWhereShopsShareTheDatabase()
     {
         TestEnvironment env;
-        QVERIFY(test::createFixtureShop(env));
-        QVERIFY(env.exec("UPDATE Consume SET JMSID = '01'"));
         {
+            // One desk, one shop: no list.
+            std::optional<frontdesk::Bill> bill = frontdesk::Bill::openWalkIn(env.context());
+            QVERIFY(bill && bill->payInCash(0));
             auto single = openWindow(env, true);
             auto *shops = single->findChild<QComboBox *>("cmbshop");
             QVERIFY(shops);
             QVERIFY(!shops->isVisible());
             QCOMPARE(single->shopFilter()->shop(), QString());
         }
-        QVERIFY(env.exec("UPDATE Consume SET JMSID = '02' WHERE ConsumeID IN ('ZD00000002', 'ZD00000006')"));
+        QVERIFY(test::createTwoShopDay(env));
         auto window = openWindow(env, true);
         auto *shops = window->findChild<QComboBox *>("cmbshop");
         QVERIFY(shops->isVisible());
@@ -158,22 +161,31 @@ private slots:
         QCOMPARE(items, (QStringList{"全部门店", "01", "02"}));
         QCOMPARE(shops->currentIndex(), 0);
 
-        shops->setCurrentIndex(2);
+        const QDate day(2026, 12, 12);
+        // Shop 01 took walk-in bills only: they are its business.
+        shops->setCurrentIndex(1);
         for (int tab = 0; tab < TurnoverListWindow::TabCount; ++tab) {
-            setDates(*window, tab, First, Tenth);
+            setDates(*window, tab, day, day);
             clickButton(*window, QStringLiteral("bntquery%1").arg(tab + 1));
             DataGrid *grid = window->grid(tab);
-            QCOMPARE(grid->footerText(tab == 0 ? grid->columnOf("conmoney") : 1), QStringLiteral("￥252.40"));
+            QCOMPARE(grid->footerText(tab == 0 ? grid->columnOf("conmoney") : 1), QStringLiteral("￥58.00"));
         }
-        QCOMPARE(window->grid(0)->rowCountOfResult(), 3);
+        QCOMPARE(window->grid(0)->rowCountOfResult(), 2);
+        shops->setCurrentIndex(2);
+        for (int tab = 0; tab < TurnoverListWindow::TabCount; ++tab) {
+            clickButton(*window, QStringLiteral("bntquery%1").arg(tab + 1));
+            DataGrid *grid = window->grid(tab);
+            QCOMPARE(grid->footerText(tab == 0 ? grid->columnOf("conmoney") : 1), QStringLiteral("￥214.40"));
+        }
+        QCOMPARE(window->grid(0)->rowCountOfResult(), 2);
         QVERIFY(window->printSettings(0).linesBeforeGrid.first().endsWith(QStringLiteral(" 门店：02")));
         QVERIFY(window->exportTitles(0).at(1).endsWith(QStringLiteral(" 门店：02")));
 
         // Every shop again: the whole chain, and the condition lines without a shop.
         shops->setCurrentIndex(0);
         window->query(0);
-        QCOMPARE(window->grid(0)->rowCountOfResult(), 6);
-        QCOMPARE(window->printSettings(0).linesBeforeGrid, QStringList{"查询条件: 2026-12-01 到： 2026-12-10"});
+        QCOMPARE(window->grid(0)->rowCountOfResult(), 4);
+        QCOMPARE(window->printSettings(0).linesBeforeGrid, QStringList{"查询条件: 2026-12-12 到： 2026-12-12"});
         QVERIFY(env.prompter.messages.isEmpty());
     }
 
