@@ -34,6 +34,8 @@ private:
     QComboBox *m_name;
     QLineEdit *m_password;
     QPushButton *m_ok;
+    // The name list is open: the name chosen from it moves the focus to the password.
+    bool m_choosingFromList = false;
 };
 
 } // namespace kirn
