@@ -47,7 +47,8 @@ bool initialise(const QString &homeFolder, bool demo, const QDate &today, QStrin
         }
     }
     const QString iniPath = config::iniPath(homeFolder);
-    if (!QFileInfo::exists(iniPath) && !writeFile(iniPath, *gbk::encode(config::defaultIniText()), OwnerOnly)) {
+    // A demo shop is tried with its cards: the simulated reader is on.
+    if (!QFileInfo::exists(iniPath) && !writeFile(iniPath, *gbk::encode(config::defaultIniText(demo)), OwnerOnly)) {
         *error = QStringLiteral("cannot write %1").arg(iniPath);
         return false;
     }
