@@ -269,7 +269,15 @@ bool Bill::payInCash(double coupon, const ExtraWrites &extra)
     paid.cash = part.cash;
     paid.endTime = m_context->clock().timeText();
     paid.paid = true;
+    paid.received.reset();
+    paid.change.reset();
     return writeAs(paid, extra);
+}
+
+void Bill::noteCashTender(double received, double change)
+{
+    m_header.received = received;
+    m_header.change = change;
 }
 
 bool Bill::payByCard(const QString &cardId, double amount, const ExtraWrites &extra)
@@ -280,6 +288,8 @@ bool Bill::payByCard(const QString &cardId, double amount, const ExtraWrites &ex
     paid.paid = true;
     paid.money = cents(amount);
     paid.cash = 0;
+    paid.received.reset();
+    paid.change.reset();
     return writeAs(paid, extra);
 }
 
@@ -289,6 +299,8 @@ bool Bill::reopen(const ExtraWrites &extra)
     open.paid = false;
     // Nothing has paid the bill any more; a card that paid it before is no longer its payer.
     open.cardId.clear();
+    open.received.reset();
+    open.change.reset();
     return writeAs(open, extra);
 }
 
