@@ -73,7 +73,7 @@ private slots:
         QCOMPARE(grid.rowCountOfResult(), 4);
         QCOMPARE(grid.footerText(1), QStringLiteral("总次数"));
         QCOMPARE(grid.footerText(2), QStringLiteral("7"));
-        QCOMPARE(grid.footerText(3), QStringLiteral("￥474.4"));
+        QCOMPARE(grid.footerText(3), QStringLiteral("￥474.40"));
         QCOMPARE(grid.column(0).title, QStringLiteral("服务|类型"));
         QCOMPARE(grid.column(3).title, QStringLiteral("服务|金额"));
         QCOMPARE(window.conditionDates(), (DateRange{"2026-12-01", "2026-12-10"}));
@@ -250,7 +250,7 @@ private slots:
         window.grid()->clickTitle(money);
         QCOMPARE(column(*window.grid(), "服务金额"), (QStringList{"58", "46.4", "38", "30"}));
         QCOMPARE(window.grid()->footerText(1), QStringLiteral("4"));
-        QCOMPARE(window.grid()->footerText(money), QStringLiteral("￥172.4"));
+        QCOMPARE(window.grid()->footerText(money), QStringLiteral("￥172.40"));
         const int date = window.grid()->columnOf("消费日期");
         window.grid()->clickTitle(date);
         QCOMPARE(column(*window.grid(), "消费日期").first(), QStringLiteral("2026-12-05"));
@@ -288,8 +288,11 @@ private slots:
         QVERIFY(env.desktop.opened.isEmpty());
         setRange(window, First, First);
         window.query();
+        QTemporaryDir folder;
+        env.desktop.choices << folder.filePath(QStringLiteral("服务收入.xlsx"));
         clickButton(window, "bntexcel");
-        QCOMPARE(env.desktop.opened.size(), 1);
+        QCOMPARE(env.desktop.opened, QStringList{folder.filePath(QStringLiteral("服务收入.xlsx"))});
+        QCOMPARE(QFileInfo(env.desktop.suggestedPaths.first()).fileName(), QStringLiteral("服务收入分析表.xlsx"));
         const test::WorkbookCells book(env.desktop.opened.first());
         QCOMPARE(book.text("A1"), QStringLiteral("服务收入分析表"));
         QCOMPARE(book.text("A2"), QStringLiteral("分析日期 从：2026-12-01 到 2026-12-01"));
@@ -297,10 +300,16 @@ private slots:
         QCOMPARE(book.text("A4"), QStringLiteral("0101"));
         QCOMPARE(book.text("B4"), QStringLiteral("男士精剪"));
         QCOMPARE(book.text("C4"), QStringLiteral("38"));
+        QVERIFY(book.isNumber("C4"));
         QCOMPARE(book.text("D4"), QStringLiteral("散客"));
         QCOMPARE(book.text("E4"), QStringLiteral("2026-12-01"));
         QCOMPARE(book.text("F4"), QStringLiteral("现金"));
-        QCOMPARE(book.lastRow(), 4);
+        // The footer: the row count and the total of the amounts.
+        QCOMPARE(book.text("A5"), QStringLiteral("记录数"));
+        QCOMPARE(book.text("B5"), QStringLiteral("1"));
+        QCOMPARE(book.text("C5"), QStringLiteral("38"));
+        QVERIFY(book.isNumber("C5"));
+        QCOMPARE(book.lastRow(), 5);
     }
 };
 
