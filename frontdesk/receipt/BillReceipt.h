@@ -57,8 +57,8 @@ struct BillReceipt
     double consumeMoney = 0;      // ConsumeMoney: the amount due, after discounts and coupon
     QList<BillReceiptLine> lines; // in the order of the line list
     BillReceiptMember member;     // member bills only
-    // A cash payment's received amount and change, as the checkout dialog showed them (they are
-    // not stored, so only the receipt printed at the checkout has them).
+    // A cash payment's received amount and change, as the checkout dialog showed them. They are
+    // not stored: the bill as the checkout left it has them, the bill read again has neither.
     std::optional<double> received;
     std::optional<double> change;
 
