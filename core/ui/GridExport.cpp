@@ -281,8 +281,14 @@ std::optional<QString> ExportGridToExcel(AppContext &context, const QStringList 
     if (!chosen || chosen->trimmed().isEmpty())
         return std::nullopt;
     QString path = QFileInfo(*chosen).absoluteFilePath();
-    if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+    if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
         path += QStringLiteral(".xlsx");
+        // The dialog asked about the name as typed, not about the workbook of that name.
+        if (QFileInfo::exists(path)
+            && !prompter.confirmDestructive(QStringLiteral("导出到Excel"),
+                                            QStringLiteral("文件 %1 已经存在，要替换它吗？").arg(QDir::toNativeSeparators(path))))
+            return std::nullopt;
+    }
     if (QFileInfo(path).isDir() || !QDir().mkpath(QFileInfo(path).absolutePath())) {
         prompter.warn(FailureMessage);
         return std::nullopt;

@@ -9,8 +9,6 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
-#include <unistd.h>
-
 using namespace kirn;
 using kirn::test::TestEnvironment;
 
@@ -438,19 +436,32 @@ private slots:
         QVERIFY(env.desktop.opened.isEmpty());
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("一月.xlsx")});
 
-        // A file that cannot be replaced stays as it was, and the operator is told.
+        // A name typed without the extension: the workbook of that name is replaced only when
+        // the operator says so.
+        env.desktop.choices << folder + QStringLiteral("/一月");
+        env.prompter.queue(PromptAnswer::No);
+        QVERIFY(!ExportGridToExcel(env.context(), TwoTitles, 2, grid));
+        QCOMPARE(env.prompter.texts(),
+                 QStringList{QStringLiteral("文件 %1 已经存在，要替换它吗？").arg(QDir::toNativeSeparators(folder + QStringLiteral("/一月.xlsx")))});
+        QCOMPARE(env.prompter.messages.first().defaultAnswer, PromptAnswer::No);
+        QVERIFY(env.desktop.opened.isEmpty());
+        env.prompter.clear();
+        env.desktop.choices << folder + QStringLiteral("/一月");
+        env.prompter.queue(PromptAnswer::Yes);
+        QVERIFY(ExportGridToExcel(env.context(), TwoTitles, 2, grid));
+        QCOMPARE(env.desktop.opened, QStringList{folder + QStringLiteral("/一月.xlsx")});
+        env.prompter.clear();
+
+        // A workbook that cannot be written (here: a folder stands where it is written first)
+        // leaves the file of that name as it was, and the operator is told.
         const QString kept = folder + QStringLiteral("/kept.xlsx");
         QFile existing(kept);
         QVERIFY(existing.open(QIODevice::WriteOnly));
         existing.write("old");
         existing.close();
-        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QVERIFY(QDir().mkpath(kept + QStringLiteral(".part/in-the-way")));
         env.desktop.choices << kept;
-        const bool exported = ExportGridToExcel(env.context(), TwoTitles, 2, grid).has_value();
-        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        if (::geteuid() == 0)
-            QSKIP("root writes into any folder");
-        QVERIFY(!exported);
+        QVERIFY(!ExportGridToExcel(env.context(), TwoTitles, 2, grid));
         QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("Excel转换失败！")});
         QVERIFY(existing.open(QIODevice::ReadOnly));
         QCOMPARE(existing.readAll(), QByteArray("old"));
