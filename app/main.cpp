@@ -1,3 +1,4 @@
+#include "DemoCards.h"
 #include "NewShop.h"
 #include "WindowCatalog.h"
 
@@ -49,9 +50,14 @@ int initialiseHome(const QString &home, bool demo, const QString &givenPassword)
     if (!kirn::createShop(home, demo, QDate::currentDate(), givenPassword, &password, &error))
         return failed(error);
     std::printf("kirn: home folder ready: %s\n", QDir::toNativeSeparators(home).toUtf8().constData());
-    if (demo)
+    if (demo) {
         std::printf("kirn: demo operators: %s / %s, %s / %s\n", kirn::demo::ManagerLogin,
                     kirn::demo::ManagerPassword, kirn::demo::CashierLogin, kirn::demo::CashierPassword);
+        std::printf("kirn: demo cards in the simulated reader: %s (member %s, password %s, inserted) and %s;\n"
+                    "kirn: change cards with kirn-card --home %s remove / insert NAME\n",
+                    kirn::demo::MemberCardName, kirn::demo::MemberCardNumber, kirn::demo::MemberPassword,
+                    kirn::demo::BlankCardName, QDir::toNativeSeparators(home).toUtf8().constData());
+    }
     const bool shownOnLogin = demo && givenPassword.isEmpty();
     std::printf("kirn: administrator admin / %s%s\n", password.toLatin1().constData(),
                 shownOnLogin ? "" : "  (shown only now: keep it with the installation record)");

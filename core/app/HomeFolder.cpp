@@ -32,7 +32,8 @@ bool initialise(const QString &homeFolder, bool demo, const QDate &today, QStrin
         }
     }
     const QString iniPath = config::iniPath(homeFolder);
-    if (!QFileInfo::exists(iniPath) && !files::writeOwnerOnly(iniPath, *gbk::encode(config::defaultIniText()))) {
+    // A demo shop is tried with its cards: the simulated reader is on.
+    if (!QFileInfo::exists(iniPath) && !files::writeOwnerOnly(iniPath, *gbk::encode(config::defaultIniText(demo)))) {
         *error = QStringLiteral("cannot write %1").arg(iniPath);
         return false;
     }

@@ -6,6 +6,7 @@
 #include "login/OperatorLogin.h"
 #include "mainwindow/MachineAddress.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -107,7 +108,16 @@ Tfmlogin::Tfmlogin(AppContext &context, QWidget *parent)
 
     m_name->installEventFilter(this);
     m_name->lineEdit()->installEventFilter(this);
+    m_name->view()->installEventFilter(this);
     m_password->installEventFilter(this);
+    // A name picked from the list is the name: the password is typed next. Browsing the names
+    // with the arrow keys in the closed box leaves the focus where it is.
+    connect(m_name, &QComboBox::activated, this, [this] {
+        if (!m_choosingFromList)
+            return;
+        m_choosingFromList = false;
+        m_password->setFocus(Qt::OtherFocusReason);
+    });
     connect(m_ok, &QPushButton::clicked, this, &Tfmlogin::tryLogin);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -151,6 +161,10 @@ void Tfmlogin::rememberName(const QString &loginName) const
 
 bool Tfmlogin::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_name->view() && event->type() == QEvent::Show)
+        m_choosingFromList = true;
+    if (event->type() == QEvent::KeyPress && (watched == m_name || watched == m_name->lineEdit()))
+        m_choosingFromList = false;
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -51,6 +51,8 @@ private:
     QString m_hintText;
     QTimer *m_waitTimer;
     QDateTime m_waitUntil;
+    // The name list is open: the name chosen from it moves the focus to the password.
+    bool m_choosingFromList = false;
 };
 
 } // namespace kirn

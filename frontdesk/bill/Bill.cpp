@@ -285,7 +285,15 @@ bool Bill::payInCash(double coupon, const ExtraWrites &extra)
     paid.cash = part.cash;
     paid.endTime = m_context->clock().timeText();
     paid.paid = true;
+    paid.received.reset();
+    paid.change.reset();
     return writeAs(paid, extra);
+}
+
+void Bill::noteCashTender(double received, double change)
+{
+    m_header.received = received;
+    m_header.change = change;
 }
 
 bool Bill::payByCard(const QString &cardId, double amount, const ExtraWrites &extra)
@@ -299,6 +307,8 @@ bool Bill::payByCard(const QString &cardId, double amount, const ExtraWrites &ex
     // No coupon is taken from a card: one of an earlier payment at the till (the bill was
     // reopened) goes.
     paid.ticket = 0;
+    paid.received.reset();
+    paid.change.reset();
     return writeAs(paid, extra);
 }
 
@@ -308,6 +318,8 @@ bool Bill::reopen(const ExtraWrites &extra)
     open.paid = false;
     // Nothing has paid the bill any more; a card that paid it before is no longer its payer.
     open.cardId.clear();
+    open.received.reset();
+    open.change.reset();
     return writeAs(open, extra);
 }
 

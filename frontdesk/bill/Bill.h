@@ -74,6 +74,9 @@ public:
     // Marks the bill paid in cash or by bank card with the coupon, and writes lines, header and
     // `extra` in one transaction. On failure the bill stays unpaid, in memory as in the database.
     bool payInCash(double coupon, const ExtraWrites &extra = {});
+    // What was received and given back for the cash payment just made, for its receipt (never
+    // stored; the next payment or reopening forgets it).
+    void noteCashTender(double received, double change);
     // Marks the bill paid from the member's card with the amount after discount.
     bool payByCard(const QString &cardId, double amount, const ExtraWrites &extra = {});
     // Makes a paid bill open again, writing it together with `extra` (the reversal of a card

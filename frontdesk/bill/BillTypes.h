@@ -37,6 +37,10 @@ struct BillHeader
     QString flag;           // Consumeflag: "0" walk-in, "1" member
     QString operatorId;     // OperatorID: permission group of the operator who opened it
     QString jmsId;          // JMSID: shop number of the desk that opened the bill
+    // What the cashier took for a cash payment and gave back, as the checkout showed them. Never
+    // stored: a bill read from the database has neither.
+    std::optional<double> received;
+    std::optional<double> change;
 
     bool isWalkIn() const { return consumeName == walkInCustomerName(); }
     // The member's card: the one the bill was opened for, else (older bills) the one that paid.

@@ -98,13 +98,28 @@ bool Checkout::pay(const PaymentRequest &request)
         return false;
     switch (m_kind) {
     case payment::PaymentKind::WalkIn:
-        return m_bill.payInCash(request.coupon);
+        if (!m_bill.payInCash(request.coupon))
+            return false;
+        noteCashTender(request);
+        return true;
     case payment::PaymentKind::MemberCash:
-        return payMemberCash(request.coupon);
+        if (!payMemberCash(request.coupon))
+            return false;
+        noteCashTender(request);
+        return true;
     case payment::PaymentKind::MemberCard:
         return payMemberCard(request);
     }
     return false;
+}
+
+void Checkout::noteCashTender(const PaymentRequest &request)
+{
+    if (m_bill.header().payTypeName != QStringLiteral("现金"))
+        return;
+    const pricing::Tender tender = pricing::tenderForReceived(m_bill.header().money, request.coupon, request.received);
+    if (tender.change)
+        m_bill.noteCashTender(tender.received, *tender.change);
 }
 
 bool Checkout::payMemberCash(double coupon)

@@ -21,6 +21,7 @@ class Bill;
 struct PaymentRequest
 {
     double coupon = 0;               // 消费券: walk-in and member cash payments
+    double received = 0;             // 实收金额: what the customer handed over (shown, not stored)
     double amountAfterDiscount = 0;  // 折后金额: what a member card payment charges
     bool passwordChecked = false;    // the member's password was confirmed in the dialog
     QString password;                // the password box, in stored form
@@ -71,6 +72,8 @@ private:
     // The bill as stored may be paid as it stands; otherwise the message is shown.
     bool payable();
     bool payMemberCash(double coupon);
+    // A cash payment's received amount and change go to the bill for its receipt.
+    void noteCashTender(const PaymentRequest &request);
     bool payMemberCard(const PaymentRequest &request);
     // The card in the reader is present, usable and the member's own.
     bool memberCardReady(cards::CardLayer *layer, const QString &card) const;

@@ -191,6 +191,7 @@ PaymentRequest Tfm_sk::request() const
 {
     PaymentRequest r;
     r.coupon = m_coupon->value();
+    r.received = m_received->value();
     r.amountAfterDiscount = m_discountedAmount->value();
     r.passwordChecked = m_passwordChecked;
     r.password = m_password->text();

@@ -12,7 +12,7 @@ namespace kirn::reports {
 
 QString figureText(double value)
 {
-    return format::number(QStringLiteral("#,##0.00"), value);
+    return format::number(format::moneyFormat(), value);
 }
 
 QString payTypeRowName(const PayTypeFigures &figures)

@@ -1,5 +1,12 @@
+#include "DemoCards.h"
+#include "LoginTyping.h"
 #include "NewShop.h"
 #include "TestEnvironment.h"
+#include "app/FirstStartNote.h"
+#include "cardlayer/CardDevice.h"
+#include "cardlayer/CardLayout.h"
+#include "cardlayer/SimulatedCardStore.h"
+#include "text/Money.h"
 #include "app/Startup.h"
 #include "app/UnsettledCardWrite.h"
 #include "cardlayer/SimulatedCardStore.h"
@@ -162,6 +169,98 @@ private slots:
         }
         main.reset();
         db::close(context.connectionName());
+    }
+
+    // kirn --init --demo: the simulated reader is on, with a member's card in it, issued with the
+    // member's account of record, and a blank card beside it. An empty shop has neither.
+    void demoHomeHasTheReaderOnAndTwoCards()
+    {
+        QTemporaryDir dir;
+        const QString home = dir.filePath("demo");
+        QString error;
+        QString adminPassword;
+        QVERIFY2(createShop(home, true, QDate(2026, 12, 12), QString(), &adminPassword, &error), qPrintable(error));
+        const ConfigurationSettings settings = config::readConfiguration(home);
+        QCOMPARE(settings.cardType, QStringLiteral("IC"));
+        QCOMPARE(settings.reader, QStringLiteral("SIM"));
+
+        cards::SimulatedCardStore store(home);
+        QStringList names = store.names();
+        names.sort();
+        QCOMPARE(names, (QStringList{"blank", "member-1001"}));
+        QCOMPARE(store.slot().card, QStringLiteral("member-1001"));
+
+        const auto memberCard = store.load(QStringLiteral("member-1001"));
+        QVERIFY(memberCard);
+        const cards::layout::CardContents card = cards::layout::decode(memberCard->memory());
+        QVERIFY(card.issued);
+        QVERIFY(!card.changePending);
+        QVERIFY(!card.isDamaged());
+        QCOMPARE(card.number, QStringLiteral("1001"));
+        QCOMPARE(card.shop, QStringLiteral("01"));
+        QCOMPARE(memberCard->psc(), *cards::psc::toBytes(QStringLiteral("7C5E19")));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("democards"));
+            db.setDatabaseName(home + "/kirnhair.db");
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("SELECT MemberName, MemberRemainSuM, MemberCent FROM Member WHERE MemberCardID = '1001'") && q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("王丽"));
+            QCOMPARE(Money::fromYuan(card.balance).cents(), Money::fromYuan(q.value(1).toDouble()).cents());
+            QCOMPARE(double(card.points), q.value(2).toDouble());
+            QVERIFY(q.exec("SELECT count(*), sum(ConsumeMoney) FROM Consume WHERE CardID = '1001' AND ConsumePayBoolean = 1")
+                    && q.next());
+            QCOMPARE(double(card.payments), q.value(0).toDouble());
+            QVERIFY(card.payments > 0);
+            QCOMPARE(Money::fromYuan(card.spending).cents(), Money::fromYuan(q.value(1).toDouble()).cents());
+            QVERIFY(q.exec("SELECT count(*) FROM ICcard WHERE ISUSE = 0") && q.next());
+            QVERIFY(q.value(0).toInt() > 0); // stock cards to sell onto the blank card
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("democards"));
+
+        const auto blank = store.load(QStringLiteral("blank"));
+        QVERIFY(blank);
+        QVERIFY(!cards::layout::decode(blank->memory()).issued);
+        QCOMPARE(blank->psc(), *cards::psc::toBytes(QStringLiteral("2B2B2B")));
+
+        // The first start will tell how to change cards.
+        const std::optional<QString> note = FirstStartNote::find(home);
+        QVERIFY(note);
+        QVERIFY2(note->contains(QStringLiteral("kirn-card --home %1 insert blank").arg(QDir::toNativeSeparators(home))),
+                 qPrintable(*note));
+        QVERIFY(note->contains(QStringLiteral("会员密码 123456")));
+
+        const QString empty = dir.filePath("empty");
+        QVERIFY2(createShop(empty, false, QDate(2026, 12, 12), QString(), &adminPassword, &error), qPrintable(error));
+        QVERIFY(!config::readConfiguration(empty).cardLayerOn());
+        QVERIFY(cards::SimulatedCardStore(empty).names().isEmpty());
+        QVERIFY(!FirstStartNote::find(empty));
+    }
+
+    // The demo's first start says how to put a card in, once.
+    void demoFirstStartExplainsTheCardsOnce()
+    {
+        TestEnvironment env(false);
+        const QString home = env.home() + "/demo";
+        QString error;
+        QString adminPassword;
+        QVERIFY2(createShop(home, true, QDate(2026, 12, 12), QString(), &adminPassword, &error), qPrintable(error));
+        for (int start = 0; start < 2; ++start) {
+            env.prompter.clear();
+            AppContext context(home, env.prompter, env.clock, env.desktop, QStringLiteral("demostart%1").arg(start));
+            WindowRegistry registry;
+            Startup startup(context, registry, "/usr/bin/kirn");
+            int code = -1;
+            auto main = startup.run(test::loginByTyping(QString::fromUtf8(demo::CashierLogin),
+                                                        QString::fromUtf8(demo::CashierPassword)),
+                                    &code);
+            QVERIFY(main);
+            const bool told = env.prompter.texts().contains(demo::demoCardsNote(home));
+            QCOMPARE(told, start == 0);
+            main.reset();
+            db::close(context.connectionName());
+        }
+        QVERIFY(!FirstStartNote::find(home));
     }
 
     void failureIsReportedAndLeavesNoHalfShop()

@@ -111,7 +111,7 @@ private slots:
         QVERIFY(counter.pick());
         QCOMPARE(box(*counter.window, "Edticid")->text(), QStringLiteral("100001"));
         QCOMPARE(box(*counter.window, "edtname")->text(), QStringLiteral("王芳"));
-        QCOMPARE(box(*counter.window, "edtmoney")->text(), QStringLiteral("582"));
+        QCOMPARE(box(*counter.window, "edtmoney")->text(), QStringLiteral("￥582.00"));
         QVERIFY(box(*counter.window, "edtmoney")->isReadOnly());
         QCOMPARE(env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), 582.0);
         QVERIFY(button(*counter.window, "bntchange")->isEnabled());

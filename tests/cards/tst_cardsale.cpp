@@ -187,8 +187,8 @@ private slots:
         QVERIFY(shop.rig->insertBlankCard("c1"));
         QVERIFY(shop.sell());
         const QStringList receipt = test::textsOf(env.pageOutput.lastPage());
-        QVERIFY(receipt.contains(QStringLiteral("  购卡   100001  800.00")));
-        QVERIFY(receipt.contains(QStringLiteral(" 卡内可用金额：1000")));
+        QVERIFY(receipt.contains(QStringLiteral("  购卡   100001  ￥800.00")));
+        QVERIFY(receipt.contains(QStringLiteral(" 卡内可用金额：￥1,000.00")));
         QCOMPARE(shop.rig->contents("c1").balance, 1000.0f);
         // The front desk shows and charges the balance of record, recomputed from the movements.
         QString error;
@@ -462,7 +462,7 @@ private slots:
             QCOMPARE(box(d, "edtcardid")->text(), QStringLiteral("100001"));
             QCOMPARE(box(d, "edtconsumeid")->text(), QStringLiteral("ZD00000001"));
             QCOMPARE(box(d, "edtsaleid")->text(), QStringLiteral("SK00000001"));
-            QCOMPARE(box(d, "edtsaleprice")->text(), QStringLiteral("800"));
+            QCOMPARE(box(d, "edtsaleprice")->text(), QStringLiteral("800.00"));
             QCOMPARE(combo(d, "cmbtype")->currentText(), QStringLiteral("银卡"));
             QCOMPARE(combo(d, "cmbpaytype")->currentText(), QStringLiteral("现金"));
             box(d, "edtprice")->setText(QStringLiteral("1200"));
@@ -517,8 +517,8 @@ private slots:
         QCOMPARE(env.pageOutput.pages.size(), 1);
         const QStringList texts = test::textsOf(env.pageOutput.lastPage());
         QCOMPARE(texts.mid(0, 5), (QStringList{"美发沙龙", "日  期:2026-12-12", "消费号:ZD00000001顾客姓名:100001",
-                                               "消费类型 卡号   金额 ", "  购卡   100001  800.00"}));
-        QVERIFY(texts.contains(" 卡内可用金额：1000"));
+                                               "消费类型 卡号   金额 ", "  购卡   100001  ￥800.00"}));
+        QVERIFY(texts.contains(" 卡内可用金额：￥1,000.00"));
         QVERIFY(texts.contains("操作员：小李"));
         QCOMPARE(env.pageOutput.lastPage().texts.first().x, 140);
 

@@ -157,6 +157,14 @@ private slots:
         QCOMPARE(desk.window->memberGrid()->rowCountOfResult(), found ? 1 : 0);
         QCOMPARE(desk.env.prompter.texts(),
                  found ? QStringList() : QStringList{"密码不对，或者该卡号的会员卡是挂失状态，不能冲值！"});
+        if (found) {
+            // The state by its name and the money in the one money format.
+            DataGrid *grid = desk.window->memberGrid();
+            QCOMPARE(grid->displayText(0, grid->columnOf("MemberUseState")), QStringLiteral("正常"));
+            const QString balance = grid->displayText(0, grid->columnOf("MemberRemainSuM"));
+            QVERIFY2(balance.startsWith(QStringLiteral("￥")) && balance.indexOf('.') == balance.size() - 3,
+                     qPrintable(balance));
+        }
     }
 
     void topUpCases_data()
@@ -310,7 +318,7 @@ private slots:
         click(*desk.window, "sptdk");
         QCOMPARE(desk.env.prompter.texts(), QStringList());
         QCOMPARE(box(*desk.window, "Edit1")->text(), QStringLiteral("100001"));
-        QCOMPARE(box(*desk.window, "icmoney")->text(), QStringLiteral("120.50"));
+        QCOMPARE(box(*desk.window, "icmoney")->text(), QStringLiteral("￥120.50"));
         QCOMPARE(desk.rig->reader().calls().last(), QStringLiteral("IC_Down"));
         QCOMPARE(desk.rig->reader().calls().filter(QStringLiteral("IC_CheckPass")), QStringList());
         QCOMPARE(desk.rig->card("c1")->memory(), before);
@@ -419,8 +427,8 @@ private slots:
         if (print) {
             const QStringList texts = test::textsOf(desk.env.pageOutput.lastPage());
             QCOMPARE(texts.mid(1), (QStringList{"日  期:2026-12-12", "消费号:CZ00000001顾客姓名:王芳", "服务类型  金额  奖励",
-                                                "  充值   80    20", "－－－－－－－－－－－－－－－", " 本次冲值合计金额：100",
-                                                "卡号：100001", "充值前余额：480", "充值后累额：580", "操作员：小李",
+                                                "  充值   ￥80.00    ￥20.00", "－－－－－－－－－－－－－－－", " 本次冲值合计金额：￥100.00",
+                                                "卡号：100001", "充值前余额：￥480.00", "充值后累额：￥580.00", "操作员：小李",
                                                 "－－－－－－－－－－－－－－－", "预约电话:0571-88886666",
                                                 "店铺地址:文一路1号", "欢迎光临"}));
             KIRN_VERIFY_BALANCES(desk.env);
@@ -451,7 +459,7 @@ private slots:
             QCOMPARE(d.windowTitle(), QStringLiteral("修改充值单据"));
             QCOMPARE(box(d, "edtcardid")->text(), QStringLiteral("100001"));
             QCOMPARE(box(d, "edtid")->text(), QStringLiteral("CZ00000001"));
-            QCOMPARE(box(d, "edtmoney")->text(), QStringLiteral("200"));
+            QCOMPARE(box(d, "edtmoney")->text(), QStringLiteral("200.00"));
             QCOMPARE(box(d, "edtdate")->text(), QStringLiteral("2026-12-12"));
             box(d, "edtdate")->setText(QStringLiteral("2026-13-01"));
             click(d, "bntsave");

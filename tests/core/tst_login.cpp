@@ -5,6 +5,7 @@
 #include "login/Tfmlogin.h"
 #include "text/Gbk.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QSet>
@@ -208,6 +209,39 @@ private slots:
         QTest::keyClick(w.name, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), w.password);
         QVERIFY(w.dialog->isVisible());
+        delete w.dialog;
+    }
+
+    // Picking the name from the list with the mouse leaves the typing to the password box;
+    // browsing the names with the arrow keys in the closed box does not move the focus.
+    void choosingANameMovesToPassword()
+    {
+        TestEnvironment env;
+        addOperator(env, "000001", "Anna", "pw1", "01");
+        addOperator(env, "000002", "Bert", "pw2", "01");
+        Window w = open(env);
+        QApplication::setActiveWindow(w.dialog);
+        QVERIFY(QTest::qWaitForWindowActive(w.dialog));
+        w.name->setFocus();
+        QTest::keyClick(w.name, Qt::Key_Down);
+        QCOMPARE(w.name->currentText(), QStringLiteral("Anna"));
+        QCOMPARE(QApplication::focusWidget(), w.name);
+
+        w.name->showPopup();
+        QAbstractItemView *list = w.name->view();
+        QTRY_VERIFY(list->isVisible());
+        const QRect bert = list->visualRect(list->model()->index(1, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, bert.center());
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(w.name->currentText(), QStringLiteral("Bert"));
+        QCOMPARE(QApplication::focusWidget(), w.password);
+
+        // The password typed now lands in the password box and logs in.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("pw2"));
+        QCOMPARE(w.name->currentText(), QStringLiteral("Bert"));
+        QTest::keyClick(w.password, Qt::Key_Return);
+        QCOMPARE(w.dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(env.context().loggedInOperator().loginName, QStringLiteral("Bert"));
         delete w.dialog;
     }
 

@@ -5,6 +5,7 @@
 #include "checkout/Checkout.h"
 #include "modification/BillReopening.h"
 #include "app/UnsettledCardWrite.h"
+#include "receipt/FrontDeskReceipt.h"
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -209,6 +210,62 @@ private slots:
         QCOMPARE(env.prompter.texts(), QStringList{"验证码不对"});
         verifyBalanceOfRecord(env, WangFang1.card);
         verifyBalanceOfRecord(env, WangFang2.card);
+    }
+
+    // A cash payment keeps what was received and the change for its receipt (never stored);
+    // other payments, too little received and a reopened bill have neither.
+    void cashTenderGoesToTheReceipt_data()
+    {
+        QTest::addColumn<bool>("member");
+        QTest::addColumn<QString>("payType");
+        QTest::addColumn<double>("coupon");
+        QTest::addColumn<double>("received");
+        QTest::addColumn<double>("expectedReceived"); // negative: none
+        QTest::addColumn<double>("expectedChange");
+        QTest::newRow("walk-in, 100 for 80") << false << "现金" << 0.0 << 100.0 << 100.0 << 20.0;
+        QTest::newRow("walk-in, exact") << false << "现金" << 0.0 << 80.0 << 80.0 << 0.0;
+        QTest::newRow("walk-in with a coupon") << false << "现金" << 30.0 << 60.0 << 60.0 << 10.0;
+        QTest::newRow("walk-in, too little") << false << "现金" << 0.0 << 50.0 << -1.0 << -1.0;
+        QTest::newRow("walk-in by bank card") << false << "银联" << 0.0 << 80.0 << -1.0 << -1.0;
+        QTest::newRow("member in cash") << true << "现金" << 0.0 << 100.0 << 100.0 << 20.0;
+        QTest::newRow("member by bank card") << true << "银联" << 0.0 << 100.0 << -1.0 << -1.0;
+    }
+    void cashTenderGoesToTheReceipt()
+    {
+        QFETCH(bool, member);
+        QFETCH(QString, payType);
+        QFETCH(double, coupon);
+        QFETCH(double, received);
+        QFETCH(double, expectedReceived);
+        QFETCH(double, expectedChange);
+        TestEnvironment env;
+        addShop(env);
+        std::optional<Bill> bill;
+        if (member) {
+            bill = memberBill(env, WangFang2, 80, payType);
+        } else {
+            bill = Bill::openWalkIn(env.context());
+            QVERIFY(bill && bill->addLine(service("0101", 80)));
+            bill->setPayTypeName(payType);
+        }
+        QVERIFY(bill);
+        Checkout checkout(env.context(), *bill);
+        QVERIFY(checkout.prepare());
+        PaymentRequest r;
+        r.coupon = coupon;
+        r.received = received;
+        QVERIFY(checkout.pay(r));
+        const BillReceipt receipt = frontDeskReceipt(env.context(), bill->header(), bill->lines(), std::nullopt);
+        if (expectedReceived < 0) {
+            QVERIFY(!receipt.received);
+            QVERIFY(!receipt.change);
+        } else {
+            QCOMPARE(receipt.received, std::optional(expectedReceived));
+            QCOMPARE(receipt.change, std::optional(expectedChange));
+        }
+        // Read from the database, the bill knows neither.
+        const std::optional<Bill> stored = Bill::load(env.context(), bill->header().consumeId);
+        QVERIFY(stored && !stored->header().received && !stored->header().change);
     }
 
     // Every payment type but the reserved "卡付" is money taken at the till, the ones a shop adds

@@ -476,9 +476,9 @@ private slots:
         pos.pay(s); // the receipt question answered OK
         QCOMPARE(env.pageOutput.pages.size(), 1);
         const QStringList texts = test::textsOf(env.pageOutput.lastPage());
-        QVERIFY2(texts.contains(QStringLiteral("卡内余额:428")), qPrintable(texts.join('|')));
+        QVERIFY2(texts.contains(QStringLiteral("卡内余额:￥428.00")), qPrintable(texts.join('|')));
         QVERIFY(texts.contains(QStringLiteral("卡号:0002")));
-        QVERIFY(texts.contains(QStringLiteral("应付金额:72.00")));
+        QVERIFY(texts.contains(QStringLiteral("应付金额:￥72.00")));
         QVERIFY(texts.contains(QStringLiteral("顾客姓名:王芳")));
         // Reprint asks first.
         env.prompter.clear();

@@ -211,6 +211,7 @@ public:
                 if (value.startsWith(QLatin1Char('\'')))
                     value.remove(0, 1);
                 cells.insert(reference, value);
+                numbers.insert(reference, type.isEmpty() || type == QLatin1String("n"));
             }
         }
         QXmlStreamReader book(member(file, "xl/workbook.xml"));
@@ -222,6 +223,8 @@ public:
     }
 
     QString text(const QString &reference) const { return cells.value(reference); }
+    // Whether the cell holds a number (the spreadsheet can add it up), not a text.
+    bool isNumber(const QString &reference) const { return numbers.value(reference, false); }
     // Number of the last row holding a cell.
     int lastRow() const
     {
@@ -232,6 +235,7 @@ public:
     }
 
     QMap<QString, QString> cells;
+    QMap<QString, bool> numbers;
     QStringList sheetNames;
 
 private:

@@ -77,7 +77,7 @@ private slots:
         // The paid bills' quantities and line money: the open bill of 2026-12-05 is left out, and
         // the money is what the all-business report shows for the range.
         QCOMPARE(grid.footerText(2), QStringLiteral("6"));
-        QCOMPARE(grid.footerText(3), QStringLiteral("￥436.4"));
+        QCOMPARE(grid.footerText(3), QStringLiteral("￥436.40"));
         QCOMPARE(grid.column(0).title, QStringLiteral("服务|类型"));
         QCOMPARE(grid.column(3).title, QStringLiteral("服务|金额"));
         QCOMPARE(window.conditionDates(), (DateRange{"2026-12-01", "2026-12-10"}));
@@ -226,7 +226,7 @@ private slots:
         summary.query();
         QCOMPARE(summary.grid()->rowCountOfResult(), 1);
         QCOMPARE(summary.grid()->value(0, "sernumber").toInt(), 3);
-        QCOMPARE(summary.grid()->footerText(3), QStringLiteral("￥60"));
+        QCOMPARE(summary.grid()->footerText(3), QStringLiteral("￥60.00"));
 
         Tfm_analyzeser income(env.context());
         income.show();
@@ -235,7 +235,7 @@ private slots:
         QCOMPARE(income.grid()->rowCountOfResult(), 1);
         QCOMPARE(income.grid()->value(0, "数量").toInt(), 3);
         QCOMPARE(income.grid()->value(0, "服务金额").toDouble(), 60.0);
-        QCOMPARE(income.grid()->footerText(income.grid()->columnOf("服务金额")), QStringLiteral("￥60"));
+        QCOMPARE(income.grid()->footerText(income.grid()->columnOf("服务金额")), QStringLiteral("￥60.00"));
 
         Tfm_daysail turnover(env.context());
         turnover.show();
@@ -293,7 +293,7 @@ private slots:
         window.grid()->clickTitle(money);
         QCOMPARE(column(*window.grid(), "服务金额"), (QStringList{"58", "46.4"}));
         QCOMPARE(window.grid()->footerText(1), QStringLiteral("2"));
-        QCOMPARE(window.grid()->footerText(money), QStringLiteral("￥104.4"));
+        QCOMPARE(window.grid()->footerText(money), QStringLiteral("￥104.40"));
         const int date = window.grid()->columnOf("消费日期");
         window.grid()->clickTitle(date);
         QCOMPARE(column(*window.grid(), "消费日期").first(), QStringLiteral("2026-12-05"));
@@ -331,8 +331,11 @@ private slots:
         QVERIFY(env.desktop.opened.isEmpty());
         setRange(window, First, First);
         window.query();
+        QTemporaryDir folder;
+        env.desktop.choices << folder.filePath(QStringLiteral("服务收入.xlsx"));
         clickButton(window, "bntexcel");
-        QCOMPARE(env.desktop.opened.size(), 1);
+        QCOMPARE(env.desktop.opened, QStringList{folder.filePath(QStringLiteral("服务收入.xlsx"))});
+        QCOMPARE(QFileInfo(env.desktop.suggestedPaths.first()).fileName(), QStringLiteral("服务收入分析表.xlsx"));
         const test::WorkbookCells book(env.desktop.opened.first());
         QCOMPARE(book.text("A1"), QStringLiteral("服务收入分析表"));
         QCOMPARE(book.text("A2"), QStringLiteral("分析日期 从：2026-12-01 到 2026-12-01"));
@@ -344,7 +347,13 @@ private slots:
         QCOMPARE(book.text("E4"), QStringLiteral("散客"));
         QCOMPARE(book.text("F4"), QStringLiteral("2026-12-01"));
         QCOMPARE(book.text("G4"), QStringLiteral("现金"));
-        QCOMPARE(book.lastRow(), 4);
+        QVERIFY(book.isNumber("D4"));
+        // The footer: the row count and the totals.
+        QCOMPARE(book.text("A5"), QStringLiteral("记录数"));
+        QCOMPARE(book.text("B5"), QStringLiteral("1"));
+        QCOMPARE(book.text("D5"), QStringLiteral("38"));
+        QVERIFY(book.isNumber("D5"));
+        QCOMPARE(book.lastRow(), 5);
     }
 };
 

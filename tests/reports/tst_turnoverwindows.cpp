@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -294,19 +295,40 @@ private slots:
 
         setDates(*window, 1, First, Tenth);
         window->query(1);
+        // The save dialog offers the title in the documents folder; the operator picks a file.
+        QTemporaryDir folder;
+        env.desktop.choices << folder.filePath(QStringLiteral("十二月营业"));
         clickButton(*window, "bntexcel2");
-        QCOMPARE(env.desktop.opened.size(), 1);
-        const test::WorkbookCells book(env.desktop.opened.first());
+        QCOMPARE(env.desktop.suggestedPaths,
+                 QStringList{QDir(env.desktop.documentsFolder()).filePath(QStringLiteral("所有营业数据按日期汇总表.xlsx"))});
+        const QString saved = folder.filePath(QStringLiteral("十二月营业.xlsx"));
+        QCOMPARE(env.desktop.opened, QStringList{saved});
+        QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("已导出到 ") + QDir::toNativeSeparators(saved)});
+        const test::WorkbookCells book(saved);
         QCOMPARE(book.sheetNames, QStringList{"所有营业数据按日期汇总表"});
         QCOMPARE(book.text("A1"), QStringLiteral("所有营业数据按日期汇总表"));
         QCOMPARE(book.text("A2"), QStringLiteral("查询日期 从：2026-12-01 到: 2026-12-10"));
         QCOMPARE(book.text("A3"), QStringLiteral("日期"));
         QCOMPARE(book.text("B3"), QStringLiteral("金额"));
         QCOMPARE(book.text("A4"), QStringLiteral("2026-12-01"));
+        // Amounts are numbers the spreadsheet can add up.
         QCOMPARE(book.text("B5"), QStringLiteral("294"));
+        QVERIFY(book.isNumber("B5"));
         QCOMPARE(book.text("A7"), QStringLiteral("2026-12-10"));
         QCOMPARE(book.text("B7"), QStringLiteral("46.4"));
-        QCOMPARE(book.lastRow(), 7);
+        QVERIFY(book.isNumber("B7"));
+        QVERIFY(!book.isNumber("A7"));
+        // The footer's total is the last row.
+        QCOMPARE(book.text("A8"), QStringLiteral("合计："));
+        QCOMPARE(book.text("B8"), QStringLiteral("436.4"));
+        QVERIFY(book.isNumber("B8"));
+        QCOMPARE(book.lastRow(), 8);
+
+        // The next export starts where this one went.
+        env.desktop.choices << QString();
+        clickButton(*window, "bntexcel2");
+        QCOMPARE(env.desktop.suggestedPaths.last(), folder.filePath(QStringLiteral("所有营业数据按日期汇总表.xlsx")));
+        QCOMPARE(env.desktop.opened.size(), 1);
     }
 
     void exportTitlesOfEveryTab_data()
