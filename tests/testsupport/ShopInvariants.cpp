@@ -30,6 +30,14 @@ QStringList problemRows(const QSqlDatabase &db, const QString &sql, const QStrin
     return problems;
 }
 
+// The tables of the database, by name.
+QString tableNames(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QSQLITE")
+        ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")
+        : QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() ORDER BY tablename");
+}
+
 struct Counter
 {
     const char *prefix;
@@ -64,6 +72,9 @@ const char *const MoneyColumns[] = {
 
 QStringList integrity(const QSqlDatabase &db)
 {
+    // A server keeps its files itself; there is no such check to ask it for.
+    if (db.driverName() != QLatin1String("QSQLITE"))
+        return {};
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA integrity_check")))
         return {QStringLiteral("integrity check could not run: ") + q.lastError().text()};
@@ -246,7 +257,7 @@ QStringList all(const QSqlDatabase &db)
 QString footprint(const QSqlDatabase &db)
 {
     QSqlQuery tables(db);
-    if (!tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")))
+    if (!tables.exec(tableNames(db)))
         return QStringLiteral("unreadable: ") + tables.lastError().text();
     QString text;
     QStringList names;
