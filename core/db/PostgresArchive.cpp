@@ -207,8 +207,9 @@ bool listsEveryTable(const QString &program, const ConnectionSettings &settings,
         *error = QStringLiteral("它不是数据库 %1 的备份").arg(settings.database);
         return false;
     }
-    // "<id>; <oid> <oid> TABLE DATA <schema> <table> <owner>", and "... TABLE <schema> <table> <owner>".
-    static const QRegularExpression entry(QStringLiteral("^\\d+; \\d+ \\d+ (TABLE|TABLE DATA) (\\S+) (\\S+) "),
+    // "<id>; <oid> <oid> TABLE DATA <schema> <table> <owner>", and "... TABLE <schema> <table> <owner>"
+    // (TABLE DATA tried first: TABLE alone would take "DATA" for the schema).
+    static const QRegularExpression entry(QStringLiteral("^\\d+; \\d+ \\d+ (TABLE DATA|TABLE) (\\S+) (\\S+) "),
                                           QRegularExpression::MultilineOption);
     QSet<QString> defined, withData;
     for (QRegularExpressionMatchIterator it = entry.globalMatch(listing); it.hasNext();) {

@@ -232,7 +232,9 @@ private slots:
         }
         QString file, error;
         QVERIFY(!DataMaintenance(env.context()).backup(folder.path(), {}, &file, &error));
-        QVERIFY2(error.startsWith(cause.arg(env.connectionSettings().database)), qPrintable(error));
+        if (cause.contains("%1"))
+            cause = cause.arg(env.connectionSettings().database);
+        QVERIFY2(error.startsWith(cause), qPrintable(error));
         QCOMPARE(filesIn(folder.path()), QStringList());
     }
 };
