@@ -205,8 +205,9 @@ private slots:
         QVERIFY2(window, qPrintable(desk.prompter.texts().join('|')));
         QCOMPARE(written.contains(QStringLiteral("kirn: ") + warning), warned);
         QCOMPARE(logged(), warned ? 1 : 0);
-        // The warning is not a message box: the operator's start is not held up.
-        QCOMPARE(desk.prompter.texts(), QStringList());
+        // The warning is not a message box: the operator's start is not held up (the one box is
+        // the login window's word on a shop without operators besides the administrator).
+        QCOMPARE(desk.prompter.texts(), QStringList{QStringLiteral("操作员名单为空")});
     }
 };
 
