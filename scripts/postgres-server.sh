@@ -168,13 +168,15 @@ case "$command" in
         chown -R "$server_user" "$dir/tls" "$dir/data/pg_hba.conf"
       fi
     fi
-    # Small and quick: the data is thrown away, so nothing needs to reach the disk.
+    # Small and quick: the data is thrown away, so nothing needs to reach the disk. A commit is
+    # still in the server's log (in the system's cache) before the client hears of it, so a
+    # server stopped as by a crash (kill) keeps every commit it acknowledged.
     cat >>"$dir/data/postgresql.conf" <<EOF
 listen_addresses = '$listen'
 unix_socket_directories = '$dir/socket'
 port = $port
 fsync = off
-synchronous_commit = off
+synchronous_commit = on
 full_page_writes = off
 max_connections = 60
 shared_buffers = 32MB

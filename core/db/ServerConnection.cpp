@@ -140,13 +140,14 @@ public:
         }
     }
 
-    // A statement, start or commit failed with `error`: a connection that broke closes.
+    // A statement, start or commit failed with `error`: a connection that broke closes. libpq
+    // does not always mark a connection bad when a write met the server's closed end, so the
+    // socket is looked at as well.
     void noteFailure(const QSqlError &error)
     {
         if (m_state != State::Connected)
             return;
-        PGconn *connection = handleOf(database().driver());
-        if (!connection || PQstatus(connection) != CONNECTION_OK || isLossCode(error.nativeErrorCode()))
+        if (isLossCode(error.nativeErrorCode()) || health() != Health::Alive)
             broke(brokenReason(serverReason(error)));
     }
 

@@ -185,9 +185,9 @@ private slots:
 
         QVERIFY(shop.rig.store().insert(campaign::memberCardName(campaign::SilverMember), &error));
         QVERIFY2(campaign::moneyPath("checkout member card").run(shop.env.context(), &error),
-                 qPrintable(shop.env.prompter.texts().join('|')));
+                 qPrintable(error + '|' + shop.env.prompter.texts().join('|')));
         QCOMPARE(shop.env.prompter.texts(), QStringList());
-        QCOMPARE(invariants::all(shop.env.db()), QStringList());
+        QCOMPARE(invariants::all(shop.env.db()).join(QLatin1Char('\n')), QString());
         QCOMPARE(shop.env.scalar("SELECT count(*) FROM Consume WHERE ConsumePayBoolean = 1").toInt(), 3);
     }
 
@@ -248,7 +248,7 @@ private slots:
         // Nothing of the operation was written, neither before the server went away nor after.
         const QString after = invariants::footprint(env.db());
         QVERIFY2(after == before, qPrintable(invariants::footprintDifference(before, after)));
-        QCOMPARE(invariants::all(env.db()), QStringList());
+        QCOMPARE(invariants::all(env.db()).join(QLatin1Char('\n')), QString());
 
         const QString card = cardState(rig, operation.cardInReader);
         if (!afterCardWrite) {
@@ -264,7 +264,9 @@ private slots:
             QCOMPARE(card, cardBefore);
         }
 
-        // The next operation goes through, on the connection opened again.
+        // The next operation goes through, on the connection opened again (the card taken out
+        // and put in again, a new blank one for a sale).
+        QVERIFY(rig.store().remove());
         if (path == QLatin1String("card sale"))
             QVERIFY(rig.insertBlankCard(QStringLiteral("blank-again")));
         else
@@ -272,7 +274,7 @@ private slots:
         env.prompter.clear();
         QVERIFY2(operation.run(env.context(), &error), qPrintable(env.prompter.texts().join('|')));
         QVERIFY(invariants::footprint(env.db()) != before);
-        QCOMPARE(invariants::all(env.db()), QStringList());
+        QCOMPARE(invariants::all(env.db()).join(QLatin1Char('\n')), QString());
         if (path != QLatin1String("card sale")) {
             // The card shows the balance of record again.
             const double balance = env.scalar("SELECT MemberRemainSuM FROM Member WHERE MemberCardID = ?",
@@ -312,7 +314,7 @@ private slots:
         QCoreApplication::processEvents();
         env.prompter.clear();
         QVERIFY2(topUp.run(env.context(), &error), qPrintable(env.prompter.texts().join('|')));
-        QCOMPARE(invariants::all(env.db()), QStringList());
+        QCOMPARE(invariants::all(env.db()).join(QLatin1Char('\n')), QString());
     }
 
     // After a login the top-up window is open when the server restarts: the operator's next
@@ -348,7 +350,7 @@ private slots:
                                  {campaign::SilverMember, loggedIn})
                      .toInt(),
                  1);
-        QCOMPARE(invariants::all(shop.env.db()), QStringList());
+        QCOMPARE(invariants::all(shop.env.db()).join(QLatin1Char('\n')), QString());
     }
 };
 

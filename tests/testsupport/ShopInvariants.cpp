@@ -38,6 +38,12 @@ QString tableNames(const QSqlDatabase &db)
         : QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() ORDER BY tablename");
 }
 
+// What names a row of any table in messages: SQLite's rowid, PostgreSQL's ctid.
+QString rowKey(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QSQLITE") ? QStringLiteral("rowid") : QStringLiteral("ctid");
+}
+
 struct Counter
 {
     const char *prefix;
@@ -134,7 +140,7 @@ QStringList paidBills(const QSqlDatabase &db)
     problems << problemRows(db,
                             QStringLiteral("SELECT b.ConsumeID, b.CardID, b.MemberCardNo FROM Consume b"
                                            " WHERE b.ConsumePayBoolean = 1 AND IFNULL(b.CardID, '') <> ''"
-                                           " AND b.CardID IS NOT b.MemberCardNo"),
+                                           " AND IFNULL(b.MemberCardNo, '') <> b.CardID"),
                             QStringLiteral("paid bill %1 was paid with card %2 but belongs to the member of card %3"));
     problems << problemRows(db,
                             QStringLiteral("SELECT b.ConsumeID FROM Consume b WHERE b.ConsumePayBoolean = 1"
@@ -222,7 +228,7 @@ QStringList wholeCents(const QSqlDatabase &db)
         const QString table = name.section(QLatin1Char('.'), 0, 0);
         const QString column = name.section(QLatin1Char('.'), 1, 1);
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %1 IS NOT NULL").arg(column, table))) {
+        if (!q.exec(QStringLiteral("SELECT %3, %1 FROM %2 WHERE %1 IS NOT NULL").arg(column, table, rowKey(db)))) {
             problems << QStringLiteral("%1: %2").arg(name, q.lastError().text());
             continue;
         }
