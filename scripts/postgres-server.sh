@@ -6,7 +6,10 @@
 #                                    writes STATE_DIR/server.ini
 #   scripts/postgres-server.sh kill STATE_DIR      stops that server at once, as a crash would
 #                                                  (every connection breaks); its data stays
-#   scripts/postgres-server.sh restart STATE_DIR   starts it again after kill
+#   scripts/postgres-server.sh shutdown STATE_DIR  shuts that server down as its administrator
+#                                                  would (fast: every connection is told and
+#                                                  closed); its data stays
+#   scripts/postgres-server.sh restart STATE_DIR   starts it again after kill or shutdown
 #   scripts/postgres-server.sh stop STATE_DIR      stops that server and removes its folder
 #
 # The server listens only on a Unix socket in its own folder (no TCP port is taken, so several
@@ -28,7 +31,7 @@ if [ "${3:-}" = "--tls" ]; then
   tls=yes
 fi
 if [ -z "$command" ] || [ -z "$state_dir" ]; then
-  echo "usage: $0 start|kill|restart|stop STATE_DIR [--tls]" >&2
+  echo "usage: $0 start|kill|shutdown|restart|stop STATE_DIR [--tls]" >&2
   exit 2
 fi
 mkdir -p "$state_dir"
@@ -207,6 +210,12 @@ EOF
     pick_server_user
     as_server_user "$bin/pg_ctl" -D "$(server_dir)/data" -m immediate -w stop >/dev/null
     ;;
+  shutdown)
+    [ -f "$state" ] || { echo "postgres-server: no server in $state_dir" >&2; exit 1; }
+    bin="$(find_bin)"
+    pick_server_user
+    as_server_user "$bin/pg_ctl" -D "$(server_dir)/data" -m fast -w stop >/dev/null
+    ;;
   restart)
     [ -f "$state" ] || { echo "postgres-server: no server in $state_dir" >&2; exit 1; }
     bin="$(find_bin)"
@@ -221,7 +230,7 @@ EOF
     stop_server
     ;;
   *)
-    echo "usage: $0 start|kill|restart|stop STATE_DIR [--tls]" >&2
+    echo "usage: $0 start|kill|shutdown|restart|stop STATE_DIR [--tls]" >&2
     exit 2
     ;;
 esac

@@ -173,15 +173,26 @@ private slots:
             QSKIP(qPrintable(m_server->unavailableReason()));
     }
 
-    // The server goes down and comes back while the desk is idle: the next payment goes through
-    // without a word, on a connection opened again before it.
+    // The server goes down and comes back while the desk is idle, shut down by its administrator
+    // or stopped as by a crash: the next payment goes through without a word, on a connection
+    // opened again before it.
+    void serverRestartedBetweenTwoPayments_data()
+    {
+        QTest::addColumn<bool>("crash");
+        QTest::newRow("shut down and started again") << false;
+        QTest::newRow("killed and started again") << true;
+    }
     void serverRestartedBetweenTwoPayments()
     {
+        QFETCH(bool, crash);
         Shop shop(*m_server);
         QVERIFY(shop.built);
         QString error;
         QVERIFY2(campaign::moneyPath("checkout walk-in").run(shop.env.context(), &error), qPrintable(error));
-        QVERIFY2(m_server->kill() && m_server->restart(), qPrintable(m_server->lastOutput()));
+        const int backend = shop.env.scalar("SELECT pg_backend_pid()").toInt();
+        QVERIFY(backend > 0);
+        QVERIFY2((crash ? m_server->kill() : m_server->shutDown()) && m_server->restart(),
+                 qPrintable(m_server->lastOutput()));
 
         QVERIFY(shop.rig.store().insert(campaign::memberCardName(campaign::SilverMember), &error));
         QVERIFY2(campaign::moneyPath("checkout member card").run(shop.env.context(), &error),
@@ -189,6 +200,8 @@ private slots:
         QCOMPARE(shop.env.prompter.texts(), QStringList());
         QCOMPARE(invariants::all(shop.env.db()).join(QLatin1Char('\n')), QString());
         QCOMPARE(shop.env.scalar("SELECT count(*) FROM Consume WHERE ConsumePayBoolean = 1").toInt(), 3);
+        // It went through on a new connection: the old one had ended with the server.
+        QVERIFY(shop.env.scalar("SELECT pg_backend_pid()").toInt() != backend);
     }
 
     // Killed in the middle of an operation: before the card write, while the operation waits for

@@ -85,6 +85,11 @@ bool OwnPostgresServer::kill()
     return runScript({QStringLiteral("kill"), m_state.path()});
 }
 
+bool OwnPostgresServer::shutDown()
+{
+    return runScript({QStringLiteral("shutdown"), m_state.path()});
+}
+
 bool OwnPostgresServer::restart()
 {
     return runScript({QStringLiteral("restart"), m_state.path()});

@@ -36,7 +36,10 @@ public:
 
     // Stops the server at once, as a crash would: every connection breaks. The data stays.
     bool kill();
-    // Starts the killed server again on its data.
+    // Shuts the server down as its administrator would: every connection is told and closed.
+    // The data stays.
+    bool shutDown();
+    // Starts the killed or shut down server again on its data.
     bool restart();
 
     // What the script said last, for failure messages.
