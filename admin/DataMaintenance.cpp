@@ -31,7 +31,8 @@ const char *const ClearingStatements[] = {
     "DELETE FROM MemberGarden",
 };
 
-const QString ServerDatabase = QStringLiteral("服务器上的数据库请用服务器的备份工具（pg_dump）备份和恢复");
+// A database engine the program has no archive for.
+const QString ServerDatabase = QStringLiteral("这种数据库请用数据库自己的工具备份和恢复");
 
 bool isSeparator(QChar c)
 {
@@ -107,6 +108,11 @@ bool DataMaintenance::backupTo(const QString &target, const db::DatabaseArchive:
     return m_archive->backup(m_context.connectionName(), target, progress, error);
 }
 
+QString DataMaintenance::restoreInstructions() const
+{
+    return m_archive ? m_archive->restoreInstructions() : ServerDatabase;
+}
+
 QString DataMaintenance::restoreTarget() const
 {
     return m_context.homeFile(restoreFileName());
@@ -118,8 +124,8 @@ bool DataMaintenance::restore(const QString &chosenFile, QString *error, db::Ref
     if (!refusal)
         refusal = &ignored;
     *refusal = db::Refusal::None;
-    if (!m_archive) {
-        *error = ServerDatabase;
+    if (const QString instructions = restoreInstructions(); !instructions.isEmpty()) {
+        *error = instructions;
         return false;
     }
     if (!m_archive->check(chosenFile, error, refusal))
@@ -151,8 +157,8 @@ bool DataMaintenance::takeRestoredIntoUse(const db::DatabaseArchive::Progress &p
                                           QString *error)
 {
     safetyCopy->clear();
-    if (!m_archive) {
-        *error = ServerDatabase;
+    if (const QString instructions = restoreInstructions(); !instructions.isEmpty()) {
+        *error = instructions;
         return false;
     }
     const QString safety = freeSafetyCopyName();

@@ -48,11 +48,16 @@ public:
     // operator: the folder missing or not writable, the file taken, the copy failing its check.
     bool backupTo(const QString &target, const db::DatabaseArchive::Progress &progress, QString *error);
 
+    // Empty when backups are checked and taken into use here; otherwise how the server's
+    // administrator restores one (a database on a server), which the window shows instead.
+    QString restoreInstructions() const;
+
     // The restored copy: mbkirn.krn in the home folder.
     QString restoreTarget() const;
     // Checks that `chosenFile` is a database of this program (see DatabaseArchive::check) and
     // copies it to the restore target, readable by its owner alone, replacing an earlier one. A
-    // file that fails the check is not copied; `refusal` says why it was refused.
+    // file that fails the check is not copied; `refusal` says why it was refused. On a server
+    // desk nothing is restored: the reason is restoreInstructions().
     bool restore(const QString &chosenFile, QString *error, db::Refusal *refusal = nullptr);
 
     // Whether bills are still open in the database now in use.

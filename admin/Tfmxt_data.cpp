@@ -133,6 +133,16 @@ QWidget *Tfmxt_data::buildRestorePanel()
     auto *row = boxWithBrowseButton(m_restoreFile, browse);
     row->addWidget(run);
     v->addLayout(row);
+    // A database on a server is restored by its administrator: the window says how.
+    if (const QString instructions = m_maintenance.restoreInstructions(); !instructions.isEmpty()) {
+        for (QWidget *control : std::initializer_list<QWidget *>{m_restoreFile, browse, run})
+            control->setEnabled(false);
+        auto *howTo = new QLabel(instructions, panel);
+        howTo->setObjectName(QStringLiteral("restorehowto"));
+        howTo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        howTo->setWordWrap(true);
+        v->addWidget(howTo);
+    }
     return panel;
 }
 

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev libgl-dev
-  libqt6sql6-psql postgresql
+  libqt6sql6-psql libpq-dev postgresql postgresql-client openssl
   qt6-charts-dev libqt6opengl6-dev
   qt6-translations-l10n
   libxlsxwriter-dev

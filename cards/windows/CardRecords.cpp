@@ -4,6 +4,7 @@
 #include "cardlayer/CardLayer.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/ServerConnection.h"
 #include "text/Money.h"
 
 #include <QSqlError>
@@ -12,41 +13,12 @@
 
 namespace kirn::cards {
 
-ScopedTransaction::ScopedTransaction(QSqlDatabase db)
-    : m_db(std::move(db))
-{
-    m_open = m_db.transaction();
-    if (!m_open)
-        m_startError = m_db.lastError().text();
-}
-
-ScopedTransaction::~ScopedTransaction()
-{
-    if (m_open)
-        m_db.rollback();
-}
-
-bool ScopedTransaction::commit(QString *error)
-{
-    if (!m_open) {
-        if (error)
-            *error = m_startError;
-        return false;
-    }
-    m_open = false;
-    if (m_db.commit())
-        return true;
-    if (error)
-        *error = m_db.lastError().text();
-    m_db.rollback();
-    return false;
-}
-
 namespace records {
 
 bool failed(const QSqlQuery &query, QString *error)
 {
-    return failed(error, query.lastError().text());
+    // A broken connection to the server is named as such.
+    return failed(error, db::failureReason(query));
 }
 
 bool failed(QString *error, const QString &reason)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/Transaction.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -14,26 +16,8 @@ namespace kirn::cards {
 
 class CardLayer;
 
-// One database transaction for the length of an operation: rolled back unless committed, so
-// that every way out of an operation before its commit leaves the database as it was.
-class ScopedTransaction
-{
-public:
-    explicit ScopedTransaction(QSqlDatabase db);
-    ~ScopedTransaction();
-    ScopedTransaction(const ScopedTransaction &) = delete;
-    ScopedTransaction &operator=(const ScopedTransaction &) = delete;
-
-    bool started() const { return m_open; }
-    QString startError() const { return m_startError; }
-    // Commits; on failure rolls back and gives the reason.
-    bool commit(QString *error);
-
-private:
-    QSqlDatabase m_db;
-    bool m_open = false;
-    QString m_startError;
-};
+// One database transaction for the length of an operation (see db::Transaction).
+using ScopedTransaction = db::Transaction;
 
 // Looks that every card window makes in the member and card tables. Values are bound.
 namespace records {

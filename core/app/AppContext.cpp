@@ -1,5 +1,7 @@
 #include "app/AppContext.h"
 
+#include "db/ServerConnection.h"
+
 #include <QDir>
 
 namespace kirn {
@@ -21,7 +23,10 @@ QString AppContext::homeFile(const QString &name) const
 
 QSqlDatabase AppContext::database() const
 {
-    return QSqlDatabase::database(m_connectionName, false);
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    // On a server, a connection the server closed while the desk was idle opens again here.
+    db::prepareForWork(db);
+    return db;
 }
 
 void AppContext::reloadParameters()

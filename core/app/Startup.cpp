@@ -9,6 +9,7 @@
 #include "login/Tfmlogin.h"
 #include "mainwindow/TFmMain.h"
 #include "permissions/Permissions.h"
+#include "services/SharedServices.h"
 
 #include <QSqlDatabase>
 #include <cstdio>
@@ -31,6 +32,7 @@ namespace {
 
 const QString MissingConfiguration = QStringLiteral("系统所需的配置文件没有找到");
 const QString ConnectionFailed = QStringLiteral("数据库联接出错！系统没有被正确的安装！");
+const QString PasswordExposedLogType = QStringLiteral("安全警告");
 
 // The fixed message, and under it the line naming the cause when there is one.
 QString withCause(const QString &message, const QString &cause)
@@ -69,12 +71,25 @@ bool Startup::connectDatabase(int *exitCode)
         return false;
     }
     if (connection.engine == db::Engine::Postgres) {
+        // The password of the server lies in kirn.ini: said at every start while others can read it.
+        const QString exposure = config::passwordExposure(m_context.homeFolder(), settings);
+        if (!exposure.isEmpty()) {
+            std::fprintf(stderr, "kirn: %s\n", exposure.toUtf8().constData());
+            std::fflush(stderr);
+        }
         // The server checks user and password; its reason for a refusal is the second line.
         QString reason;
         if (!db::open(connection, m_context.connectionName(), &reason)) {
             fatal(withCause(ConnectionFailed, reason));
             *exitCode = ExitDatabase;
             return false;
+        }
+        QString logError;
+        if (!exposure.isEmpty()
+            && !services::writeLog(m_context.database(), PasswordExposedLogType, QString(), m_context.clock().todayText(),
+                                   m_context.clock().timeText(), exposure, &logError)) {
+            std::fprintf(stderr, "kirn: %s\n", logError.toUtf8().constData());
+            std::fflush(stderr);
         }
         return true;
     }

@@ -3,6 +3,7 @@
 #include "config/IniFile.h"
 
 #include <QDir>
+#include <QFileDevice>
 #include <QFileInfo>
 
 namespace kirn::config {
@@ -61,7 +62,23 @@ bool readDatabaseSettings(const QString &homeFolder, DatabaseSettings *settings,
     settings->host = ini->value(DatabaseSection, QStringLiteral("HOST"), QString());
     settings->port = ini->value(DatabaseSection, QStringLiteral("PORT"), QString());
     settings->user = ini->value(DatabaseSection, QStringLiteral("USER"), QString());
+    settings->sslMode = ini->value(DatabaseSection, QStringLiteral("SSLMODE"), QString());
+    settings->sslRootCert = ini->value(DatabaseSection, QStringLiteral("SSLROOTCERT"), QString());
     return true;
+}
+
+QString passwordExposure(const QString &homeFolder, const DatabaseSettings &settings)
+{
+    if (settings.driver.trimmed().compare(QLatin1String("PGSQL"), Qt::CaseInsensitive) != 0
+        || settings.password.isEmpty())
+        return QString();
+    const QString path = iniPath(homeFolder);
+    const QFileInfo info(path);
+    if (!info.exists() || !(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)))
+        return QString();
+    return QStringLiteral("配置文件 %1 中有数据库服务器的密码，但是其他用户也能读取这个文件；"
+                          "请执行 chmod 600 %1，只让本机运行收银程序的用户读写它")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 QString defaultIniText(bool cardReaderOn)

@@ -31,6 +31,8 @@ struct DatabaseSettings
     QString host;     // HOST of the server; empty for the local socket
     QString port;     // PORT of the server; empty for the default
     QString user;     // USER on the server
+    QString sslMode;  // SSLMODE: disable, prefer (the default), require or verify-full
+    QString sslRootCert; // SSLROOTCERT: the root certificate verify-full checks the server's against
 };
 
 namespace config {
@@ -44,6 +46,11 @@ ConfigurationSettings readConfiguration(const QString &homeFolder);
 // Reads the database keys; false when the file does not exist or is refused (see IniFile::load;
 // the reason of a refusal goes to `problem`, which stays empty for a missing file).
 bool readDatabaseSettings(const QString &homeFolder, DatabaseSettings *settings, QString *problem = nullptr);
+
+// A warning when kirn.ini, holding the password of a database server, can be read by others than
+// its owner; empty when only its owner can read it, or it holds no server password (a desk on its
+// own SQLite file uses none).
+QString passwordExposure(const QString &homeFolder, const DatabaseSettings &settings);
 
 // Text of a new kirn.ini holding every key with its default. With `cardReaderOn` (a demo shop)
 // the card layer is switched on (CARDTYPE=IC) over the simulated reader.

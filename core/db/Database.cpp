@@ -4,6 +4,7 @@
 #include "config/Configuration.h"
 #include "db/Schema.h"
 #include "db/SchemaShape.h"
+#include "db/ServerConnection.h"
 
 #include <QDir>
 #include <QFile>
@@ -224,6 +225,30 @@ QString serverReason(const QSqlError &e)
     return text.isEmpty() ? e.text() : text;
 }
 
+// A value in libpq's connection string: quoted, with its quotes and backslashes escaped.
+QString connectionValue(const QString &value)
+{
+    QString escaped = value;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
+
+// libpq's options for a desk's connection. A host that does not answer must not hold the desk
+// for minutes, neither at the start nor later: keepalives find a dropped network while the desk
+// is idle, and data the server does not acknowledge within 30 seconds ends the connection.
+QString connectOptions(const ConnectionSettings &settings)
+{
+    QStringList options{QStringLiteral("connect_timeout=10"), QStringLiteral("application_name=kirn"),
+                        QStringLiteral("keepalives=1"), QStringLiteral("keepalives_idle=30"),
+                        QStringLiteral("keepalives_interval=10"), QStringLiteral("keepalives_count=3"),
+                        QStringLiteral("tcp_user_timeout=30000"),
+                        QStringLiteral("sslmode=") + (settings.sslMode.isEmpty() ? QStringLiteral("prefer") : settings.sslMode)};
+    if (!settings.sslRootCert.isEmpty())
+        options << QStringLiteral("sslrootcert=") + connectionValue(settings.sslRootCert);
+    // Qt's driver joins the options with blanks in place of the semicolons.
+    return options.join(QLatin1Char(';'));
+}
+
 // Registers a server connection under `connectionName` and opens it.
 bool connectToServer(const ConnectionSettings &settings, const QString &connectionName, QString *error)
 {
@@ -239,8 +264,7 @@ bool connectToServer(const ConnectionSettings &settings, const QString &connecti
         db.setPort(settings.port);
     db.setUserName(settings.user);
     db.setPassword(settings.password);
-    // A host that does not answer must not hold the start-up for minutes.
-    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    db.setConnectOptions(connectOptions(settings));
     if (!db.open()) {
         *error = serverReason(db.lastError());
         return false;
@@ -333,6 +357,24 @@ bool connectionFor(const QString &homeFolder, const DatabaseSettings &settings, 
             return false;
         }
     }
+    const QString sslMode = settings.sslMode.trimmed().toLower();
+    static const QStringList SslModes{QStringLiteral("disable"), QStringLiteral("prefer"), QStringLiteral("require"),
+                                      QStringLiteral("verify-full")};
+    if (!sslMode.isEmpty() && !SslModes.contains(sslMode)) {
+        *error = QStringLiteral("配置文件中的加密方式 SSLMODE=“%1”不可用：只能是 disable、prefer、require 或 verify-full")
+                     .arg(settings.sslMode);
+        return false;
+    }
+    connection->sslMode = sslMode.isEmpty() ? QStringLiteral("prefer") : sslMode;
+    const QString rootCert = settings.sslRootCert.trimmed();
+    if (!rootCert.isEmpty()) {
+        // Qt's driver turns every semicolon of the options into a blank, quoted or not.
+        if (rootCert.contains(QLatin1Char(';'))) {
+            *error = QStringLiteral("配置文件中的根证书 SSLROOTCERT=“%1”不可用：路径中不能有“;”").arg(rootCert);
+            return false;
+        }
+        connection->sslRootCert = QDir::cleanPath(QDir(homeFolder).absoluteFilePath(rootCert));
+    }
     return true;
 }
 
@@ -347,6 +389,8 @@ bool open(const ConnectionSettings &settings, const QString &connectionName, QSt
         ok = ok && matchesOwnServerSchema(db, error) && schema::ensure(db, error) && schema::verify(db, error);
         if (!ok && db.isValid())
             db.close();
+        if (ok)
+            keepConnected(connectionName, settings, schema::storedVersion(db));
     }
     if (!ok)
         QSqlDatabase::removeDatabase(connectionName);

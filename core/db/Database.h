@@ -75,19 +75,24 @@ struct ConnectionSettings
     int port = 0;     // 0 for the server's default port
     QString user;
     QString password;
+    QString sslMode;     // disable, prefer, require or verify-full
+    QString sslRootCert; // the root certificate verify-full checks the server's against; empty: libpq's default
 };
 
 // The connection a desk's [DATABASE] keys describe. DRIVER (SQLITE when missing or empty, or
 // PGSQL) chooses the engine; the alias names the file "<alias in lower case>.db" in the home
 // folder, or the database "<alias in lower case>" on the server at HOST and PORT, reached as USER
-// with PASSWORD. False with the reason for a DRIVER or PORT that is not understood.
+// with PASSWORD, encrypted as SSLMODE says (prefer when empty) and, for verify-full, checked
+// against the root certificate SSLROOTCERT (a path relative to the home folder, or absolute).
+// False with the reason for a DRIVER, PORT, SSLMODE or SSLROOTCERT that is not understood.
 bool connectionFor(const QString &homeFolder, const DatabaseSettings &settings, ConnectionSettings *connection,
                    QString *error);
 
 // Opens the database and brings its schema up to date, like `open` above. A file is taken for
 // this process alone; a server database is shared with the other desks, and its schema is compared
 // with the program's as far as the server allows (schema::compare). A connection the server
-// refuses fails with the server's reason in `error`.
+// refuses fails with the server's reason in `error`. A server connection is kept through a server
+// restart or a network drop (see ServerConnection.h).
 bool open(const ConnectionSettings &settings, const QString &connectionName, QString *error);
 
 // Creates the schema and the reference rows: a new file, or an existing empty database on the

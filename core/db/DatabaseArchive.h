@@ -7,7 +7,8 @@
 namespace kirn::db {
 
 // Whole-database copies: the engine-specific half of backup and restore. The embedded engine
-// works on database files (SqliteArchive); a server engine would dump and load instead.
+// works on database files (SqliteArchive); a database on a PostgreSQL server is dumped with
+// pg_dump (PostgresArchive) and restored by the server's administrator.
 // Why a file was not taken as a database of this program.
 enum class Refusal {
     None,
@@ -41,6 +42,10 @@ public:
     // the connection on it again, its schema brought up to date. On failure the connection is
     // open on the previous database, unchanged.
     virtual bool replace(const QString &connectionName, const QString &file, QString *error) = 0;
+
+    // Empty when the program checks a backup and takes it into use itself; otherwise what the
+    // operator is told instead: how the administrator restores a backup of this engine.
+    virtual QString restoreInstructions() const { return QString(); }
 };
 
 // The archive for the engine behind a connection; nothing for an engine without one.

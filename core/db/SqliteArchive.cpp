@@ -2,8 +2,10 @@
 
 #include "app/PrivateFiles.h"
 #include "db/Database.h"
+#include "db/PostgresArchive.h"
 #include "db/Schema.h"
 #include "db/SchemaShape.h"
+#include "db/ServerConnection.h"
 #include "db/SqliteHandle.h"
 
 #include <QDir>
@@ -369,6 +371,8 @@ std::unique_ptr<DatabaseArchive> archiveFor(const QString &connectionName)
     const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     if (db.driverName() == QLatin1String("QSQLITE"))
         return std::make_unique<SqliteArchive>();
+    if (const std::optional<ConnectionSettings> server = serverSettings(db))
+        return std::make_unique<PostgresArchive>(*server);
     return nullptr;
 }
 

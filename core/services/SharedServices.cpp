@@ -1,6 +1,7 @@
 #include "services/SharedServices.h"
 
 #include "db/Database.h"
+#include "db/ServerConnection.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -70,7 +71,7 @@ bool writeLog(const QSqlDatabase &db, const QString &type, const QString &operat
                       {type, operatorName, date, time, memo}))
         return true;
     if (error)
-        *error = q.lastError().text();
+        *error = db::failureReason(q);
     return false;
 }
 

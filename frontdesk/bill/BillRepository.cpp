@@ -1,6 +1,8 @@
 #include "BillRepository.h"
 
 #include "db/Database.h"
+#include "db/ServerConnection.h"
+#include "db/Transaction.h"
 #include "text/Money.h"
 
 #include <QMetaType>
@@ -32,7 +34,7 @@ bool run(QSqlQuery &q, QString *error)
     if (q.exec())
         return true;
     if (error)
-        *error = q.lastError().text();
+        *error = db::failureReason(q);
     return false;
 }
 
@@ -49,7 +51,7 @@ bool prepare(QSqlQuery &q, const QString &sql, QString *error)
 {
     if (q.prepare(sql))
         return true;
-    return fail(error, q.lastError().text());
+    return fail(error, db::failureReason(q));
 }
 
 const QString LineColumns = QStringLiteral(
@@ -247,16 +249,12 @@ bool BillRepository::saveBill(const BillHeader &header, const LineChanges &lines
                               const ExtraWrites &extra, QString *error) const
 {
     QSqlDatabase db = m_db;
-    if (!db.transaction())
-        return fail(error, db.lastError().text());
+    db::Transaction transaction(db);
+    if (!transaction.started())
+        return fail(error, transaction.startError());
     const bool written = applyLineChanges(lines, error) && saveHeader(header, error)
         && (!extra || extra(db, error));
-    if (written && db.commit())
-        return true;
-    if (written && error)
-        *error = db.lastError().text();
-    db.rollback();
-    return false;
+    return written && transaction.commit(error);
 }
 
 } // namespace kirn::frontdesk

@@ -18,6 +18,9 @@ const QString BalanceShortCaption = QStringLiteral("支付余额不足提示");
 const QString BalanceShortText = QStringLiteral("卡内余额不足支付本次消费总金额\n\r是否继续付款");
 const QString QueryFailed = QStringLiteral("数据库查询出错！\n");
 const QString CardWriteFailed = QStringLiteral("IC卡没有写成功，本次收款没有保存");
+const QString CardPutBack = QStringLiteral("本次收款没有保存，IC卡上的扣款已经恢复原样。");
+const QString CardKeepsPayment = QStringLiteral("本次收款没有保存，但IC卡上已经扣去%1元，卡号%2；"
+                                                "请把这张卡放入读卡器做一次充值或收款，卡上的余额会与账上一致。");
 const QString AlreadyPaid = QStringLiteral("此单据已经结帐，不能再收款！");
 
 QString memberMissing(const QString &card)
@@ -182,10 +185,13 @@ bool Checkout::payMemberCard(const PaymentRequest &request)
     // Member row and card inside the bill's transaction: the card is written last, and only a
     // card that took the new figures lets the payment commit.
     std::optional<UnsettledCardWrite> unsettled;
-    return m_bill.payByCard(member->cardId, amount, [&](QSqlDatabase &db, QString *why) {
+    std::optional<MemberFigures> before;
+    bool cardWritten = false;
+    const bool paid = m_bill.payByCard(member->cardId, amount, [&](QSqlDatabase &db, QString *why) {
         const std::optional<MemberFigures> figures = MemberRepository::readFigures(db, memberId, why);
         if (!figures)
             return false;
+        before = figures;
         // Another desk may have paid or topped up from the card since the balance above was
         // read. The row is locked now; what the operator agreed to no longer holds when the
         // balance fell short of the bill or further below it, so he is asked again.
@@ -206,8 +212,22 @@ bool Checkout::payMemberCard(const PaymentRequest &request)
             *why = CardWriteFailed;
             return false;
         }
+        cardWritten = cardOn;
         return true;
     });
+    // The card took the payment but the database did not keep it (the commit was refused or the
+    // connection broke): the card goes back to the figures the books still hold.
+    if (!paid && cardWritten && before)
+        putCardBack(layer, member->cardId, *before, amount);
+    return paid;
+}
+
+void Checkout::putCardBack(cards::CardLayer *layer, const QString &card, const MemberFigures &before, double amount)
+{
+    if (layer && layer->refundcard(card, before.remainSum, amount, before.cent))
+        m_context.prompter().warn(CardPutBack);
+    else
+        m_context.prompter().error(CardKeepsPayment.arg(QString::number(amount, 'f', 2), card));
 }
 
 bool Checkout::memberCardReady(cards::CardLayer *layer, const QString &card) const

@@ -77,6 +77,8 @@ private:
     bool payMemberCard(const PaymentRequest &request);
     // The card in the reader is present, usable and the member's own.
     bool memberCardReady(cards::CardLayer *layer, const QString &card) const;
+    // Takes a payment the database did not keep back off the card, telling the operator.
+    void putCardBack(cards::CardLayer *layer, const QString &card, const MemberFigures &before, double amount);
     cards::CardLayer *cardLayer() const;
 
     AppContext &m_context;

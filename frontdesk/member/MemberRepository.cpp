@@ -1,6 +1,7 @@
 #include "member/MemberRepository.h"
 
 #include "db/Database.h"
+#include "db/ServerConnection.h"
 #include "services/SharedServices.h"
 #include "text/Money.h"
 
@@ -43,7 +44,7 @@ MemberFigures figuresAt(const QSqlQuery &q, int first)
 bool failWith(QSqlQuery &q, QString *error)
 {
     if (error)
-        *error = q.lastError().text();
+        *error = db::failureReason(q);
     return false;
 }
 

@@ -138,6 +138,83 @@ private slots:
         }
     }
 
+    // How a desk encrypts its connection to the server: SSLMODE and SSLROOTCERT, a relative root
+    // certificate found in the home folder; anything else refused before a connection is tried.
+    void encryptionKeys_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("mode");      // empty: refused
+        QTest::addColumn<QString>("rootCert");  // %1: the home folder
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("no keys: encrypted where the server offers it") << "" << "prefer" << "" << "";
+        QTest::newRow("verify-full with a certificate in the home folder")
+            << "SSLMODE=verify-full\r\nSSLROOTCERT=certs/root.crt\r\n" << "verify-full" << "%1/certs/root.crt" << "";
+        QTest::newRow("mode in capitals, certificate elsewhere")
+            << "SSLMODE=REQUIRE\r\nSSLROOTCERT=/etc/kirn/chain-root.crt\r\n" << "require" << "/etc/kirn/chain-root.crt" << "";
+        QTest::newRow("never encrypted") << "SSLMODE=disable\r\n" << "disable" << "" << "";
+        QTest::newRow("empty mode is the default") << "SSLMODE=\r\n" << "prefer" << "" << "";
+        QTest::newRow("verify-ca is not offered")
+            << "SSLMODE=verify-ca\r\n" << "" << "" << "配置文件中的加密方式 SSLMODE=“verify-ca”不可用：只能是 disable、prefer、require 或 verify-full";
+        QTest::newRow("misspelt mode")
+            << "SSLMODE=verify_full\r\n" << "" << "" << "配置文件中的加密方式 SSLMODE=“verify_full”不可用：只能是 disable、prefer、require 或 verify-full";
+        QTest::newRow("certificate path with a semicolon")
+            << "SSLMODE=verify-full\r\nSSLROOTCERT=certs/a;sslmode=disable\r\n" << "" << ""
+            << "配置文件中的根证书 SSLROOTCERT=“certs/a;sslmode=disable”不可用：路径中不能有“;”";
+    }
+    void encryptionKeys()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, mode);
+        QFETCH(QString, rootCert);
+        QFETCH(QString, refusal);
+        QTemporaryDir home;
+        writeIni(home.path(), QStringLiteral("[DATABASE]\r\nDRIVER=PGSQL\r\nSRC=chain\r\nHOST=db.example\r\n") + keys);
+        DatabaseSettings settings;
+        QVERIFY(config::readDatabaseSettings(home.path(), &settings));
+        db::ConnectionSettings connection;
+        QString error;
+        QCOMPARE(db::connectionFor(home.path(), settings, &connection, &error), refusal.isEmpty());
+        QCOMPARE(error, refusal);
+        if (!refusal.isEmpty())
+            return;
+        QCOMPARE(connection.sslMode, mode);
+        QCOMPARE(connection.sslRootCert, rootCert.arg(QFileInfo(home.path()).absoluteFilePath()));
+    }
+
+    // kirn.ini holding a server's password, readable by others: the start warns; a file of its
+    // owner alone, or one without a server password, says nothing.
+    void passwordReadableByOthers_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("warned");
+        const QString server = QStringLiteral("DRIVER=PGSQL\r\nPASSWORD=secret\r\n");
+        QTest::newRow("server password, readable by everyone") << server << 0644 << true;
+        QTest::newRow("server password, readable by the group") << server << 0640 << true;
+        QTest::newRow("server password, owner alone") << server << 0600 << false;
+        QTest::newRow("server password, owner reads only") << server << 0400 << false;
+        QTest::newRow("server without a password") << "DRIVER=PGSQL\r\nPASSWORD=\r\n" << 0644 << false;
+        QTest::newRow("own SQLite file, default password unused") << "" << 0644 << false;
+    }
+    void passwordReadableByOthers()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, mode);
+        QFETCH(bool, warned);
+        QTemporaryDir home;
+        writeIni(home.path(), QStringLiteral("[DATABASE]\r\nSRC=chain\r\n") + keys);
+        const QString ini = config::iniPath(home.path());
+        QCOMPARE(::chmod(QFile::encodeName(ini).constData(), mode_t(mode)), 0);
+        DatabaseSettings settings;
+        QVERIFY(config::readDatabaseSettings(home.path(), &settings));
+        const QString warning = config::passwordExposure(home.path(), settings);
+        QCOMPARE(!warning.isEmpty(), warned);
+        if (warned)
+            QCOMPARE(warning, QStringLiteral("配置文件 %1 中有数据库服务器的密码，但是其他用户也能读取这个文件；"
+                                             "请执行 chmod 600 %1，只让本机运行收银程序的用户读写它")
+                                  .arg(ini));
+    }
+
     void cardLayerOnlyForExactIc_data()
     {
         QTest::addColumn<QString>("value");

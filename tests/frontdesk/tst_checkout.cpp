@@ -385,6 +385,34 @@ private slots:
         verifyBalanceOfRecord(env, WellOff.card);
     }
 
+    // The card took the payment but the database refused the commit: the payment is refunded onto
+    // the card, which shows what the books still hold, and the operator is told both.
+    void refusedCommitPutsTheCardBack()
+    {
+        TestEnvironment env;
+        addShop(env);
+        CardTestRig rig(env);
+        QVERIFY(rig.insertIssuedCard(QStringLiteral("zhao"), issueFor(WellOff, 1000)));
+        const cards::layout::CardContents cardBefore = rig.contents(QStringLiteral("zhao"));
+        std::optional<Bill> bill = memberBill(env, WellOff, 50);
+        const MemberFigures before = figures(env, WellOff.card);
+        QVERIFY(env.refuseCommitAfter("UPDATE", "Member"));
+        Checkout checkout(env.context(), *bill);
+        QVERIFY(checkout.prepare());
+        QVERIFY(!checkout.pay(byPassword("555", 50)));
+        const QStringList told = env.prompter.texts();
+        QCOMPARE(told.size(), 2);
+        QVERIFY2(told[0].startsWith(QStringLiteral("单据保存出错，本次保存已全部撤销！")), qPrintable(told[0]));
+        QCOMPARE(told[1], QStringLiteral("本次收款没有保存，IC卡上的扣款已经恢复原样。"));
+        QCOMPARE(figures(env, WellOff.card), before);
+        QCOMPARE(billColumn(env, bill->header().consumeId, "ConsumePayBoolean").toInt(), 0);
+        const cards::layout::CardContents card = rig.contents(QStringLiteral("zhao"));
+        QCOMPARE(qRound64(double(card.balance) * 100), qint64(100000));
+        QCOMPARE(card.spending, cardBefore.spending);
+        QCOMPARE(card.payments, cardBefore.payments);
+        QCOMPARE(qRound64(double(card.points)), qint64(before.cent));
+    }
+
     // Whatever card is in the reader gets the member's figures written onto it: it must be his.
     void cardPaymentRefusesWithoutTheMembersCard_data()
     {

@@ -14,6 +14,62 @@ namespace {
 
 const QString PcscReaderSetting = QStringLiteral("PCSC");
 
+// The reader as the layer sees it, telling the rig after every call.
+class WatchedDevice final : public cards::CardDevice
+{
+public:
+    WatchedDevice(std::unique_ptr<cards::CardDevice> device, const std::function<void(const QString &)> &afterCall)
+        : m_device(std::move(device))
+        , m_afterCall(afterCall)
+    {
+    }
+
+    qint32 IC_InitComm(int port) override { return told("IC_InitComm", m_device->IC_InitComm(port)); }
+    qint16 IC_Status(qint32 handle) override { return told("IC_Status", m_device->IC_Status(handle)); }
+    qint16 IC_InitType(qint32 handle, int cardType) override
+    {
+        return told("IC_InitType", m_device->IC_InitType(handle, cardType));
+    }
+    qint16 IC_CheckPass_4442hex(qint32 handle, const QString &psc) override
+    {
+        return told("IC_CheckPass_4442hex", m_device->IC_CheckPass_4442hex(handle, psc));
+    }
+    qint16 IC_ReadCount_4442(qint32 handle) override { return told("IC_ReadCount_4442", m_device->IC_ReadCount_4442(handle)); }
+    qint16 IC_ChangePass_4442hex(qint32 handle, const QString &psc) override
+    {
+        return told("IC_ChangePass_4442hex", m_device->IC_ChangePass_4442hex(handle, psc));
+    }
+    qint16 IC_Read(qint32 handle, int address, int length, QByteArray *buffer) override
+    {
+        return told("IC_Read", m_device->IC_Read(handle, address, length, buffer));
+    }
+    qint16 IC_Write(qint32 handle, int address, const QByteArray &bytes) override
+    {
+        return told("IC_Write", m_device->IC_Write(handle, address, bytes));
+    }
+    qint16 IC_Read_Float(qint32 handle, int address, float *value) override
+    {
+        return told("IC_Read_Float", m_device->IC_Read_Float(handle, address, value));
+    }
+    qint16 IC_Write_Float(qint32 handle, int address, float value) override
+    {
+        return told("IC_Write_Float", m_device->IC_Write_Float(handle, address, value));
+    }
+    qint16 IC_Down(qint32 handle) override { return told("IC_Down", m_device->IC_Down(handle)); }
+
+private:
+    template<typename Result>
+    Result told(const char *call, Result result)
+    {
+        if (m_afterCall)
+            m_afterCall(QString::fromLatin1(call));
+        return result;
+    }
+
+    std::unique_ptr<cards::CardDevice> m_device;
+    const std::function<void(const QString &)> &m_afterCall;
+};
+
 } // namespace
 
 CardTestRig::Reader CardTestRig::readerUnderTest()
@@ -54,7 +110,7 @@ CardTestRig::CardTestRig(TestEnvironment &env, Reader reader)
     if (!cards::keyfile::read(env.home()))
         cards::writeDefaultKeyFile(env.home(), &error);
 
-    m_layer = std::make_unique<cards::CardLayer>(env.context(), makeDevice(), [this](int ms) {
+    m_layer = std::make_unique<cards::CardLayer>(env.context(), std::make_unique<WatchedDevice>(makeDevice(), m_afterCall), [this](int ms) {
         calls() << QStringLiteral("pause %1").arg(ms);
     });
     m_layer->opencardport();
@@ -108,6 +164,11 @@ void CardTestRig::cancelPullOut()
         m_reader->cancelPullOut();
     else
         m_virtualDevice->cancelPullOut();
+}
+
+void CardTestRig::afterEachCardCall(std::function<void(const QString &)> hook)
+{
+    m_afterCall = std::move(hook);
 }
 
 void CardTestRig::silenceReader()

@@ -6,6 +6,7 @@
 #include "cardlayer/SimulatedReader.h"
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -51,6 +52,9 @@ public:
     void cancelPullOut();
     // The reader stops answering: the simulated reader falls silent, pcscd stops.
     void silenceReader();
+    // Runs `hook` after every call the card layer makes to the reader, with the call's name
+    // ("IC_Status", "IC_Write", "IC_Down" ...); an empty hook ends it.
+    void afterEachCardCall(std::function<void(const QString &call)> hook);
     // Another device on the same reader, its port not opened.
     std::unique_ptr<cards::CardDevice> makeUnopenedDevice() const;
     // Only over the simulated reader.
@@ -78,6 +82,7 @@ private:
     cards::SimulatedReader *m_reader = nullptr;
     VirtualReaderDevice *m_virtualDevice = nullptr;
     std::unique_ptr<cards::CardLayer> m_layer;
+    std::function<void(const QString &)> m_afterCall;
 };
 
 } // namespace kirn::test

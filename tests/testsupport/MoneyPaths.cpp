@@ -196,8 +196,9 @@ bool buildShop(TestEnvironment &env, CardTestRig &rig, QString *error)
                          error))
         return false;
 
-    // The shop as the restore path takes it back: both sales, no top-up yet.
-    {
+    // The shop as the restore path takes it back: both sales, no top-up yet (a file of the
+    // embedded database; a server's database is restored by its administrator).
+    if (env.connectionSettings().engine == db::Engine::Sqlite) {
         QSqlQuery q(env.db());
         if (!db::execBound(q, QStringLiteral("VACUUM INTO ?"), {restoreSource(env.home())}))
             return fail(error, QStringLiteral("restore source not written: ") + q.lastError().text());

@@ -38,7 +38,8 @@ QString memberCardName(const QString &number);
 QString restoreSource(const QString &home);
 
 // Builds the shop in `env` through the real operations, with the rig's card layer switched on
-// (cards issued, topped up). The reader is left empty. False with the reason on failure.
+// (cards issued, topped up). The reader is left empty. False with the reason on failure. The
+// restore path's backup is made for a shop on SQLite only.
 bool buildShop(TestEnvironment &env, CardTestRig &rig, QString *error);
 // Builds the shop in a fresh environment over the simulated reader and leaves a closed copy of
 // its home in `folder`, for the campaigns to copy again for every attempt.

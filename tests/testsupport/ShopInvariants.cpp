@@ -31,6 +31,20 @@ QStringList problemRows(const QSqlDatabase &db, const QString &sql, const QStrin
     return problems;
 }
 
+// The tables of the database, by name.
+QString tableNames(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QSQLITE")
+        ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")
+        : QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() ORDER BY tablename");
+}
+
+// What names a row of any table in messages: SQLite's rowid, PostgreSQL's ctid.
+QString rowKey(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QSQLITE") ? QStringLiteral("rowid") : QStringLiteral("ctid");
+}
+
 struct Counter
 {
     const char *prefix;
@@ -65,6 +79,9 @@ const char *const MoneyColumns[] = {
 
 QStringList integrity(const QSqlDatabase &db)
 {
+    // A server keeps its files itself; there is no such check to ask it for.
+    if (db.driverName() != QLatin1String("QSQLITE"))
+        return {};
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA integrity_check")))
         return {QStringLiteral("integrity check could not run: ") + q.lastError().text()};
@@ -124,7 +141,7 @@ QStringList paidBills(const QSqlDatabase &db)
     problems << problemRows(db,
                             QStringLiteral("SELECT b.ConsumeID, b.CardID, b.MemberCardNo FROM Consume b"
                                            " WHERE b.ConsumePayBoolean = 1 AND IFNULL(b.CardID, '') <> ''"
-                                           " AND b.CardID IS NOT b.MemberCardNo"),
+                                           " AND IFNULL(b.MemberCardNo, '') <> b.CardID"),
                             QStringLiteral("paid bill %1 was paid with card %2 but belongs to the member of card %3"));
     problems << problemRows(db,
                             QStringLiteral("SELECT b.ConsumeID FROM Consume b WHERE b.ConsumePayBoolean = 1"
@@ -212,7 +229,7 @@ QStringList wholeCents(const QSqlDatabase &db)
         const QString table = name.section(QLatin1Char('.'), 0, 0);
         const QString column = name.section(QLatin1Char('.'), 1, 1);
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %1 IS NOT NULL").arg(column, table))) {
+        if (!q.exec(QStringLiteral("SELECT %3, %1 FROM %2 WHERE %1 IS NOT NULL").arg(column, table, rowKey(db)))) {
             problems << QStringLiteral("%1: %2").arg(name, q.lastError().text());
             continue;
         }
@@ -300,7 +317,7 @@ QStringList all(const QSqlDatabase &db)
 QString footprint(const QSqlDatabase &db)
 {
     QSqlQuery tables(db);
-    if (!tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")))
+    if (!tables.exec(tableNames(db)))
         return QStringLiteral("unreadable: ") + tables.lastError().text();
     QString text;
     QStringList names;

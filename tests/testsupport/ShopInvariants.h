@@ -11,7 +11,7 @@ namespace kirn::test {
 // empty list means the shop is sound.
 namespace invariants {
 
-// SQLite's full integrity check.
+// SQLite's full integrity check (nothing on a server).
 QStringList integrity(const QSqlDatabase &db);
 // Every member's balance is stored to the cent and equals the sum of his card's movements in
 // vw_memberconall; no money moved on a card number no member carries.

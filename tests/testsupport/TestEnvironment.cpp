@@ -27,14 +27,15 @@ QString serverStateFile()
     return qEnvironmentVariable("KIRN_TEST_PG_STATE");
 }
 
-// Runs `sql` on the test server's maintenance database.
-bool onServer(const QString &sql, QString *error)
+// Runs `sql` on the maintenance database of the server `server` names.
+bool onServer(const db::ConnectionSettings &server, const QString &sql, QString *error)
 {
     const QString name = QStringLiteral("kirntest-admin");
     bool ok = false;
     {
         QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        const db::ConnectionSettings s = TestEnvironment::serverSettings(QStringLiteral("postgres"));
+        db::ConnectionSettings s = server;
+        s.database = QStringLiteral("postgres");
         admin.setDatabaseName(s.database);
         admin.setHostName(s.host);
         admin.setPort(s.port);
@@ -113,18 +114,28 @@ db::ConnectionSettings TestEnvironment::serverSettings(const QString &database)
 
 QString TestEnvironment::createServerDatabase()
 {
+    return createServerDatabase(serverSettings(QStringLiteral("postgres")));
+}
+
+QString TestEnvironment::createServerDatabase(const db::ConnectionSettings &server)
+{
     const QString name = QStringLiteral("kirntest_%1_%2").arg(QCoreApplication::applicationPid()).arg(++g_databaseSerial);
     QString error;
-    if (!onServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name), &error)
-        || !onServer(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(name), &error))
+    if (!onServer(server, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name), &error)
+        || !onServer(server, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(name), &error))
         qFatal("test database on the server: %s", qPrintable(error));
     return name;
 }
 
 void TestEnvironment::dropServerDatabase(const QString &database)
 {
+    dropServerDatabase(serverSettings(QStringLiteral("postgres")), database);
+}
+
+void TestEnvironment::dropServerDatabase(const db::ConnectionSettings &server, const QString &database)
+{
     QString error;
-    if (!onServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database), &error))
+    if (!onServer(server, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database), &error))
         qWarning("dropping test database %s: %s", qPrintable(database), qPrintable(error));
 }
 
@@ -148,6 +159,26 @@ TestEnvironment::TestEnvironment(bool withDatabase)
         m_connection = serverSettings(createServerDatabase());
         pointIniAtServer(m_home.path(), m_connection);
     }
+    QString error;
+    if (!db::create(m_connection, &error))
+        qFatal("test database: %s", qPrintable(error));
+    openDatabase();
+}
+
+TestEnvironment::TestEnvironment(const db::ConnectionSettings &server)
+    : clock(QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0)))
+{
+    const QString connection = QStringLiteral("kirntest%1").arg(++g_connectionSerial);
+    m_context = std::make_unique<AppContext>(m_home.path(), prompter, clock, desktop, connection);
+    m_context->setPageOutput(&pageOutput);
+    QFile ini(config::iniPath(m_home.path()));
+    if (ini.open(QIODevice::WriteOnly))
+        ini.write(*gbk::encode(config::defaultIniText()));
+    ini.close();
+    m_context->configuration() = config::readConfiguration(m_home.path());
+    m_connection = server;
+    m_connection.database = createServerDatabase(server);
+    pointIniAtServer(m_home.path(), m_connection);
     QString error;
     if (!db::create(m_connection, &error))
         qFatal("test database: %s", qPrintable(error));
@@ -207,7 +238,7 @@ TestEnvironment::~TestEnvironment()
 {
     db::close(m_context->connectionName());
     if (m_connection.engine == db::Engine::Postgres)
-        dropServerDatabase(m_connection.database);
+        dropServerDatabase(m_connection, m_connection.database);
 }
 
 QString TestEnvironment::databaseFile() const
@@ -256,17 +287,17 @@ bool TestEnvironment::refuseWrites(const QString &event, const QString &table, c
     return true;
 }
 
-bool TestEnvironment::refuseCommitAfterInsert(const QString &table)
+bool TestEnvironment::refuseCommitAfter(const QString &event, const QString &table)
 {
     if (!exec(QStringLiteral("CREATE TABLE guard_parent (id TEXT PRIMARY KEY)"))
         || !exec(QStringLiteral("CREATE TABLE guard_child (pid TEXT REFERENCES guard_parent (id) DEFERRABLE INITIALLY DEFERRED)")))
         return false;
     if (m_connection.engine == db::Engine::Sqlite)
-        return exec(QStringLiteral("CREATE TRIGGER guard AFTER INSERT ON %1 BEGIN INSERT INTO guard_child VALUES ('none'); END")
-                        .arg(table));
+        return exec(QStringLiteral("CREATE TRIGGER guard AFTER %1 ON %2 BEGIN INSERT INTO guard_child VALUES ('none'); END")
+                        .arg(event, table));
     return exec(QStringLiteral("CREATE FUNCTION kirn_guard() RETURNS trigger LANGUAGE plpgsql"
                                " AS 'BEGIN INSERT INTO guard_child VALUES (''none''); RETURN NULL; END'"))
-        && exec(QStringLiteral("CREATE TRIGGER guard AFTER INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION kirn_guard()").arg(table));
+        && exec(QStringLiteral("CREATE TRIGGER guard AFTER %1 ON %2 FOR EACH ROW EXECUTE FUNCTION kirn_guard()").arg(event, table));
 }
 
 bool TestEnvironment::allowWrites()

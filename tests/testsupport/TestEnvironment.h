@@ -24,6 +24,9 @@ class TestEnvironment
 {
 public:
     explicit TestEnvironment(bool withDatabase = true);
+    // The same with the database new on the PostgreSQL server `server` names (its database
+    // aside), whatever engine the tests of the process run on.
+    explicit TestEnvironment(const db::ConnectionSettings &server);
     // A copy of the shop in `templateHome` (its database, kirn.ini, key file, cards and whatever
     // else lies there; journals left out), opened like a fresh one. SQLite homes only.
     explicit TestEnvironment(const QString &templateHome);
@@ -38,9 +41,12 @@ public:
     static QString unavailableReason();
     // The server the tests use, with `database` as the database (PostgreSQL runs only).
     static db::ConnectionSettings serverSettings(const QString &database);
-    // A new empty database on the test server, dropped by dropServerDatabase.
+    // A new empty database on the test server (or the server `server` names), dropped by
+    // dropServerDatabase.
     static QString createServerDatabase();
+    static QString createServerDatabase(const db::ConnectionSettings &server);
     static void dropServerDatabase(const QString &database);
+    static void dropServerDatabase(const db::ConnectionSettings &server, const QString &database);
 
     // The connection the environment's database was opened with.
     const db::ConnectionSettings &connectionSettings() const { return m_connection; }
@@ -70,7 +76,9 @@ public:
     bool refuseWrites(const QString &event, const QString &table, const QString &condition = QString());
     // Makes every transaction that inserts into `table` fail at its commit (a deferred foreign
     // key that an insert breaks), on either engine.
-    bool refuseCommitAfterInsert(const QString &table);
+    bool refuseCommitAfterInsert(const QString &table) { return refuseCommitAfter(QStringLiteral("INSERT"), table); }
+    // The same for any statement (`event`: INSERT, UPDATE or DELETE) on `table`.
+    bool refuseCommitAfter(const QString &event, const QString &table);
     bool allowWrites();
 
     // Receipts go to the system's default printer instead of the capture (tests that print
