@@ -4,6 +4,7 @@
 #include "FrontdeskWindows.h"
 #include "MembersWindows.h"
 #include "ReportsWindows.h"
+#include "StaffWindows.h"
 #include "mainwindow/WindowRegistry.h"
 #include "permissions/CoreWindows.h"
 #include "windows/CardsWindows.h"
@@ -18,6 +19,7 @@ void registerAllWindows(WindowRegistry &registry)
     cards::registerWindows(registry);
     frontdesk::registerWindows(registry);
     reports::registerWindows(registry);
+    staff::registerWindows(registry);
 }
 
 } // namespace kirn

@@ -367,6 +367,47 @@ const char *const VersionSeven[] = {
     " LastFailure TEXT NOT NULL)",
 };
 
+// Staff and commission: who did each service line (主 the stylist, 助 the assistant, whether the
+// customer asked for that stylist), the commission rules, and one row per line and person with
+// the performance and commission fixed when the bill was paid. A rule's empty level and NULL
+// conditions match everything ("either"). RuleTarget: service, type, all, cardsale, topup;
+// RuleMode: percent (of the performance) or unit (yuan per unit of quantity).
+const char *const VersionNine[] = {
+    "CREATE TABLE EmployeeLevel ("
+    " EmployeeLevelID TEXT NOT NULL PRIMARY KEY, EmployeeLevelName TEXT NOT NULL)",
+    "CREATE TABLE Employee ("
+    " EmployeeID TEXT NOT NULL PRIMARY KEY, EmployeeName TEXT NOT NULL,"
+    " EmployeeLevelID TEXT REFERENCES EmployeeLevel (EmployeeLevelID) ON UPDATE RESTRICT ON DELETE RESTRICT,"
+    " EmployeePhone TEXT, EmployeeHireDate TEXT,"
+    " EmployeeActive INTEGER NOT NULL DEFAULT 1 CHECK (EmployeeActive IN (0, 1)),"
+    " EmployeeMemo TEXT)",
+    "CREATE TABLE CommissionRule ("
+    " RuleID INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " RuleTarget TEXT NOT NULL CHECK (RuleTarget IN ('service', 'type', 'all', 'cardsale', 'topup')),"
+    " TargetCode TEXT, EmployeeLevelID TEXT,"
+    " RuleRole TEXT CHECK (RuleRole IN ('主', '助')),"
+    " Designated INTEGER CHECK (Designated IN (0, 1)),"
+    " PayKind TEXT CHECK (PayKind IN ('card', 'other')),"
+    " RuleMode TEXT NOT NULL DEFAULT 'percent' CHECK (RuleMode IN ('percent', 'unit')),"
+    " RuleValue REAL NOT NULL DEFAULT 0 CHECK (RuleValue >= 0))",
+    "CREATE TABLE LineCommission ("
+    " LineCommissionID INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " ServerconsumeID TEXT NOT NULL, ConsumeID TEXT NOT NULL, EmployeeID TEXT NOT NULL,"
+    " Role TEXT NOT NULL CHECK (Role IN ('主', '助')),"
+    " " KIRN_REQUIRED_BOOL("Designated") ","
+    " PayKind TEXT NOT NULL CHECK (PayKind IN ('card', 'other')),"
+    " Performance REAL NOT NULL DEFAULT 0, Commission REAL NOT NULL DEFAULT 0,"
+    " CommissionDate TEXT NOT NULL, RuleID INTEGER, JMSID TEXT)",
+    "CREATE INDEX ix_linecommission_date ON LineCommission (CommissionDate)",
+    "CREATE INDEX ix_linecommission_employee ON LineCommission (EmployeeID, CommissionDate)",
+    "CREATE INDEX ix_linecommission_consume ON LineCommission (ConsumeID)",
+    "ALTER TABLE ServerConsume ADD COLUMN EmployeeID TEXT",
+    "ALTER TABLE ServerConsume ADD COLUMN AssistantID TEXT",
+    "ALTER TABLE ServerConsume ADD COLUMN " KIRN_REQUIRED_BOOL("Designated"),
+    "CREATE INDEX ix_serverconsume_employee ON ServerConsume (EmployeeID)",
+    "ALTER TABLE MyParameter ADD COLUMN " KIRN_BOOL("SysStaffRequired"),
+};
+
 #undef KIRN_BOOL
 #undef KIRN_REQUIRED_BOOL
 
@@ -403,6 +444,7 @@ const std::vector<UpgradeStep> &upgradeSteps()
         {5, collect({group(VersionFive)})},
         {6, collect({group(VersionSix)})},
         {7, collect({group(VersionSeven)})},
+        {9, collect({group(VersionNine)})},
     };
     return steps;
 }

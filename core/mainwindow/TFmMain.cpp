@@ -176,6 +176,10 @@ void TFmMain::buildMenus()
     addOpenEntry(dd, QStringLiteral("D3"), QStringLiteral("充值处理"), QStringLiteral("冲值处理"), QStringLiteral("Tfmadd_money1"));
     addOpenEntry(dd, QStringLiteral("D5"), QStringLiteral("旧卡换新卡"), none, QStringLiteral("Tfmhuanka"));
 
+    QMenu *ff = addSubmenu(nullptr, QStringLiteral("FF"), QStringLiteral("员工管理"), QStringLiteral("员工管理"));
+    addOpenEntry(ff, QStringLiteral("F1"), QStringLiteral("员工档案"), QStringLiteral("员工档案"), QStringLiteral("Tfmjc_employee"));
+    addOpenEntry(ff, QStringLiteral("F2"), QStringLiteral("员工职级"), QStringLiteral("员工职级"), QStringLiteral("Tfmjc_employeelevel"));
+
     QMenu *gg = addSubmenu(nullptr, QStringLiteral("GG"), QStringLiteral("报表查询"), QStringLiteral("汇总分析"));
     QMenu *g1 = addSubmenu(gg, QStringLiteral("G1"), QStringLiteral("营业额表"), QStringLiteral("营业额汇总统计"));
     addOpenEntry(g1, QStringLiteral("G10"), QStringLiteral("收支表"), none, QStringLiteral("Tfm_count"))->setVisible(false);
@@ -355,6 +359,9 @@ void TFmMain::buildSideBar()
                     {QStringLiteral("会员消费分析表"), Pictogram::MemberAnalysis, QStringLiteral("G4")},
                     {QStringLiteral("会员卡销售表"), Pictogram::CardSales, QStringLiteral("G15")},
                     {QStringLiteral("日志表"), Pictogram::Log, QStringLiteral("G16")}});
+    addSideBarPage(m_sideBar, QStringLiteral("员工管理"),
+                   {{QStringLiteral("员工档案"), Pictogram::Operators, QStringLiteral("F1")},
+                    {QStringLiteral("员工职级"), Pictogram::MemberLevels, QStringLiteral("F2")}});
     addSideBarPage(m_sideBar, QStringLiteral("基础档案"),
                    {{QStringLiteral("支付类型"), Pictogram::PaymentTypes, QStringLiteral("B20")},
                     {QStringLiteral("会员等级"), Pictogram::MemberLevels, QStringLiteral("B4")},

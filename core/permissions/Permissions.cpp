@@ -64,10 +64,10 @@ bool OperatorPermissions::allows(Area area, int position) const
     return text.at(position - 1) != u'0';
 }
 
-const std::array<GovernedElement, 16> &governedElements()
+const std::array<GovernedElement, 18> &governedElements()
 {
     using A = OperatorPermissions::Area;
-    static const std::array<GovernedElement, 16> elements = {{
+    static const std::array<GovernedElement, 18> elements = {{
         {"A1", A::AA, 1, nullptr},
         {"A2", A::AA, 2, nullptr},
         {"A3", A::AA, 3, nullptr},
@@ -79,6 +79,8 @@ const std::array<GovernedElement, 16> &governedElements()
         {"D1", A::DD, 1, nullptr},
         {"D2", A::DD, 2, nullptr},
         {"D3", A::DD, 3, nullptr},
+        {"F1", A::FF, 1, nullptr},
+        {"F2", A::FF, 2, nullptr},
         {"G1", A::GG, 1, nullptr},
         {"G2", A::GG, 2, nullptr},
         {"G4", A::GG, 3, nullptr},

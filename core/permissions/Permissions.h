@@ -44,6 +44,6 @@ struct GovernedElement
     const char *toolButton; // or nullptr
 };
 
-const std::array<GovernedElement, 16> &governedElements();
+const std::array<GovernedElement, 18> &governedElements();
 
 } // namespace kirn

@@ -2,6 +2,7 @@
 
 #include "Pricing.h"
 #include "app/AppContext.h"
+#include "commission/CommissionBook.h"
 #include "text/Money.h"
 #include "ui/recordwindow/FieldEditors.h"
 
@@ -194,6 +195,17 @@ bool Bill::setQuantity(int row, int quantity)
     return commitLineChange(row, line, EditFailed);
 }
 
+bool Bill::setStaff(int row, const QString &employeeId, const QString &assistantId, bool designated)
+{
+    if (!editableLine(row, EditFailed))
+        return false;
+    BillLine line = m_lines.at(row);
+    line.employeeId = employeeId.trimmed();
+    line.assistantId = assistantId.trimmed();
+    line.designated = designated;
+    return commitLineChange(row, line, EditFailed);
+}
+
 bool Bill::setDiscount(int row, double discount)
 {
     if (!editableLine(row, EditFailed))
@@ -287,7 +299,7 @@ bool Bill::payInCash(double coupon, const ExtraWrites &extra)
     paid.paid = true;
     paid.received.reset();
     paid.change.reset();
-    return writeAs(paid, extra);
+    return writeAs(paid, fixingCommission(extra));
 }
 
 void Bill::noteCashTender(double received, double change)
@@ -309,7 +321,7 @@ bool Bill::payByCard(const QString &cardId, double amount, const ExtraWrites &ex
     paid.ticket = 0;
     paid.received.reset();
     paid.change.reset();
-    return writeAs(paid, extra);
+    return writeAs(paid, fixingCommission(extra));
 }
 
 bool Bill::reopen(const ExtraWrites &extra)
@@ -320,7 +332,19 @@ bool Bill::reopen(const ExtraWrites &extra)
     open.cardId.clear();
     open.received.reset();
     open.change.reset();
-    return writeAs(open, extra);
+    const QString consumeId = m_header.consumeId;
+    return writeAs(open, [consumeId, extra](QSqlDatabase &db, QString *why) {
+        return staff::CommissionBook::removeBill(db, consumeId, why) && (!extra || extra(db, why));
+    });
+}
+
+ExtraWrites Bill::fixingCommission(const ExtraWrites &extra) const
+{
+    // The commission rows first: whatever the caller writes last (the card) stays last.
+    const QString consumeId = m_header.consumeId;
+    return [consumeId, extra](QSqlDatabase &db, QString *why) {
+        return staff::CommissionBook::recordBill(db, consumeId, why) && (!extra || extra(db, why));
+    };
 }
 
 bool Bill::saveAll()

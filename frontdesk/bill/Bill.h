@@ -59,6 +59,9 @@ public:
     // Line changes of an unpaid bill; each one recomputes and saves the header.
     bool addLine(const PickedService &service);
     bool setQuantity(int row, int quantity);
+    // Who did the line: the stylist's and the assistant's 工号 (checked by the caller) and
+    // whether the customer asked for that stylist.
+    bool setStaff(int row, const QString &employeeId, const QString &assistantId, bool designated);
     bool setDiscount(int row, double discount);
     bool setSalePrice(int row, double salePrice);
     bool setListPrice(int row, double listPrice);
@@ -95,6 +98,8 @@ private:
     void recomputeTotals();
     bool saveHeaderOr(const QString &failure);
     bool writeAs(const BillHeader &header, const ExtraWrites &extra);
+    // The caller's writes of a payment, after the commission rows of the bill as paid.
+    ExtraWrites fixingCommission(const ExtraWrites &extra) const;
 
     AppContext *m_context;
     BillRepository m_repository;

@@ -56,7 +56,7 @@ bool prepare(QSqlQuery &q, const QString &sql, QString *error)
 
 const QString LineColumns = QStringLiteral(
     "ServerconsumeID, ConsumeID, ServerID, SerTypeID, ServerName, ServerconDATE, ServerPrice,"
-    " ServerNumber, discount, ServerSailPrcie, Servermoney, JMSID");
+    " ServerNumber, discount, ServerSailPrcie, Servermoney, JMSID, EmployeeID, AssistantID, Designated");
 
 BillLine lineFrom(const QSqlQuery &q)
 {
@@ -73,6 +73,9 @@ BillLine lineFrom(const QSqlQuery &q)
     line.salePrice = q.value(9).toDouble();
     line.amount = q.value(10).toDouble();
     line.jmsId = q.value(11).toString();
+    line.employeeId = q.value(12).toString();
+    line.assistantId = q.value(13).toString();
+    line.designated = q.value(14).toInt() != 0;
     return line;
 }
 
@@ -202,7 +205,7 @@ bool BillRepository::applyLineChanges(const LineChanges &changes, QString *error
     }
     for (const BillLine &line : changes.inserted) {
         QSqlQuery q(m_db);
-        if (!prepare(q, QStringLiteral("INSERT INTO ServerConsume (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        if (!prepare(q, QStringLiteral("INSERT INTO ServerConsume (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                       .arg(LineColumns), error))
             return false;
         q.addBindValue(line.lineId);
@@ -217,6 +220,9 @@ bool BillRepository::applyLineChanges(const LineChanges &changes, QString *error
         q.addBindValue(cents(line.salePrice));
         q.addBindValue(cents(line.amount));
         q.addBindValue(textOrNull(line.jmsId));
+        q.addBindValue(textOrNull(line.employeeId));
+        q.addBindValue(textOrNull(line.assistantId));
+        q.addBindValue(line.designated ? 1 : 0);
         if (!run(q, error))
             return false;
     }
@@ -224,13 +230,17 @@ bool BillRepository::applyLineChanges(const LineChanges &changes, QString *error
         QSqlQuery q(m_db);
         if (!prepare(q, QStringLiteral(
             "UPDATE ServerConsume SET ServerPrice = ?, ServerNumber = ?, discount = ?,"
-            " ServerSailPrcie = ?, Servermoney = ? WHERE ServerconsumeID = ?"), error))
+            " ServerSailPrcie = ?, Servermoney = ?, EmployeeID = ?, AssistantID = ?, Designated = ?"
+            " WHERE ServerconsumeID = ?"), error))
             return false;
         q.addBindValue(cents(line.listPrice));
         q.addBindValue(line.quantity);
         q.addBindValue(line.discount);
         q.addBindValue(cents(line.salePrice));
         q.addBindValue(cents(line.amount));
+        q.addBindValue(textOrNull(line.employeeId));
+        q.addBindValue(textOrNull(line.assistantId));
+        q.addBindValue(line.designated ? 1 : 0);
         q.addBindValue(line.lineId);
         if (!run(q, error))
             return false;

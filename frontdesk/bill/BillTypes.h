@@ -62,6 +62,9 @@ struct BillLine
     double salePrice = 0;  // ServerSailPrcie (售价), per unit
     double amount = 0;     // Servermoney (服务金额)
     QString jmsId;         // JMSID
+    QString employeeId;    // EmployeeID: the stylist (工号)
+    QString assistantId;   // AssistantID: the assistant, if any
+    bool designated = false; // Designated: the customer asked for this stylist (指定)
 
     bool operator==(const BillLine &) const = default;
 };

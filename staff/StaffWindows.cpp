@@ -1,0 +1,15 @@
+#include "StaffWindows.h"
+
+#include "mainwindow/WindowRegistry.h"
+#include "windows/Tfmjc_employee.h"
+#include "windows/Tfmjc_employeelevel.h"
+
+namespace kirn::staff {
+
+void registerWindows(WindowRegistry &registry)
+{
+    registry.addWindow<Tfmjc_employee>(QStringLiteral("Tfmjc_employee"));
+    registry.addWindow<Tfmjc_employeelevel>(QStringLiteral("Tfmjc_employeelevel"));
+}
+
+} // namespace kirn::staff
