@@ -268,6 +268,22 @@ const char *const VersionFive[] = {
     "DROP INDEX ix_member_lastertime",
 };
 
+// The right to confirm a change of paid bills ("单据修改") is the fifth character of a group's
+// PowerGroupCC. Every group that holds 前台收银 (a second character other than "0", or none) gets
+// it, so that nothing changes for a shop until its owner takes it away; every other group gets
+// "0". The characters before it are written out as they count: a missing first or second
+// character grants its menu entry and becomes "1", a missing third or fourth (entries without a
+// function) becomes "0".
+const char *const VersionEight[] = {
+    "UPDATE PowerGroup SET PowerGroupCC ="
+    " CASE WHEN length(coalesce(PowerGroupCC, '')) >= 1 THEN substr(PowerGroupCC, 1, 1) ELSE '1' END"
+    " || CASE WHEN length(coalesce(PowerGroupCC, '')) >= 2 THEN substr(PowerGroupCC, 2, 1) ELSE '1' END"
+    " || CASE WHEN length(coalesce(PowerGroupCC, '')) >= 3 THEN substr(PowerGroupCC, 3, 1) ELSE '0' END"
+    " || CASE WHEN length(coalesce(PowerGroupCC, '')) >= 4 THEN substr(PowerGroupCC, 4, 1) ELSE '0' END"
+    " || CASE WHEN substr(coalesce(PowerGroupCC, ''), 2, 1) = '0' THEN '0' ELSE '1' END"
+    " || substr(coalesce(PowerGroupCC, ''), 6)",
+};
+
 #undef KIRN_BOOL
 #undef KIRN_REQUIRED_BOOL
 
@@ -302,6 +318,7 @@ const std::vector<UpgradeStep> &upgradeSteps()
         {3, collect({group(VersionThree)})},
         {4, collect({group(VersionFour)})},
         {5, collect({group(VersionFive)})},
+        {8, collect({group(VersionEight)})},
     };
     return steps;
 }

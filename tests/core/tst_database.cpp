@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 #include "db/Database.h"
 #include "db/Schema.h"
+#include "permissions/Permissions.h"
 
 #include <QDir>
 #include <QFile>
@@ -395,6 +396,45 @@ private slots:
             QCOMPARE(tied, (QStringList{"ZD00000001=0002", "ZD00000002=", "ZD00000003=0003", "ZD00000004="}));
         }
         db::close("upgraded");
+    }
+
+    // The upgrade that brings the right "单据修改" gives it to every group holding 前台收银 and
+    // writes the characters before it as they counted, on either engine.
+    void upgradeGivesBillModificationToFrontDeskGroups_data()
+    {
+        QTest::addColumn<QVariant>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("cashier") << QVariant("110") << "11001";
+        QTest::newRow("no front desk") << QVariant("101") << "10100";
+        QTest::newRow("everything") << QVariant("1111") << "11111";
+        QTest::newRow("front desk only") << QVariant("01") << "01001";
+        QTest::newRow("one character") << QVariant("0") << "01001";
+        QTest::newRow("empty") << QVariant("") << "11001";
+        QTest::newRow("no text") << QVariant() << "11001";
+        QTest::newRow("other characters") << QVariant("2x") << "2x001";
+    }
+    void upgradeGivesBillModificationToFrontDeskGroups()
+    {
+        QFETCH(QVariant, before);
+        QFETCH(QString, after);
+        TestEnvironment env;
+        QSqlDatabase db = env.db();
+        // The shop as it was before the step: its groups, its version.
+        QVERIFY(env.exec("INSERT INTO PowerGroup (PowerGroupID, PowerGroupName, PowerGroupCC) VALUES ('09', 'x', ?)",
+                         {before.isNull() ? QVariant(QMetaType::fromType<QString>()) : before}));
+        const OperatorPermissions old = OperatorPermissions::fromTexts({{QString(), QString(), before.toString()}});
+        constexpr int VersionBefore = 7;
+        QVERIFY(env.exec(TestEnvironment::engine() == db::Engine::Sqlite
+                             ? QStringLiteral("PRAGMA user_version = %1").arg(VersionBefore)
+                             : QStringLiteral("DELETE FROM kirn_schema WHERE version > %1").arg(VersionBefore)));
+        QString error;
+        QVERIFY2(schema::ensure(db, &error), qPrintable(error));
+        QCOMPARE(env.scalar("SELECT PowerGroupCC FROM PowerGroup WHERE PowerGroupID = '09'").toString(), after);
+        // 会员管理 and 前台收银 count as they did, and 单据修改 goes with 前台收银.
+        const OperatorPermissions now = OperatorPermissions::fromTexts({{QString(), QString(), after}});
+        for (int position : {1, 2})
+            QCOMPARE(now.allows(OperatorPermissions::Area::CC, position), old.allows(OperatorPermissions::Area::CC, position));
+        QCOMPARE(now.allows(BillModificationRight), old.allows(OperatorPermissions::Area::CC, 2));
     }
 
     void newerDatabaseIsRefusedAndUpgradeIsIdempotent()
