@@ -524,6 +524,14 @@ std::optional<QString> CardLayer::readCardNumber()
     return number;
 }
 
+bool CardLayer::cardInReader()
+{
+    if (!enabled())
+        return false;
+    const qint16 status = track(m_device->IC_Status(m_handle));
+    return status >= 0 && status != CardDevice::NoCardStatus;
+}
+
 std::optional<CardReading> CardLayer::inspectcard()
 {
     if (!checkcard())

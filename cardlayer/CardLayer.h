@@ -118,6 +118,9 @@ public:
 
     // What a "读卡" button does: checkcard, readcardno, IC_Down. Nothing when there is no card.
     std::optional<QString> readCardNumber();
+    // Whether a card sits in the reader, asked without a word to the operator: false with the
+    // layer off, without a card and when the reader does not answer.
+    bool cardInReader();
     // What the card holds, read without presenting any code: checkcard, one read, IC_Down.
     // Nothing (with its message) when there is no card or it cannot be read.
     std::optional<CardReading> inspectcard();

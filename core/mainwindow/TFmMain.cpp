@@ -419,6 +419,10 @@ QWidget *TFmMain::openChild(const QString &className)
 
 void TFmMain::sizeToContents(QMdiSubWindow *sub, bool growOnly)
 {
+    // A maximised window fills the area already; resizing it would leave it maximised in name
+    // only, narrower than the area.
+    if (sub->isMaximized())
+        return;
     const QSize room = m_mdi->viewport()->size() - QSize(sub->x(), sub->y());
     QSize wanted = sub->sizeHint();
     if (growOnly)

@@ -131,6 +131,11 @@ QWidget *Tfm_sk::buildWalkInPage()
     m_coupon = moneyBox(QStringLiteral("dbTicketMoney"), page);
     m_received = moneyBox(QStringLiteral("realmoney"), page);
     m_change = readOnlyBox(QStringLiteral("givemoney"), page);
+    // The change is what the cashier reads off while counting it out: large.
+    QFont large = m_change->font();
+    large.setPointSize(qMax(18, 2 * large.pointSize()));
+    large.setBold(true);
+    m_change->setFont(large);
     auto *caption = new QLabel(QStringLiteral("散客付款"), page);
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("应收金额："), m_consumeMoney);
@@ -186,6 +191,11 @@ PaymentRequest Tfm_sk::request() const
     r.passwordChecked = m_passwordChecked;
     r.password = m_password->text();
     return r;
+}
+
+QString Tfm_sk::changeShown() const
+{
+    return m_pages->currentIndex() == 0 ? m_change->text() : QString();
 }
 
 bool Tfm_sk::eventFilter(QObject *watched, QEvent *event)
@@ -248,8 +258,12 @@ std::optional<MemberCheck> Tfm_sk::checkPassword()
 {
     const std::optional<MemberCheck> check = m_checkout.checkPassword(m_password->text());
     m_passwordChecked = check.has_value();
-    if (!check)
+    if (!check) {
+        // A wrong password is typed again from the start.
+        m_password->clear();
+        m_password->setFocus();
         return std::nullopt;
+    }
     m_serviceDiscount->setText(format::general(check->discounts.service));
     m_goodsDiscount->setText(format::general(check->discounts.goods));
     m_treatmentDiscount->setText(format::general(check->discounts.treatment));

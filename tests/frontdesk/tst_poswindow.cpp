@@ -5,8 +5,11 @@
 #include "ui/recordwindow/FieldEditors.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QtTest>
+#include <memory>
 
 using namespace kirn;
 using namespace kirn::frontdesk;
@@ -30,6 +33,29 @@ const QString NoMemberForBill = QStringLiteral("没有此会员!\r\n或者是该
 const QString NoMemberForLookup = QStringLiteral("没有此卡号的会员！\r\n或者是该会员卡已经挂失！不能使用！");
 const QString LowBalanceText = QStringLiteral("你卡余额已不多，请及时充值！");
 const QString PrintQuestion = QStringLiteral("打印收款单据吗？");
+const QString NoCardGiven = QStringLiteral("请先刷卡或输入会员卡号");
+
+// The names a hint puts in 『』 or 【】.
+QStringList namedInHints(const QString &text)
+{
+    static const QRegularExpression quoted(QStringLiteral("[『【]([^』】]+)[』】]"));
+    QStringList names;
+    for (auto it = quoted.globalMatch(text); it.hasNext();)
+        names << it.next().captured(1);
+    return names;
+}
+
+// A caption as the operator reads it: without the accelerator mark and its letter, without a
+// closing colon.
+QString readCaption(QString text)
+{
+    static const QRegularExpression accelerator(QStringLiteral("\\(?&[A-Za-z]\\)?$"));
+    text.remove(accelerator);
+    text.remove(QLatin1Char('&'));
+    while (text.endsWith(QStringLiteral("：")) || text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text;
+}
 
 } // namespace
 
@@ -192,7 +218,10 @@ private slots:
         Settlement s;
         s.password = QStringLiteral("111"); // the other 王芳's password
         s.enterInPassword = true;
-        pos.pay(s);
+        const PosDriver::Seen seen = pos.pay(s);
+        // The wrong password is gone from the box, which waits for the right one.
+        QVERIFY(seen.passwordLeft.isEmpty());
+        QVERIFY(seen.passwordFocused);
         // Once in the dialog (it stays open), once more at confirmation, which stops the payment.
         QCOMPARE(env.prompter.texts(), (QStringList{"验证码不对", "验证码不对"}));
         QCOMPARE(figures(env, "0002"), before);
@@ -485,6 +514,221 @@ private slots:
         QCOMPARE(env.pageOutput.pages.size(), 1);
         pos.click("SPT_reprt");
         QCOMPARE(env.pageOutput.pages.size(), 2);
+    }
+
+    // "2会员开单" with the card box empty reads the card in the reader; with no card and an empty
+    // box it asks for one, once; a typed number counts whatever the reader holds.
+    void memberBillTakesTheCardInTheReader()
+    {
+        TestEnvironment env;
+        addShop(env);
+        CardTestRig rig(env);
+        cards::CardIssue issue;
+        issue.cardNumber = QStringLiteral("0005");
+        issue.balance = 1000;
+        issue.blankPsc = QStringLiteral("2B2B2B");
+        QVERIFY(rig.insertIssuedCard(QStringLiteral("zhao"), issue));
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        QVERIFY(pos.text("edtICID").isEmpty());
+        pos.click("SpeedButton3");
+        QVERIFY2(env.prompter.messages.isEmpty(), qPrintable(env.prompter.texts().join('|')));
+        QCOMPARE(pos.billCount(), 1);
+        QCOMPARE(window.currentBill()->header().consumeName, QStringLiteral("赵敏"));
+        QCOMPARE(window.currentBill()->header().memberCard, QStringLiteral("0005"));
+        pos.openMember(QStringLiteral("0002"));
+        QCOMPARE(window.currentBill()->header().memberCard, QStringLiteral("0002"));
+        QVERIFY(rig.store().remove());
+        pos.find<QLineEdit>("edtICID")->clear();
+        pos.click("SpeedButton3");
+        QCOMPARE(env.prompter.texts(), QStringList{NoCardGiven});
+        QCOMPARE(pos.billCount(), 2);
+    }
+
+    // Without the card layer an empty box has no card to read.
+    void memberBillWithoutCardLayerNeedsANumber()
+    {
+        TestEnvironment env;
+        addShop(env);
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        pos.openMember(QStringLiteral("   "));
+        QCOMPARE(env.prompter.texts(), QStringList{NoCardGiven});
+        QCOMPARE(pos.billCount(), 0);
+    }
+
+    // "取消服务" takes the current line only: with none chosen (the bill just shown again) it
+    // does nothing.
+    void cancellingAServiceNeedsACurrentLine()
+    {
+        TestEnvironment env;
+        addShop(env);
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        pos.openWalkIn();
+        const QString first = pos.currentBillId();
+        pos.addService(QStringLiteral("0101"));
+        pos.addService(QStringLiteral("0102"));
+        pos.openWalkIn();
+        pos.selectBill(first);
+        QCOMPARE(pos.lines()->currentRow(), -1);
+        pos.click("bntDELserver");
+        QCOMPARE(window.currentBill()->lineCount(), 2);
+        QCOMPARE(billValue(env, first, "ConsumeMoney").toDouble(), 130.0);
+        QVERIFY(env.prompter.messages.isEmpty());
+        pos.lines()->setCurrentRow(1);
+        pos.click("bntDELserver");
+        QCOMPARE(window.currentBill()->lineCount(), 1);
+        QCOMPARE(window.currentBill()->line(0).serverId, QStringLiteral("0101"));
+        QCOMPARE(billValue(env, first, "ConsumeMoney").toDouble(), 50.0);
+    }
+
+    // "作废" asks first (No is the default and keeps the bill), then removes the open bill with
+    // its lines and logs it with the operator; a paid bill offers no voiding.
+    void voidingAnOpenBill()
+    {
+        TestEnvironment env;
+        addShop(env);
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        pos.openWalkIn();
+        const QString kept = pos.currentBillId();
+        pos.openMember(QStringLiteral("0002"));
+        const QString id = pos.currentBillId();
+        pos.addService(QStringLiteral("0101"));
+        QVERIFY(pos.enabled("bntvoid"));
+        env.prompter.queue(PromptAnswer::No);
+        pos.click("bntvoid");
+        QCOMPARE(env.prompter.messages.size(), 1);
+        QCOMPARE(env.prompter.messages.first().defaultAnswer, PromptAnswer::No);
+        QVERIFY2(env.prompter.lastText().contains(id), qPrintable(env.prompter.lastText()));
+        QCOMPARE(pos.billCount(), 2);
+        QCOMPARE(window.currentBill()->lineCount(), 1);
+        env.prompter.clear();
+        env.prompter.queue(PromptAnswer::Yes);
+        pos.click("bntvoid");
+        QCOMPARE(env.prompter.messages.size(), 1);
+        QCOMPARE(pos.billCount(), 1);
+        QCOMPARE(pos.currentBillId(), kept);
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM Consume WHERE ConsumeID = ?", {id}).toInt(), 0);
+        QCOMPARE(storedLines(env, id), 0);
+        QCOMPARE(env.rowText("SELECT logtype, logoperator, logmemo FROM logrecord"),
+                 QStringLiteral("作废单据|小美|作废收银单据号：") + id);
+        // The member's figures are untouched by a bill that was never paid.
+        QCOMPARE(figures(env, "0002").remainSum, 500.0);
+        pos.addService(QStringLiteral("0101"));
+        env.prompter.queue(PromptAnswer::Cancel);
+        pos.pay(Settlement{});
+        QVERIFY(window.currentBill()->isPaid());
+        QVERIFY(!pos.enabled("bntvoid"));
+    }
+
+    // After a cash payment the change stays up in large type until another bill is shown.
+    void changeIsShownLarge()
+    {
+        TestEnvironment env;
+        addShop(env);
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        pos.openWalkIn();
+        const QString paid = pos.currentBillId();
+        pos.addService(QStringLiteral("0102"));
+        env.prompter.queue(PromptAnswer::Cancel);
+        pos.pay(Settlement{0.0, 100.0, {}, false, false, {}, false});
+        auto *change = pos.find<QLabel>("lblchange");
+        QCOMPARE(change->text(), QStringLiteral("找零：￥20.00"));
+        QVERIFY(change->font().pointSize() >= 16 && change->font().bold());
+        pos.openWalkIn();
+        QVERIFY(change->text().isEmpty());
+        pos.selectBill(paid);
+        QVERIFY(change->text().isEmpty());
+        // A card payment hands nothing back.
+        pos.openMember(QStringLiteral("0002"));
+        pos.addService(QStringLiteral("0101"));
+        Settlement s;
+        s.password = QStringLiteral("222");
+        env.prompter.queue(PromptAnswer::Cancel);
+        pos.pay(s);
+        QVERIFY(window.currentBill()->isPaid());
+        QVERIFY(change->text().isEmpty());
+    }
+
+    // The step lines and hints name buttons and boxes the window has, as they are captioned.
+    void hintsNameTheRealControls_data()
+    {
+        QTest::addColumn<bool>("frontDesk");
+        QTest::newRow("front desk") << true;
+        QTest::newRow("bill modification") << false;
+    }
+    void hintsNameTheRealControls()
+    {
+        QFETCH(bool, frontDesk);
+        TestEnvironment env;
+        addShop(env);
+        std::unique_ptr<PosWindow> window;
+        if (frontDesk)
+            window = std::make_unique<Tfmpos_tem>(env.context());
+        else
+            window = std::make_unique<Tfmpos_temedit>(env.context());
+        QSet<QString> captions;
+        for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+            captions << readCaption(b->text());
+        for (QLabel *l : window->findChildren<QLabel *>())
+            captions << readCaption(l->text());
+        QStringList named;
+        for (QLabel *l : window->findChildren<QLabel *>())
+            named += namedInHints(l->text());
+        QVERIFY(named.size() >= (frontDesk ? 10 : 3));
+        for (const QString &name : std::as_const(named))
+            QVERIFY2(captions.contains(name), qPrintable(name));
+        if (frontDesk)
+            for (const QString &name : {QStringLiteral("收款"), QStringLiteral("添加服务"), QStringLiteral("2会员开单")})
+                QVERIFY2(named.contains(name), qPrintable(name));
+        // Discounts are percentages from 0 to 100.
+        for (QLabel *l : window->findChildren<QLabel *>())
+            QVERIFY2(!l->text().contains(QStringLiteral("0.xx")), qPrintable(l->text()));
+    }
+
+    // Only an operator whose group holds "单据修改" confirms a change of paid bills; the cashier's
+    // own password no longer does.
+    void modificationNeedsTheRight_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("manager") << ModifierName << ModifierPassword << true << QString();
+        QTest::newRow("cashier, right password") << CashierName << CashierPassword << false
+                                                 << "该操作员没有“单据修改”权限，你无权修改单据";
+        QTest::newRow("manager, wrong password") << ModifierName << "4321" << false << "密码有误，你无权修改单据";
+        QTest::newRow("operator without group") << "小李" << "2222" << false << "该操作员没有“单据修改”权限，你无权修改单据";
+    }
+    void modificationNeedsTheRight()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(bool, accepted);
+        QFETCH(QString, message);
+        TestEnvironment env;
+        addShop(env);
+        QVERIFY(env.exec("INSERT INTO Operator (OperatorID, OperatorLoginName, OperatorPassword, OperatorPowerGroupID)"
+                         " VALUES ('000003', '小李', ?, '09')",
+                         {gbk::storedPasswordForm(QStringLiteral("2222"))}));
+        onNextDialog<Tfmconedt>([name, password](Tfmconedt &dialog) {
+            dialog.findChild<QComboBox *>(QStringLiteral("cmbname"))->setCurrentText(name);
+            QTest::keyClicks(dialog.findChild<QLineEdit *>(QStringLiteral("Edit2")), password);
+            QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+        });
+        const std::optional<QString> confirmed = Tfmconedt::authorise(env.context());
+        QCOMPARE(confirmed.has_value(), accepted);
+        if (accepted)
+            QCOMPARE(*confirmed, name);
+        QCOMPARE(env.prompter.texts(), message.isEmpty() ? QStringList() : QStringList{message});
     }
 
     void modificationNeedsTheOperatorsPassword()
