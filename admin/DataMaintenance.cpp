@@ -4,9 +4,13 @@
 #include "db/Database.h"
 #include "services/SharedServices.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <unistd.h>
 
 namespace kirn::admin {
 namespace {
@@ -26,6 +30,8 @@ const char *const ClearingStatements[] = {
     "DELETE FROM Member",
     "DELETE FROM MemberGarden",
 };
+
+const QString ServerDatabase = QStringLiteral("服务器上的数据库请用服务器的备份工具（pg_dump）备份和恢复");
 
 bool isSeparator(QChar c)
 {
@@ -50,15 +56,55 @@ QString DataMaintenance::backupFile(const QString &folderText, const QDate &day)
     return folder + QLatin1Char('/') + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".bak");
 }
 
+QString DataMaintenance::timedBackupFile(const QString &folderText, const QDateTime &at)
+{
+    QString file = backupFile(folderText, at.date());
+    file.chop(4); // ".bak"
+    return file + at.toString(QStringLiteral("-HHmm")) + QStringLiteral(".bak");
+}
+
+DataMaintenance::BackupName DataMaintenance::backupName(const QString &folderText) const
+{
+    const QString day = backupFile(folderText, m_context.clock().today());
+    const QFileInfo dayFile(day);
+    if (!dayFile.exists() && !dayFile.isSymLink())
+        return {day, false};
+    return {timedBackupFile(folderText, m_context.clock().now()), true};
+}
+
 bool DataMaintenance::backup(const QString &folderText, const db::DatabaseArchive::Progress &progress,
                              QString *file, QString *error)
 {
     *file = backupFile(folderText, m_context.clock().today());
+    return backupTo(*file, progress, error);
+}
+
+bool DataMaintenance::backupTo(const QString &target, const db::DatabaseArchive::Progress &progress, QString *error)
+{
     if (!m_archive) {
-        *error = QStringLiteral("服务器上的数据库请用服务器的备份工具（pg_dump）备份和恢复");
+        *error = ServerDatabase;
         return false;
     }
-    return m_archive->backup(m_context.connectionName(), *file, progress, error);
+    const QFileInfo file(target);
+    const QString folder = QDir::toNativeSeparators(file.absolutePath());
+    const QFileInfo folderInfo(file.absolutePath());
+    if (!folderInfo.exists()) {
+        *error = QStringLiteral("备份文件夹 %1 不存在").arg(folder);
+        return false;
+    }
+    if (!folderInfo.isDir()) {
+        *error = QStringLiteral("%1 不是文件夹").arg(folder);
+        return false;
+    }
+    if (::access(QFile::encodeName(file.absolutePath()).constData(), W_OK | X_OK) != 0) {
+        *error = QStringLiteral("备份文件夹 %1 不能写入").arg(folder);
+        return false;
+    }
+    if (file.exists() || file.isSymLink()) {
+        *error = QStringLiteral("备份文件 %1 已经存在").arg(QDir::toNativeSeparators(target));
+        return false;
+    }
+    return m_archive->backup(m_context.connectionName(), target, progress, error);
 }
 
 QString DataMaintenance::restoreTarget() const
@@ -66,13 +112,24 @@ QString DataMaintenance::restoreTarget() const
     return m_context.homeFile(restoreFileName());
 }
 
-bool DataMaintenance::restore(const QString &chosenFile, QString *error)
+bool DataMaintenance::restore(const QString &chosenFile, QString *error, db::Refusal *refusal)
 {
+    db::Refusal ignored = db::Refusal::None;
+    if (!refusal)
+        refusal = &ignored;
+    *refusal = db::Refusal::None;
     if (!m_archive) {
-        *error = QStringLiteral("服务器上的数据库请用服务器的备份工具（pg_dump）备份和恢复");
+        *error = ServerDatabase;
         return false;
     }
-    return m_archive->check(chosenFile, error) && db::copyFileReplacing(chosenFile, restoreTarget(), error);
+    if (!m_archive->check(chosenFile, error, refusal))
+        return false;
+    if (!db::copyFileReplacing(chosenFile, restoreTarget(), error)) {
+        *error = QStringLiteral("备份文件没有复制到 %1（%2）")
+                     .arg(QDir::toNativeSeparators(restoreTarget()), *error);
+        return false;
+    }
+    return true;
 }
 
 bool DataMaintenance::hasUnpaidBills() const
@@ -95,7 +152,7 @@ bool DataMaintenance::takeRestoredIntoUse(const db::DatabaseArchive::Progress &p
 {
     safetyCopy->clear();
     if (!m_archive) {
-        *error = QStringLiteral("服务器上的数据库请用服务器的备份工具（pg_dump）备份和恢复");
+        *error = ServerDatabase;
         return false;
     }
     const QString safety = freeSafetyCopyName();

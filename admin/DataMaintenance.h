@@ -3,6 +3,7 @@
 #include "db/DatabaseArchive.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <memory>
 
@@ -28,16 +29,31 @@ public:
     // The backup file of `day` in the folder: folder + separator + "YYYY-MM-DD.bak". A folder text
     // that already ends in a separator ("/" or "\", as in "D:\") names the same file.
     static QString backupFile(const QString &folderText, const QDate &day);
+    // The backup file of a moment, for a second backup on one day: "YYYY-MM-DD-HHMM.bak".
+    static QString timedBackupFile(const QString &folderText, const QDateTime &at);
+
+    // Where a backup into the folder goes now: today's file, or, when that is taken already, the
+    // file named with the time (`dayTaken` set), which the operator is offered.
+    struct BackupName
+    {
+        QString file;
+        bool dayTaken = false;
+    };
+    BackupName backupName(const QString &folderText) const;
 
     // Writes today's backup into the folder (its path in `file`). Refused when that file exists.
     bool backup(const QString &folderText, const db::DatabaseArchive::Progress &progress, QString *file,
                 QString *error);
+    // Writes a backup to `target`, which must not exist. False with the cause, one line for the
+    // operator: the folder missing or not writable, the file taken, the copy failing its check.
+    bool backupTo(const QString &target, const db::DatabaseArchive::Progress &progress, QString *error);
 
     // The restored copy: mbkirn.krn in the home folder.
     QString restoreTarget() const;
-    // Checks that `chosenFile` is a database of this program and copies it to the restore target,
-    // replacing an earlier one. A file that fails the check is not copied.
-    bool restore(const QString &chosenFile, QString *error);
+    // Checks that `chosenFile` is a database of this program (see DatabaseArchive::check) and
+    // copies it to the restore target, readable by its owner alone, replacing an earlier one. A
+    // file that fails the check is not copied; `refusal` says why it was refused.
+    bool restore(const QString &chosenFile, QString *error, db::Refusal *refusal = nullptr);
 
     // Whether bills are still open in the database now in use.
     bool hasUnpaidBills() const;

@@ -19,7 +19,11 @@ Tfmjc_operator::Tfmjc_operator(AppContext &context, QWidget *parent)
     setPanelTitle(QStringLiteral("登录员设置"));
     setGridColumns({GridColumn(QStringLiteral("OperatorID"), QStringLiteral("工号")),
                     GridColumn(QStringLiteral("OperatorLoginName"), QStringLiteral("登录|用户名")),
-                    GridColumn(QStringLiteral("OperatorPowerGroupID"), QStringLiteral("登录|权限组号"))});
+                    GridColumn(QStringLiteral("OperatorPowerGroupID"), QStringLiteral("登录|权限组"))
+                        .withLookup([this](const QVariant &code) {
+                            const QString name = m_groupNames.value(code.toString());
+                            return name.isEmpty() ? code.toString() : name;
+                        })});
     QLineEdit *code = addTextEdit(QStringLiteral("工  号："), QStringLiteral("DBEdtid"), QStringLiteral("OperatorID"), 6);
     QLineEdit *name = addTextEdit(QStringLiteral("登录名："), QStringLiteral("DBEdtname"), QStringLiteral("OperatorLoginName"), 10);
 
@@ -56,6 +60,7 @@ void Tfmjc_operator::reloadLookups()
     }
     m_group->setChoices(choices);
     showGroupName();
+    grid()->viewport()->update(); // the group names in the grid
 }
 
 void Tfmjc_operator::showGroupName()

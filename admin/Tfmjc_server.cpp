@@ -20,7 +20,7 @@ Tfmjc_server::Tfmjc_server(AppContext &context, QWidget *parent)
                     GridColumn(QStringLiteral("SerTypeID"), QStringLiteral("类别名称"))
                         .withLookup([types](const QVariant &code) { return types->textOf(code); }),
                     GridColumn(QStringLiteral("ServerName"), QStringLiteral("名称")).withFooterCount(),
-                    GridColumn(QStringLiteral("ServerPrice"), QStringLiteral("价格")).withFormat(QStringLiteral("0.00")),
+                    GridColumn(QStringLiteral("ServerPrice"), QStringLiteral("价格")).asMoney(),
                     GridColumn(QStringLiteral("tejia"), QStringLiteral("是否特价")).asCheckMark()});
     QLineEdit *code = addTextEdit(QStringLiteral("编    号："), QStringLiteral("DBEdt_Sid"), QStringLiteral("ServerID"), 6);
     m_serviceType->setObjectName(QStringLiteral("dbedtsertypeid"));

@@ -179,18 +179,27 @@ void Tfmxt_data::backup()
         m_context.prompter().warn(QStringLiteral("请选择备份文件的路径"));
         return;
     }
-    QString file;
+    // A second backup of the day takes the time into its name, when the operator wants one.
+    const DataMaintenance::BackupName name = m_maintenance.backupName(folder);
+    if (name.dayTaken
+        && !m_context.prompter().confirm(
+            QStringLiteral("程序提示"),
+            QStringLiteral("今天的备份文件 %1 已经存在。\n是否另存为 %2？")
+                .arg(QDir::toNativeSeparators(DataMaintenance::backupFile(folder, m_context.clock().today())),
+                     QDir::toNativeSeparators(name.file)),
+            PromptButtons::YesNo))
+        return;
     QString error;
     bool ok;
     {
         CopyProgress progress(this, QStringLiteral("正在备份数据，请稍候……"));
-        ok = m_maintenance.backup(folder, progress.callback(), &file, &error);
+        ok = m_maintenance.backupTo(name.file, progress.callback(), &error);
     }
     if (ok) {
-        m_context.prompter().inform(QStringLiteral("数据库备份成功"));
+        m_context.prompter().inform(QStringLiteral("数据库备份成功\n备份文件：") + QDir::toNativeSeparators(name.file));
     } else {
-        qWarning("backup to %s failed: %s", qPrintable(file), qPrintable(error));
-        m_context.prompter().error(QStringLiteral("数据备份出错！"));
+        qWarning("backup to %s failed: %s", qPrintable(name.file), qPrintable(error));
+        m_context.prompter().error(QStringLiteral("数据备份出错！\n") + error);
     }
 }
 
@@ -202,12 +211,16 @@ void Tfmxt_data::restore()
         return;
     }
     QString error;
-    if (!m_maintenance.restore(chosen, &error)) {
+    db::Refusal refusal = db::Refusal::None;
+    if (!m_maintenance.restore(chosen, &error, &refusal)) {
         qWarning("restore of %s refused: %s", qPrintable(chosen), qPrintable(error));
-        m_context.prompter().error(QStringLiteral("数据恢复出错!"));
+        const QString first = refusal == db::Refusal::NotOurs ? QStringLiteral("备份文件不是本系统的数据库，或者已经被修改")
+                                                              : QStringLiteral("数据恢复出错!");
+        m_context.prompter().error(first + u'\n' + error);
         return;
     }
-    m_context.prompter().inform(QStringLiteral("数据恢复成功!"));
+    // Checked and copied; nothing is restored until the copy is taken into use.
+    m_context.prompter().inform(QStringLiteral("备份文件检查无误"));
     // Questions whose yes replaces or deletes data default to no.
     if (m_context.prompter().confirmDestructive(QStringLiteral("程序提示"),
                                                 QStringLiteral("现在就启用恢复的数据吗？\n"
@@ -252,7 +265,7 @@ void Tfmxt_data::takeRestoredIntoUse()
         workspace->databaseReplaced();
     else
         m_context.reloadParameters();
-    prompter.inform(QStringLiteral("恢复的数据已启用。\n原来的数据已备份到：")
+    prompter.inform(QStringLiteral("数据恢复成功，恢复的数据已启用。\n原来的数据已备份到：")
                     + QDir::toNativeSeparators(safetyCopy));
 }
 

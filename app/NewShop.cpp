@@ -1,6 +1,9 @@
 #include "NewShop.h"
 
+#include "DemoCards.h"
+
 #include "app/Clock.h"
+#include "app/FirstStartNote.h"
 #include "app/HomeFolder.h"
 #include "app/Prompter.h"
 #include "cardlayer/KeyFile.h"
@@ -16,9 +19,11 @@ namespace kirn {
 bool createShop(const QString &homeFolder, bool demo, const QDate &today, const QString &givenAdminPassword,
                 QString *adminPassword, QString *error)
 {
-    if (!givenAdminPassword.isEmpty() && !AdministratorAccount::isValidPassword(givenAdminPassword)) {
-        *error = QStringLiteral("the administrator password must be four digits");
-        return false;
+    if (!givenAdminPassword.isEmpty()) {
+        if (const QString problem = AdministratorAccount::newPasswordProblem(givenAdminPassword); !problem.isEmpty()) {
+            *error = problem;
+            return false;
+        }
     }
     if (!home::initialise(homeFolder, demo, today, error))
         return false;
@@ -28,9 +33,14 @@ bool createShop(const QString &homeFolder, bool demo, const QDate &today, const 
                                                    : AdministratorAccount::randomPassword();
     if (!storeAdministratorPassword(homeFolder, *adminPassword, shownOnLogin, error))
         return false;
-    if (QFile::exists(QDir(homeFolder).filePath(QStringLiteral("ICPWD.db"))))
+    if (!QFile::exists(QDir(homeFolder).filePath(QStringLiteral("ICPWD.db")))
+        && !cards::writeDefaultKeyFile(homeFolder, error))
+        return false;
+    if (!demo)
         return true;
-    return cards::writeDefaultKeyFile(homeFolder, error);
+    // The demo can be tried with cards at once: the simulated reader holds a member's card.
+    return demo::createDemoCards(homeFolder, error)
+           && FirstStartNote::leave(homeFolder, demo::demoCardsNote(homeFolder), error);
 }
 
 NewShopOffer::NewShopOffer(Prompter &prompter, const Clock &clock)

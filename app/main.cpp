@@ -1,3 +1,4 @@
+#include "DemoCards.h"
 #include "NewShop.h"
 #include "WindowCatalog.h"
 
@@ -40,16 +41,23 @@ int failed(const QString &error)
 // window), any other shop a random one, printed here once.
 int initialiseHome(const QString &home, bool demo, const QString &givenPassword)
 {
-    if (!givenPassword.isEmpty() && !kirn::AdministratorAccount::isValidPassword(givenPassword))
-        return failed(QStringLiteral("--admin-password takes four digits"));
+    if (!givenPassword.isEmpty()) {
+        if (const QString problem = kirn::AdministratorAccount::newPasswordProblem(givenPassword); !problem.isEmpty())
+            return failed(QStringLiteral("--admin-password: ") + problem);
+    }
     QString error;
     QString password;
     if (!kirn::createShop(home, demo, QDate::currentDate(), givenPassword, &password, &error))
         return failed(error);
     std::printf("kirn: home folder ready: %s\n", QDir::toNativeSeparators(home).toUtf8().constData());
-    if (demo)
+    if (demo) {
         std::printf("kirn: demo operators: %s / %s, %s / %s\n", kirn::demo::ManagerLogin,
                     kirn::demo::ManagerPassword, kirn::demo::CashierLogin, kirn::demo::CashierPassword);
+        std::printf("kirn: demo cards in the simulated reader: %s (member %s, password %s, inserted) and %s;\n"
+                    "kirn: change cards with kirn-card --home %s remove / insert NAME\n",
+                    kirn::demo::MemberCardName, kirn::demo::MemberCardNumber, kirn::demo::MemberPassword,
+                    kirn::demo::BlankCardName, QDir::toNativeSeparators(home).toUtf8().constData());
+    }
     const bool shownOnLogin = demo && givenPassword.isEmpty();
     std::printf("kirn: administrator admin / %s%s\n", password.toLatin1().constData(),
                 shownOnLogin ? "" : "  (shown only now: keep it with the installation record)");
@@ -58,8 +66,8 @@ int initialiseHome(const QString &home, bool demo, const QString &givenPassword)
 
 int changeAdministratorPassword(const QString &home, const QString &password)
 {
-    if (!kirn::AdministratorAccount::isValidPassword(password))
-        return failed(QStringLiteral("--admin-password takes four digits"));
+    if (const QString problem = kirn::AdministratorAccount::newPasswordProblem(password); !problem.isEmpty())
+        return failed(QStringLiteral("--admin-password: ") + problem);
     QString error;
     if (!kirn::storeAdministratorPassword(home, password, false, &error))
         return failed(error);
@@ -77,9 +85,10 @@ void setUpOptions(QCommandLineParser &parser)
     parser.addOption({QStringLiteral("init"), QStringLiteral("Create kirn.ini, the database and the key file, then exit.")});
     parser.addOption({QStringLiteral("demo"), QStringLiteral("With --init: fill the new database with a demo shop.")});
     parser.addOption({QStringLiteral("admin-password"),
-                      QStringLiteral("Set the password (four digits) of the built-in administrator admin, then exit;"
-                                     " with --init: use it instead of a random one."),
-                      QStringLiteral("NNNN")});
+                      QStringLiteral("Set the password (6 to 16 letters, digits or symbols) of the built-in"
+                                     " administrator admin, then exit; with --init: use it instead of eight"
+                                     " random digits."),
+                      QStringLiteral("PASSWORD")});
     // The desktop opens the program's documents with it; the document only starts the program.
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A .krn document (starts the program)."),
                                  QStringLiteral("[file]"));

@@ -214,8 +214,9 @@ void ShopWriter::bill(const BillRow &b)
                              " ConsumeTicket, ConsumeCash, PayTypeName, ConsumePayBoolean, OperatorID, Consumeflag, JMSID,"
                              " MemberCardNo)"
                              " VALUES (?1, NULLIF(?2, ''), ?3, ?4, ?5, NULLIF(?6, ''), ?7, 0, ?7, ?8, 0, ?9, NULLIF(?10, ''),"
-                             " ?11, ?12, ?13, iif(?13 = '1', '01', NULL), NULLIF(?14, ''))");
-    // A member bill keeps the card of the member it was opened for, whatever paid it.
+                             " ?11, ?12, ?13, '01', NULLIF(?14, ''))");
+    // A member bill keeps the card of the member it was opened for, whatever paid it; every bill
+    // carries the shop number of the desk that opened it.
     s.run(b.id, textOrNull(b.cardId), b.name, b.date, b.begin, textOrNull(b.end), b.money, double(b.discount),
           b.paid ? b.cash : 0.0, textOrNull(b.payType), b.paid ? 1 : 0, b.operatorGroup,
           b.memberCard.empty() ? "0" : "1", textOrNull(b.memberCard));

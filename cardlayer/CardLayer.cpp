@@ -36,7 +36,7 @@ const QString SystemPscUnfit = QStringLiteral("配置文件中的IC卡密码 ICP
 const QString CardNotIssued = QStringLiteral("这张IC卡还没有发卡，不能使用");
 const QString CardDamaged = QStringLiteral(
     "IC卡已发卡，但卡上的余额等资料已损坏，不能使用。\r\n请按数据库中的会员资料重写此卡");
-const QString WrongCard = QStringLiteral("IC卡上的卡号“%1”与会员卡号“%2”不符，没有写卡");
+const QString WrongCard = QStringLiteral("读卡器中的卡不是该会员的卡\r\nIC卡上的卡号“%1”与会员卡号“%2”不符，没有写卡");
 const QString AmountOutOfRange = QStringLiteral("金额 %1 超出IC卡允许的范围（-%2 至 %2 元），没有写卡");
 const QString ShopNumberUnfit = QStringLiteral("店号“%1”不能写入IC卡，请先在系统参数中设置店号（字母、数字或汉字）");
 const QString NumberEmpty = QStringLiteral("卡号不能为空");
@@ -373,7 +373,7 @@ bool CardLayer::rewritecard(const CardAccount &account)
     if (!found->issued)
         return stopAccess(CardNotIssued);
     if (found->number != account.cardNumber)
-        return stopAccess(WrongCard.arg(found->number, account.cardNumber));
+        return stopAccess(wrongCardMessage(found->number, account.cardNumber));
     if (!checkcardpwd()) {
         endAccess();
         return false;
@@ -401,7 +401,12 @@ bool CardLayer::rewritecard(const CardAccount &account)
     return true;
 }
 
-std::optional<layout::CardContents> CardLayer::openAccount()
+QString CardLayer::wrongCardMessage(const QString &inReader, const QString &expected)
+{
+    return WrongCard.arg(inReader, expected);
+}
+
+std::optional<layout::CardContents> CardLayer::openAccount(const QString &cardNumber)
 {
     if (!checkcard())
         return std::nullopt;
@@ -413,6 +418,12 @@ std::optional<layout::CardContents> CardLayer::openAccount()
     // Judged before any code is presented, so a blank or foreign card costs no try.
     if (!found->issued) {
         stopAccess(CardNotIssued);
+        return std::nullopt;
+    }
+    // The card the write is meant for, read in this access: another member's card put in while
+    // the operator answered a question gets nothing.
+    if (found->number != cardNumber) {
+        stopAccess(wrongCardMessage(found->number, cardNumber));
         return std::nullopt;
     }
     if (found->isDamaged()) {
@@ -462,7 +473,7 @@ bool CardLayer::writeAccountChange(const layout::CardContents &before, const lay
     return true;
 }
 
-bool CardLayer::paycard(double newBalance, double amountCharged, double points)
+bool CardLayer::paycard(const QString &cardNumber, double newBalance, double amountCharged, double points)
 {
     if (!enabled())
         return true;
@@ -472,7 +483,7 @@ bool CardLayer::paycard(double newBalance, double amountCharged, double points)
             return false;
         }
     }
-    const auto card = openAccount();
+    const auto card = openAccount(cardNumber);
     if (!card)
         return false;
     const layout::AccountValues old = card->settledValues();
@@ -486,7 +497,7 @@ bool CardLayer::paycard(double newBalance, double amountCharged, double points)
     return true;
 }
 
-bool CardLayer::topupcard(double addition, float *newBalance)
+bool CardLayer::topupcard(const QString &cardNumber, double addition, float *newBalance)
 {
     if (!enabled())
         return true;
@@ -494,7 +505,7 @@ bool CardLayer::topupcard(double addition, float *newBalance)
         tell(problem);
         return false;
     }
-    const auto card = openAccount();
+    const auto card = openAccount(cardNumber);
     if (!card)
         return false;
     layout::AccountValues target = card->settledValues();
@@ -510,6 +521,70 @@ bool CardLayer::topupcard(double addition, float *newBalance)
     return true;
 }
 
+bool CardLayer::refundcard(const QString &cardNumber, double newBalance, double amountRefunded, double points)
+{
+    if (!enabled())
+        return true;
+    for (const double amount : {newBalance, amountRefunded, points}) {
+        if (const QString problem = amountProblem(amount); !problem.isEmpty()) {
+            tell(problem);
+            return false;
+        }
+    }
+    const auto card = openAccount(cardNumber);
+    if (!card)
+        return false;
+    const layout::AccountValues old = card->settledValues();
+    // A bill paid from an earlier card of the member was never counted on this one: payments and
+    // spending never go below 0.
+    const layout::AccountValues target{std::max(0.0f, old.payments - 1), cardAmount(newBalance),
+                                       cardAmount(std::max(0.0, double(old.spending) - amountRefunded)),
+                                       static_cast<float>(points)};
+    if (!writeAccountChange(*card, target))
+        return false;
+    endAccess();
+    return true;
+}
+
+bool CardLayer::settlecard(const QString &cardNumber, double balance, double points)
+{
+    if (!enabled())
+        return true;
+    for (const double amount : {balance, points}) {
+        if (const QString problem = amountProblem(amount); !problem.isEmpty()) {
+            tell(problem);
+            return false;
+        }
+    }
+    const auto card = openAccount(cardNumber);
+    if (!card)
+        return false;
+    layout::AccountValues target = card->settledValues();
+    target.balance = cardAmount(balance);
+    target.points = static_cast<float>(points);
+    if (!writeAccountChange(*card, target))
+        return false;
+    endAccess();
+    return true;
+}
+
+std::optional<QString> CardLayer::cardInReader()
+{
+    if (!enabled())
+        return std::nullopt;
+    const qint16 status = track(m_device->IC_Status(m_handle));
+    if (status < 0 || status == CardDevice::NoCardStatus)
+        return std::nullopt;
+    std::optional<QString> number;
+    if (track(m_device->IC_InitType(m_handle, CardDevice::Sle4442Type)) == 0) {
+        const QString read = readcardno();
+        if (m_lastResult == 0)
+            number = read;
+    }
+    endAccess();
+    return number;
+}
+
 std::optional<QString> CardLayer::readCardNumber()
 {
     if (!checkcard())
@@ -522,14 +597,6 @@ std::optional<QString> CardLayer::readCardNumber()
         return std::nullopt;
     }
     return number;
-}
-
-bool CardLayer::cardInReader()
-{
-    if (!enabled())
-        return false;
-    const qint16 status = track(m_device->IC_Status(m_handle));
-    return status >= 0 && status != CardDevice::NoCardStatus;
 }
 
 std::optional<CardReading> CardLayer::inspectcard()

@@ -103,24 +103,44 @@ public:
 
     // Writes a blank (or half-issued) card for a member; the caller has run checkcard.
     IssueOutcome issuecard(const CardIssue &issue);
+    // Every write to an issued card names the card it is meant for and reads the card number
+    // itself, in the same access and before any code is presented: a card swapped for another
+    // member's while a question was open is refused ("读卡器中的卡不是该会员的卡") and nothing is
+    // written to it, whatever the caller checked before.
+
     // Puts the account of record back onto an issued card of the same number (the way out for
     // a damaged card): checkcard, code, every field, read back, IC_Down. True when written.
     bool rewritecard(const CardAccount &account);
-    // Rewrites the account fields at a card payment: the member's new balance and points, one
-    // more payment and the amount charged added to the spending. Runs its own access (checkcard
-    // to IC_Down). True: the card holds the new values. False: nothing changed as far as the
-    // card counts (its message says what the card holds), and the caller must not store the
-    // payment.
-    bool paycard(double newBalance, double amountCharged, double points);
-    // The top-up write: the balance on the card (read in the same access) raised by `addition`.
-    // Runs its own access; true and false as with paycard. The new balance goes to `newBalance`.
-    bool topupcard(double addition, float *newBalance = nullptr);
+    // Rewrites the account fields at a card payment from the card `cardNumber`: the member's new
+    // balance and points, one more payment and the amount charged added to the spending. Runs its
+    // own access (checkcard to IC_Down). True: the card holds the new values. False: nothing
+    // changed as far as the card counts (its message says what the card holds), and the caller
+    // must not store the payment.
+    bool paycard(const QString &cardNumber, double newBalance, double amountCharged, double points);
+    // The top-up write to the card `cardNumber`: the balance on the card (read in the same access)
+    // raised by `addition`. Runs its own access; true and false as with paycard. The new balance
+    // goes to `newBalance`.
+    bool topupcard(const QString &cardNumber, double addition, float *newBalance = nullptr);
+
+    // What the card layer says when the card in the reader is not the one a write is meant for.
+    static QString wrongCardMessage(const QString &inReader, const QString &expected);
+    // The reverse of paycard when a bill paid from the card is reopened: the member's balance
+    // and points of record after the refund, one payment fewer and the refunded amount off the
+    // spending (neither below 0). Only onto the card numbered `cardNumber`: another card is
+    // refused before any code is presented. True and false as with paycard.
+    bool refundcard(const QString &cardNumber, double newBalance, double amountRefunded, double points);
+    // Puts the member's balance and points of record onto his card (numbered `cardNumber`) after
+    // his books changed without it, a top-up deleted or corrected; payments and spending stay.
+    // True and false as with paycard.
+    bool settlecard(const QString &cardNumber, double balance, double points);
+
+    // The number of the card in the reader, read without a word to the operator and without a
+    // code: nothing when card work is off, the reader does not answer, no card or a card of
+    // another kind is in it, or its number cannot be read.
+    std::optional<QString> cardInReader();
 
     // What a "读卡" button does: checkcard, readcardno, IC_Down. Nothing when there is no card.
     std::optional<QString> readCardNumber();
-    // Whether a card sits in the reader, asked without a word to the operator: false with the
-    // layer off, without a card and when the reader does not answer.
-    bool cardInReader();
     // What the card holds, read without presenting any code: checkcard, one read, IC_Down.
     // Nothing (with its message) when there is no card or it cannot be read.
     std::optional<CardReading> inspectcard();
@@ -152,9 +172,10 @@ private:
     // The card number of an issue or rewrite and the shop number: the message that refuses
     // them, or empty. The shop number's bytes go to `shopBytes`.
     QString fieldProblem(const QString &cardNumber, QByteArray *shopBytes) const;
-    // Reads the account area of an issued card for a payment or top-up and presents the code.
-    // Ends the access and shows why when the card cannot be used.
-    std::optional<layout::CardContents> openAccount();
+    // Reads the account area of an issued card for a payment or top-up, makes sure it is the card
+    // `cardNumber` and presents the code. Ends the access and shows why when the card cannot be
+    // used.
+    std::optional<layout::CardContents> openAccount(const QString &cardNumber);
     // Writes new account values under the change record and reads them back.
     bool writeAccountChange(const layout::CardContents &before, const layout::AccountValues &target);
     bool writeAccountValues(const layout::AccountValues &values);

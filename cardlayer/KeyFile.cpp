@@ -1,5 +1,6 @@
 #include "cardlayer/KeyFile.h"
 
+#include "app/PrivateFiles.h"
 #include "cardlayer/CardDevice.h"
 
 #include <QDir>
@@ -107,6 +108,9 @@ bool write(const QString &homeFolder, const CardKeys &keys, QString *error)
         *error = QStringLiteral("card security codes must be six hexadecimal digits");
         return false;
     }
+    // The codes are the shop's secret: the file is its owner's alone before SQLite writes it.
+    if (!files::createOwnerOnly(file, error))
+        return false;
     bool written = false;
     {
         KeyConnection connection(file, false);
@@ -133,8 +137,7 @@ bool write(const QString &homeFolder, const CardKeys &keys, QString *error)
         QFile::remove(file);
         return false;
     }
-    // The codes are the shop's secret: readable by the program's user alone.
-    if (!QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    if (!files::isOwnerOnly(file)) {
         *error = QStringLiteral("cannot restrict the permissions of %1").arg(file);
         return false;
     }

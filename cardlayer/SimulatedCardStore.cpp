@@ -1,5 +1,7 @@
 #include "cardlayer/SimulatedCardStore.h"
 
+#include "app/PrivateFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,8 +37,9 @@ std::optional<QJsonObject> readJson(const QString &path)
 
 bool writeJson(const QString &path, const QJsonObject &json)
 {
+    // A card file holds the card's security code: its owner's alone.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!files::openOwnerOnly(file))
         return false;
     file.write(QJsonDocument(json).toJson());
     return file.commit();
@@ -90,7 +93,7 @@ bool SimulatedCardStore::create(const QString &name, const SimulatedCard &card, 
         *error = QStringLiteral("卡 %1 已经存在").arg(name);
         return false;
     }
-    if (!QDir().mkpath(m_folder) || !save(name, card)) {
+    if (!files::makeOwnerOnlyFolder(m_folder) || !save(name, card)) {
         *error = QStringLiteral("无法写入卡文件 %1").arg(cardFile(name));
         return false;
     }
@@ -125,7 +128,7 @@ SimulatedCardStore::Slot SimulatedCardStore::slot() const
 
 bool SimulatedCardStore::writeSlot(const Slot &slot) const
 {
-    return QDir().mkpath(m_folder)
+    return files::makeOwnerOnlyFolder(m_folder)
         && writeJson(slotFile(), QJsonObject{{QStringLiteral("card"), slot.card},
                                              {QStringLiteral("insertion"), slot.insertion}});
 }

@@ -1,6 +1,7 @@
 #include "MemberQueryWindow.h"
 
 #include "app/AppContext.h"
+#include "mainwindow/ChildWindowOptions.h"
 #include "ui/DataGrid.h"
 #include "ui/GridExport.h"
 #include "ui/recordwindow/ChildActivation.h"
@@ -23,6 +24,7 @@ MemberQueryWindow::MemberQueryWindow(AppContext &context, const QString &caption
     , m_grid(new DataGrid(this))
 {
     setWindowTitle(caption);
+    setOpensMaximised(this);
     resize(720, 420);
 
     m_heading->setObjectName(QStringLiteral("lbtitle"));

@@ -32,6 +32,15 @@ BoundStatement allMembers()
 
 BoundStatement membersContaining(MemberSearchField field, const QString &text)
 {
+    if (field == MemberSearchField::Phone) {
+        // Numbers are written "138-0013-8001", "0571 8888666" or run together.
+        QString digits = text;
+        digits.remove(QLatin1Char(' ')).remove(QLatin1Char('-'));
+        const QString bare = QStringLiteral("replace(replace(coalesce(%1, ''), ' ', ''), '-', '')");
+        return {QStringLiteral("SELECT * FROM Member WHERE %1 LIKE ? ESCAPE '\\' OR %2 LIKE ? ESCAPE '\\'")
+                    .arg(bare.arg(QStringLiteral("MemberMemo1")), bare.arg(QStringLiteral("MemberPhono"))),
+                {containsPattern(digits), containsPattern(digits)}};
+    }
     const QString column = field == MemberSearchField::CardNumber ? QStringLiteral("MemberCardID")
                                                                    : QStringLiteral("MemberName");
     // lower() on both sides: LIKE ignores the case of Latin letters in SQLite but not on a server.

@@ -12,7 +12,7 @@ class GridRow;
 namespace kirn::members {
 
 // The column the member picker's filter looks in.
-enum class MemberSearchField { CardNumber, Name };
+enum class MemberSearchField { CardNumber, Name, Phone };
 
 // A statement with its bound values, in the order of its placeholders.
 struct BoundStatement
@@ -27,7 +27,9 @@ QString containsPattern(const QString &text);
 
 // Every member.
 BoundStatement allMembers();
-// The members whose card number or name contains `text`.
+// The members whose card number or name contains `text`; by phone, those whose mobile number
+// (MemberMemo1) or telephone (MemberPhono) contains it, blanks and hyphens typed or stored
+// ignored.
 BoundStatement membersContaining(MemberSearchField field, const QString &text);
 
 // The picked member of a row of a member query (a query selecting every column of Member). An

@@ -7,7 +7,6 @@ namespace kirn::members {
 namespace {
 
 const QString Title = QStringLiteral("会员卡余额查询表");
-const QString Money = QStringLiteral("￥#,##0.00");
 
 } // namespace
 
@@ -17,7 +16,7 @@ Tfm_mbyue::Tfm_mbyue(AppContext &context, QWidget *parent)
                          GridColumn(QStringLiteral("MemberCardID"), QStringLiteral("会员卡号")),
                          GridColumn(QStringLiteral("MemberCardType"), QStringLiteral("卡类型")),
                          GridColumn(QStringLiteral("MemberCent"), QStringLiteral("积分")).withFooterSum(),
-                         GridColumn(QStringLiteral("MemberRemainSuM"), QStringLiteral("可余额")).withFormat(Money).withFooterSum(Money),
+                         GridColumn(QStringLiteral("MemberRemainSuM"), QStringLiteral("可余额")).asMoney().withFooterSum(),
                          GridColumn(QStringLiteral("MemberDiscount"), QStringLiteral("会员折扣|一般服务折扣")).withFormat(QStringLiteral("##%"))},
                         parent)
 {

@@ -65,7 +65,7 @@ Tfm_updatembdis::Tfm_updatembdis(AppContext &context, QWidget *parent)
     m_grid->setColumns({
         GridColumn(QStringLiteral("MemberCardType"), QStringLiteral("会员|卡类型")),
         GridColumn(QStringLiteral("MemberDiscount"), QStringLiteral("会员|服务折扣")).withFormat(QStringLiteral("###%")),
-        GridColumn(QStringLiteral("owemoney"), QStringLiteral("会员|欠款")).withFormat(QStringLiteral("0.00")),
+        GridColumn(QStringLiteral("owemoney"), QStringLiteral("会员|欠款")).asMoney(),
     });
     m_grid->setReadOnly(false);
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);

@@ -2,6 +2,7 @@
 
 #include "MemberSearch.h"
 #include "PickedMember.h"
+#include "ui/CodeNames.h"
 
 #include <QDialog>
 #include <optional>
@@ -18,8 +19,8 @@ class DataGrid;
 namespace kirn::members {
 
 // The member picker ("会员信息"): every member in a grid, narrowed by any part of the card
-// number or the name, and the member the operator confirms handed back to the caller. Changes
-// no data.
+// number, the name or a phone number (mobile or telephone), and the member the operator
+// confirms handed back to the caller. Changes no data.
 class Tfmbinfo_mb : public QDialog
 {
     Q_OBJECT
@@ -34,8 +35,8 @@ public:
     // The member confirmed in this dialog, if any.
     const std::optional<PickedMember> &pickedMember() const { return m_picked; }
 
-    // "过滤查询": the members whose card number or name (as chosen) contains the typed text;
-    // every member when the box is empty.
+    // "过滤查询": the members whose card number, name or phone number (as chosen) contains the
+    // typed text; every member when the box is empty.
     void filter();
 
 protected:
@@ -48,13 +49,16 @@ private:
     AppContext &m_context;
     QRadioButton *m_byCard;
     QRadioButton *m_byName;
+    QRadioButton *m_byPhone;
     QLineEdit *m_card;
     QLineEdit *m_name;
+    QLineEdit *m_phone;
     QPushButton *m_filter;
     DataGrid *m_members;
     QPushButton *m_confirm;
     QPushButton *m_close;
     std::optional<PickedMember> m_picked;
+    CodeNames m_levels;
 };
 
 } // namespace kirn::members

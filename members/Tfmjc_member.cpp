@@ -89,7 +89,11 @@ Tfmjc_member::Tfmjc_member(AppContext &context, QWidget *parent)
         GridColumn(QStringLiteral("MemberName"), QStringLiteral("基本信息|姓名")),
         GridColumn(QStringLiteral("MemberSex"), QStringLiteral("基本信息|性别")),
         GridColumn(QStringLiteral("MemberBrithday"), QStringLiteral("基本信息|生日")),
-        GridColumn(QStringLiteral("MemberGardenID"), QStringLiteral("基本信息|会员等级")),
+        GridColumn(QStringLiteral("MemberGardenID"), QStringLiteral("基本信息|会员等级"))
+            .withLookup([level = m_level](const QVariant &code) {
+                const QString name = level->textOf(code);
+                return name.isEmpty() ? code.toString() : name;
+            }),
         GridColumn(QStringLiteral("MemberCardType"), QStringLiteral("基本信息|卡类型")),
         GridColumn(QStringLiteral("MemberPhono"), QStringLiteral("联系信息|电话")),
         GridColumn(QStringLiteral("MemberPost"), QStringLiteral("联系信息|邮编")),
@@ -254,6 +258,7 @@ void Tfmjc_member::reloadLookups()
 {
     m_level->load(context().database(),
                   QStringLiteral("SELECT MemberGardenID, MemberGardenName FROM MemberGarden ORDER BY MemberGardenID"));
+    grid()->viewport()->update(); // the level names in the grid
 }
 
 void Tfmjc_member::choosePicture()

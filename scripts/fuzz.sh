@@ -27,9 +27,9 @@ fi
 # Each target with the sources it takes apart.
 declare -A sources=(
   [gbk]="core/text/Gbk.cpp"
-  [ini]="core/config/IniFile.cpp core/text/Gbk.cpp"
+  [ini]="core/config/IniFile.cpp core/app/PrivateFiles.cpp core/text/Gbk.cpp"
   [amounts]="cards/windows/CardMoneyRules.cpp core/text/Money.cpp core/ui/DisplayFormat.cpp"
-  [cardfile]="cardlayer/SimulatedCard.cpp cardlayer/SimulatedCardStore.cpp cardlayer/CardDevice.cpp cardlayer/CardLayout.cpp core/text/Gbk.cpp"
+  [cardfile]="cardlayer/SimulatedCard.cpp cardlayer/SimulatedCardStore.cpp cardlayer/CardDevice.cpp cardlayer/CardLayout.cpp core/app/PrivateFiles.cpp core/text/Gbk.cpp"
 )
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(gbk ini amounts cardfile)

@@ -76,6 +76,11 @@ double owedAfterTopUp(double owed, double net, double reward)
     return money::roundToCent(owed - paid);
 }
 
+double debtSettled(double owed, double net, double reward)
+{
+    return money::roundToCent(money::roundToCent(owed) - owedAfterTopUp(owed, net, reward));
+}
+
 double balanceAfterTopUp(double balance, double net, double reward)
 {
     return money::roundToCent(balance + net + reward);

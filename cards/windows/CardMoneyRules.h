@@ -49,6 +49,9 @@ bool isDateText(const QString &text);
 // to nothing when the money exceeds it; a member without debt keeps what he has.
 double owedAfterTopUp(double owed, double net, double reward);
 
+// The part of the debt a top-up of `net` with `reward` pays off: what owedAfterTopUp takes away.
+double debtSettled(double owed, double net, double reward);
+
 // The member's balance after a top-up: the money paid in and the reward both go on the account.
 double balanceAfterTopUp(double balance, double net, double reward);
 

@@ -14,11 +14,11 @@ namespace {
 const TextStyle Plain = TextStyle::plain(9);
 const TextStyle Bold = TextStyle::boldFace(9);
 
-// An amount in the shortest decimal form, taken to the cent first so that sums and differences
-// of stored amounts never show binary noise.
+// An amount in the one money format, taken to the cent first so that sums and differences of
+// stored amounts never show binary noise.
 QString amountText(double amount)
 {
-    return format::general(money::roundToCent(amount));
+    return Money::fromYuan(amount).toDisplayText();
 }
 
 // The lines both card receipts end with.
@@ -41,9 +41,9 @@ ReceiptPage cardSaleReceiptPage(const CardSaleReceipt &receipt)
                                + receipt.memberName);
     page.add(1, 100, Bold, QStringLiteral("消费类型 卡号   金额 "));
     page.add(1, 130, Plain, QStringLiteral("  购卡   ") + receipt.cardId.trimmed() + QStringLiteral("  ")
-                                + format::number(QStringLiteral("#,##0.00"), receipt.salePrice));
+                                + amountText(receipt.salePrice));
     page.add(1, 155, Plain, rule);
-    page.add(1, 180, Plain, QStringLiteral(" 卡内可用金额：") + format::general(receipt.usableAmount));
+    page.add(1, 180, Plain, QStringLiteral(" 卡内可用金额：") + amountText(receipt.usableAmount));
     page.add(1, 350, Plain, QStringLiteral("操作员：") + receipt.operatorName);
     page.add(1, 375, Plain, rule);
     addShopLines(page, receipt.shop);

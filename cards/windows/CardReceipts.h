@@ -11,6 +11,7 @@ class Prompter;
 
 // Receipts of a card sale and of a top-up: plain layouts of what the window read, printed
 // through the shared receipt printer (same device handling and shop header as the bills).
+// Amounts print in the one money format ("￥1,000.00").
 namespace kirn::cards {
 
 // The message of a card receipt that could not be printed.
@@ -24,8 +25,8 @@ struct CardSaleReceipt
     QString consumeId;          // ConsumeID of the sale
     QString memberName;         // MemberName of the sale
     QString cardId;             // CardID of the sale (printed trimmed)
-    double salePrice = 0;       // ICcardSailPrice of the card, printed "#,##0.00"
-    double usableAmount = 0;    // ICUseMoney of the card, printed as stored
+    double salePrice = 0;       // ICcardSailPrice of the card
+    double usableAmount = 0;    // ICUseMoney of the card
     QString operatorName;       // login name of the logged-in operator
 };
 

@@ -4,6 +4,7 @@
 #include "app/AppContext.h"
 #include "app/UnsettledCardWrite.h"
 #include "cardlayer/CardLayer.h"
+#include "text/Money.h"
 #include "ui/DisplayFormat.h"
 #include "windows/CardMoneyRules.h"
 #include "windows/CardRecords.h"
@@ -23,6 +24,8 @@ const QString NotStoredAfterIssue = QStringLiteral("新卡已经写成卡号%1�
 const QString Done = QStringLiteral("换卡成功完毕！");
 const QString BalanceNeedsRecords =
     QStringLiteral("旧卡还有余额%1元，换卡时必须把旧卡的消费记录更新为新卡的消费记录，否则余额会丢失");
+const QString PaymentsNeedRecords =
+    QStringLiteral("旧卡有卡付消费记录，换卡时必须把旧卡的消费记录更新为新卡的消费记录，否则余额会算错");
 const QString BalanceOutOfRange = QStringLiteral("旧卡余额%1元超出IC卡允许的范围，不能换卡");
 const QString BlankCardPsc = QStringLiteral("2B2B2B");
 
@@ -107,10 +110,20 @@ CardReplacement::Result CardReplacement::replace(const OldCard &old, const QStri
         return Result::NotReplaced;
     }
     // The balance of record is the sum of the movements carrying the member's card number: left
-    // under the old number, they would no longer count for him.
+    // under the old number, they would no longer count for him. The bills the old card paid
+    // move with the member in any case; the sale and top-ups that paid for them must go along.
     if (!moveRecords && *balance != 0) {
         prompter.warn(BalanceNeedsRecords.arg(format::general(*balance)));
         return Result::NotReplaced;
+    }
+    if (!moveRecords) {
+        const std::optional<double> payments = m_repository.cardPayments(old.cardNumber, &error);
+        if (!payments)
+            return failed(error);
+        if (!money::sameCents(*payments, 0)) {
+            prompter.warn(PaymentsNeedRecords);
+            return Result::NotReplaced;
+        }
     }
     const bool stored = m_repository.renumberMember(old.cardNumber, number, &error)
         && m_context.writeLog(QStringLiteral("换卡"), QStringLiteral("旧卡：") + old.cardNumber + QStringLiteral("换新卡：") + typedNumber,

@@ -2,12 +2,15 @@
 
 #include "app/AppContext.h"
 #include "app/UnsettledCardWrite.h"
+#include "cardlayer/CardFollowUp.h"
 #include "cardlayer/CardLayer.h"
 #include "MemberPassword.h"
 #include "windows/CardMoneyRules.h"
 #include "windows/CardReceipts.h"
 #include "windows/CardRecords.h"
 #include "windows/CardTexts.h"
+#include "windows/TopUpRepository.h"
+#include "text/Money.h"
 
 namespace kirn::cards {
 namespace {
@@ -304,16 +307,36 @@ bool CardSale::correct(const SaleCorrection &correction)
     change.type = *type;
     change.payType = correction.payType.trimmed();
 
-    // The selling price is the sale's movement on the member's account: the balance of record
-    // follows it in the same transaction.
-    ScopedTransaction transaction(m_context.database());
+    // The usable amount is the sale's movement on the member's account: the balance of record
+    // follows it in the same transaction, and the member's card follows a changed amount as
+    // after any change of the books made at the desk; the selling price stays the money taken.
+    const bool cardConcerned = !money::sameCents(sale->usableAmount, usable.value);
+    CardFollowUp card(m_context, cardConcerned ? sale->cardId : QString());
+    QSqlDatabase db = m_context.database();
+    ScopedTransaction transaction(db);
+    std::optional<double> balance;
     const bool stored = transaction.started() && m_repository.changeSale(change, &error)
-        && records::storeBalanceOfRecord(m_context.database(), sale->cardId, &error)
+        && (balance = records::storeBalanceOfRecord(db, sale->cardId, &error)).has_value()
         && m_context.writeLog(QStringLiteral("修改售卡单"),
-                              QStringLiteral("卡号：") + sale->cardId + QStringLiteral("售卡单据：") + sale->saleId, &error)
-        && transaction.commit(&error);
+                              QStringLiteral("卡号：") + sale->cardId + QStringLiteral("售卡单据：") + sale->saleId, &error);
     if (!stored)
         return databaseError(CorrectionFailed, transaction.started() ? error : transaction.startError());
+    std::optional<std::optional<TopUpMember>> holder;
+    if (cardConcerned) {
+        holder = TopUpRepository(db).memberOfCard(sale->cardId, &error);
+        if (!holder)
+            return databaseError(CorrectionFailed, error);
+    }
+    const bool memberFound = holder && holder->has_value();
+    // The card takes the change inside the transaction; refused (it has said why), nothing is kept.
+    if (memberFound
+        && !card.write(QStringLiteral("修改售卡单%1，卡号%2").arg(sale->saleId, sale->cardId),
+                       [&](CardLayer &layer) { return layer.settlecard(sale->cardId, *balance, (*holder)->points); }))
+        return false;
+    if (!transaction.commit(&error))
+        return databaseError(CorrectionFailed, error);
+    if (memberFound)
+        card.tellIfLeftBehind(*balance);
     return true;
 }
 

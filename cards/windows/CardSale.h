@@ -18,8 +18,8 @@ struct SaleForm
     QString cardNumber;
     QString typeName;
     QString listPrice;     // 卡标价
-    QString salePrice;     // 卡售价: the money taken, the member's balance
-    QString usableAmount;  // 卡可用额: the money on the card
+    QString salePrice;     // 卡售价: the money taken at the till, counted in the turnover
+    QString usableAmount;  // 卡可用额: the money on the card, the member's balance of record
     QString owed;          // 卡欠款
     QString payType;
     QString manualNumber;

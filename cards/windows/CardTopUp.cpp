@@ -2,7 +2,9 @@
 
 #include "app/AppContext.h"
 #include "app/UnsettledCardWrite.h"
+#include "cardlayer/CardFollowUp.h"
 #include "cardlayer/CardLayer.h"
+#include "text/Money.h"
 #include "ui/DisplayFormat.h"
 #include "windows/CardMoneyRules.h"
 #include "windows/CardReceipts.h"
@@ -72,10 +74,11 @@ std::optional<CardInReader> CardTopUp::readCard()
     }
     if (!layer->checkcard())
         return std::nullopt;
+    // Reading needs no code on this card: showing a balance never costs a try of the card's
+    // error counter.
     CardInReader reading;
     reading.number = layer->readcardno();
-    if (layer->checkcardpwd())
-        reading.balance = layer->readBalance();
+    reading.balance = layer->readBalance();
     layer->endAccess();
     return reading;
 }
@@ -155,6 +158,8 @@ std::optional<QString> CardTopUp::topUp(const TopUpMember &found, const TopUpFor
     credit.owed = rules::owedAfterTopUp(member.owed, net, reward.value);
     credit.balance = rules::balanceAfterTopUp(member.balance, net, reward.value);
     credit.pointsAdded = points.value;
+    // Kept with the top-up, so that deleting or correcting it gives the debt back.
+    row.oweSettled = rules::debtSettled(member.owed, net, reward.value);
 
     const bool stored = m_repository.insertTopUp(row, &error) && m_repository.creditMember(credit, &error)
         && m_context.writeLog(QStringLiteral("卡充值"),
@@ -165,26 +170,32 @@ std::optional<QString> CardTopUp::topUp(const TopUpMember &found, const TopUpFor
         return std::nullopt;
     }
 
-    const double addition = net + reward.value;
+    const double paidIn = net + reward.value;
+    double addition = paidIn;
     std::optional<UnsettledCardWrite> unsettled;
     if (layer) {
         // The money goes onto this member's card only.
-        const std::optional<QString> number = layer->readCardNumber();
-        if (!number)
+        const std::optional<CardReading> reading = layer->inspectcard();
+        if (!reading)
             return std::nullopt;
-        if (*number != member.cardId) {
-            m_context.prompter().warn(texts::wrongCard().arg(*number, member.cardId));
+        const QString number = reading->contents.number;
+        if (number != member.cardId) {
+            m_context.prompter().warn(texts::wrongCard().arg(number, member.cardId));
             return std::nullopt;
         }
+        // The card takes the balance of record: a card the books went ahead of (a bill reopened
+        // or a top-up deleted while it was not in the reader) catches up with this top-up.
+        if (reading->state == CardState::Issued)
+            addition = money::roundToCent(credit.balance - double(reading->account().balance));
         unsettled.emplace(m_context.homeFolder(), QStringLiteral("充值单%1，卡号%2，%3元")
-                                                      .arg(row.id, member.cardId, QString::number(addition, 'f', 2)));
-        if (!layer->topupcard(addition))
+                                                      .arg(row.id, member.cardId, QString::number(paidIn, 'f', 2)));
+        if (!layer->topupcard(member.cardId, addition))
             return std::nullopt;
     }
     if (!transaction.commit(&error)) {
         if (!layer)
             databaseError(TopUpFailed, error);
-        else if (layer->topupcard(-addition))
+        else if (layer->topupcard(member.cardId, -addition))
             databaseError(CardRestored, error);
         else
             databaseError(CardKeepsTopUp.arg(format::general(addition)), error);
@@ -270,16 +281,38 @@ bool CardTopUp::correct(const TopUpCorrection &correction)
     const std::optional<TopUpRecord> topUp = m_repository.loadTopUp(correction.id, &error);
     if (!topUp)
         return databaseError(CorrectionFailed, error);
-    // The amount is a movement on the member's account: the balance of record follows it.
-    ScopedTransaction transaction(m_context.database());
+    const auto holder = m_repository.memberOfCard(topUp->card, &error);
+    if (!holder)
+        return databaseError(CorrectionFailed, error);
+    // The amount is a movement on the member's account: the balance of record follows it, and
+    // the debt the top-up paid off follows the corrected amount (the difference goes back to or
+    // comes off the member's debt). The points it credited were typed, not computed, and stay.
+    const double owedBefore = holder->value_or(TopUpMember{}).owed + topUp->oweSettled;
+    const double settled = rules::debtSettled(owedBefore, amount.value, topUp->reward);
+    // Only a changed amount changes what the card should hold.
+    const bool cardConcerned = holder->has_value() && !money::sameCents(topUp->money, amount.value);
+    CardFollowUp card(m_context, cardConcerned ? topUp->card : QString());
+    QSqlDatabase db = m_context.database();
+    ScopedTransaction transaction(db);
+    std::optional<int> points;
+    std::optional<double> balance;
     const bool stored = transaction.started()
-        && m_repository.changeTopUp(topUp->id, amount.value, payType, date, &error)
-        && records::storeBalanceOfRecord(m_context.database(), topUp->card, &error)
+        && m_repository.takeBackFromMember(topUp->card, topUp->oweSettled - settled, 0, &points, &error)
+        && m_repository.changeTopUp(topUp->id, amount.value, payType, date, settled, &error)
+        && (balance = records::storeBalanceOfRecord(db, topUp->card, &error)).has_value()
         && m_context.writeLog(QStringLiteral("修改卡充值"),
-                              QStringLiteral("卡号：") + topUp->card + QStringLiteral("单据号：") + topUp->id, &error)
-        && transaction.commit(&error);
+                              QStringLiteral("卡号：") + topUp->card + QStringLiteral("单据号：") + topUp->id, &error);
+    // The card takes the change inside the transaction; refused (it has said why), nothing is kept.
+    if (stored && points && cardConcerned
+        && !card.write(QStringLiteral("修改充值单%1，卡号%2").arg(topUp->id, topUp->card),
+                        [&](CardLayer &layer) { return layer.settlecard(topUp->card, *balance, *points); }))
+        return false;
     if (!stored)
         return databaseError(CorrectionFailed, transaction.started() ? error : transaction.startError());
+    if (!transaction.commit(&error))
+        return databaseError(CorrectionFailed, error);
+    if (points && cardConcerned)
+        card.tellIfLeftBehind(*balance);
     return true;
 }
 
@@ -291,15 +324,30 @@ bool CardTopUp::remove(const QString &id)
     const std::optional<TopUpRecord> topUp = m_repository.loadTopUp(id, &error);
     if (!topUp)
         return databaseError(DeleteFailed, error);
-    ScopedTransaction transaction(m_context.database());
+    // Everything the top-up gave the member goes: the money off his balance of record, the
+    // points it credited, and the debt it paid off back onto his debt.
+    CardFollowUp card(m_context, topUp->card);
+    QSqlDatabase db = m_context.database();
+    ScopedTransaction transaction(db);
+    std::optional<int> points;
+    std::optional<double> balance;
     const bool deleted = transaction.started()
         && m_context.writeLog(QStringLiteral("删除卡充值"),
                               QStringLiteral("卡号：") + topUp->card + QStringLiteral("充值单据：") + topUp->id, &error)
         && m_repository.deleteTopUp(topUp->id, &error)
-        && records::storeBalanceOfRecord(m_context.database(), topUp->card, &error)
-        && transaction.commit(&error);
+        && m_repository.takeBackFromMember(topUp->card, topUp->oweSettled, topUp->points, &points, &error)
+        && (balance = records::storeBalanceOfRecord(db, topUp->card, &error)).has_value();
+    // The card takes the change inside the transaction; refused (it has said why), nothing is kept.
+    if (deleted && points
+        && !card.write(QStringLiteral("删除充值单%1，卡号%2").arg(topUp->id, topUp->card),
+                        [&](CardLayer &layer) { return layer.settlecard(topUp->card, *balance, *points); }))
+        return false;
     if (!deleted)
         return databaseError(DeleteFailed, transaction.started() ? error : transaction.startError());
+    if (!transaction.commit(&error))
+        return databaseError(DeleteFailed, error);
+    if (points)
+        card.tellIfLeftBehind(*balance);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "windows/CardUseStateWindow.h"
 
+#include "MemberLookups.h"
 #include "app/AppContext.h"
 #include "db/Database.h"
 #include "ui/DataGrid.h"
@@ -64,7 +65,7 @@ CardUseStateWindow::CardUseStateWindow(AppContext &context, CardUseState::Change
         GridColumn(QStringLiteral("MemberSex"), QStringLiteral("会员|性别")),
         GridColumn(QStringLiteral("MemberFristTime"), QStringLiteral("会员|申请日期")),
         GridColumn(QStringLiteral("MemberCardType"), QStringLiteral("会员|卡类型")),
-        GridColumn(QStringLiteral("MemberUseState"), QStringLiteral("会员|卡状态")),
+        GridColumn(QStringLiteral("MemberUseState"), QStringLiteral("会员|卡状态")).withLookup(members::cardStateName),
     });
     m_grid->setPrompter(&context.prompter());
     // Lost cards in red.

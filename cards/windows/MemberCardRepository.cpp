@@ -77,10 +77,24 @@ bool MemberCardRepository::renumberMember(const QString &oldCard, const QString 
         return records::failed(q, error);
     if (q.numRowsAffected() < 1)
         return records::failed(error, QStringLiteral("没有卡号为%1的会员").arg(oldCard));
-    // The member's bills are tied to him by his card number: they follow him.
-    if (!db::execBound(q, QStringLiteral("UPDATE Consume SET MemberCardNo = ? WHERE MemberCardNo = ?"), {newCard, oldCard}))
+    // The member's bills are tied to him by his card number: they follow him, and so does the
+    // number of the card that paid them, so that his history and a later reopening find him.
+    if (!db::execBound(q, QStringLiteral("UPDATE Consume SET MemberCardNo = ? WHERE MemberCardNo = ?"), {newCard, oldCard})
+        || !db::execBound(q, QStringLiteral("UPDATE Consume SET CardID = ? WHERE CardID = ?"), {newCard, oldCard}))
         return records::failed(q, error);
     return true;
+}
+
+std::optional<double> MemberCardRepository::cardPayments(const QString &card, QString *error) const
+{
+    QSqlQuery q(m_db);
+    if (!db::execBound(q, QStringLiteral("SELECT sum(consumemoney) FROM vw_paidbill WHERE cardid = ? AND cardpaid = 1"),
+                       {card})
+        || !q.next()) {
+        records::failed(q, error);
+        return std::nullopt;
+    }
+    return q.value(0).toDouble();
 }
 
 bool MemberCardRepository::moveRecords(const QString &oldCard, const QString &newCard, QString *error) const

@@ -52,8 +52,11 @@ public:
     std::optional<CardFigures> cardFigures(const QString &card, QString *error) const;
 
     // Gives the member of the old card number the new number as member and card number; his
-    // bills, tied to him by their member card number, follow him.
+    // bills, tied to him by their member card number, follow him with the number of the card
+    // that paid them.
     bool renumberMember(const QString &oldCard, const QString &newCard, QString *error) const;
+    // The money of the paid bills the card paid (0 for none).
+    std::optional<double> cardPayments(const QString &card, QString *error) const;
     // Moves the bills, top-ups, sale and stock row of the old card number to the new one.
     bool moveRecords(const QString &oldCard, const QString &newCard, QString *error) const;
 

@@ -77,14 +77,15 @@ bool SaleRepository::insertSale(const NewSale &s, QString *error) const
                         money::roundToCent(s.salePrice), money::roundToCent(s.usableAmount),
                         money::roundToCent(s.owed), s.type.cent, s.pointId}))
         return records::failed(q, error);
-    // The member starts with the selling price as his balance: the money the shop took.
+    // The member starts with the usable amount as his balance, the money his card holds; the
+    // selling price is the money the shop took, counted in the turnover.
     if (!db::execBound(q,
                        QStringLiteral("INSERT INTO Member (MemberID, MemberCardID, MemberCardType, MemberName, MemberPassword,"
                                       " MemberUseState, MemberRemainSuM, MemberCent, MemberDiscount, MemberconGoodsdis,"
                                       " MemberconTreatdis, MemberconNursedis, owemoney, MemberFristTime)"
                                       " VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?)"),
                        {s.cardNumber, s.cardNumber, s.type.name, s.cardNumber, s.memberPassword,
-                        money::roundToCent(s.salePrice), s.type.cent, s.type.normaldis, s.type.goodsdis,
+                        money::roundToCent(s.usableAmount), s.type.cent, s.type.normaldis, s.type.goodsdis,
                         s.type.treatdis, s.type.nursedis, money::roundToCent(s.owed), s.date}))
         return records::failed(q, error);
     if (!db::execBound(q,

@@ -33,8 +33,8 @@ struct NewSale
     QString cardNumber;
     CardTypeValues type;
     double listPrice = 0;     // ICcardPrice
-    double salePrice = 0;     // ICcardSailPrice, also the member's starting balance
-    double usableAmount = 0;  // ICUseMoney, the money the card itself carries
+    double salePrice = 0;     // ICcardSailPrice, the money taken at the till
+    double usableAmount = 0;  // ICUseMoney, the money the card holds: the member's starting balance
     double owed = 0;          // icown, also the member's debt
     QString payType;
     QString manualNumber;

@@ -1,5 +1,6 @@
 #include "windows/Tfm_modifycz.h"
 
+#include "text/Money.h"
 #include "ui/DisplayFormat.h"
 #include "windows/CardTopUp.h"
 #include "windows/CardWindowParts.h"
@@ -15,7 +16,7 @@ Tfm_modifycz::Tfm_modifycz(CardTopUp &topUp, const TopUpRecord &record, QWidget 
     : QDialog(parent)
     , m_topUp(topUp)
     , m_id(record.id)
-    , m_amount(parts::moneyBox(QStringLiteral("edtmoney"), format::general(record.money), this))
+    , m_amount(parts::moneyBox(QStringLiteral("edtmoney"), Money::fromYuan(record.money).toPlainText(), this))
     , m_payType(new QComboBox(this))
     , m_date(new QLineEdit(record.date, this))
     , m_save(parts::button(QStringLiteral("保存"), QStringLiteral("bntsave"), this))

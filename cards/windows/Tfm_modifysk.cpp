@@ -1,5 +1,6 @@
 #include "windows/Tfm_modifysk.h"
 
+#include "text/Money.h"
 #include "ui/DisplayFormat.h"
 #include "ui/recordwindow/FieldEditors.h"
 #include "windows/CardSale.h"
@@ -15,10 +16,10 @@ Tfm_modifysk::Tfm_modifysk(CardSale &sale, const SaleRecord &record, QWidget *pa
     : QDialog(parent)
     , m_sale(sale)
     , m_saleId(record.saleId)
-    , m_listPrice(parts::moneyBox(QStringLiteral("edtprice"), format::general(record.listPrice), this))
-    , m_salePrice(parts::moneyBox(QStringLiteral("edtsaleprice"), format::general(record.salePrice), this))
-    , m_usable(parts::moneyBox(QStringLiteral("edtusable"), format::general(record.usableAmount), this))
-    , m_owed(parts::moneyBox(QStringLiteral("edtowe"), format::general(record.owed), this))
+    , m_listPrice(parts::moneyBox(QStringLiteral("edtprice"), Money::fromYuan(record.listPrice).toPlainText(), this))
+    , m_salePrice(parts::moneyBox(QStringLiteral("edtsaleprice"), Money::fromYuan(record.salePrice).toPlainText(), this))
+    , m_usable(parts::moneyBox(QStringLiteral("edtusable"), Money::fromYuan(record.usableAmount).toPlainText(), this))
+    , m_owed(parts::moneyBox(QStringLiteral("edtowe"), Money::fromYuan(record.owed).toPlainText(), this))
     , m_type(new LookupComboBox(this))
     , m_payType(new QComboBox(this))
     , m_save(parts::button(QStringLiteral("保存"), QStringLiteral("bntsave"), this))

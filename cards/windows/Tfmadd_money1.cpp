@@ -1,7 +1,9 @@
 #include "windows/Tfmadd_money1.h"
 
+#include "MemberLookups.h"
 #include "MemberPassword.h"
 #include "app/AppContext.h"
+#include "text/Money.h"
 #include "ui/DataGrid.h"
 #include "ui/DisplayFormat.h"
 #include "ui/recordwindow/ChildActivation.h"
@@ -52,7 +54,7 @@ Tfmadd_money1::Tfmadd_money1(AppContext &context, QWidget *parent)
     , m_find(parts::button(QStringLiteral("确定"), QStringLiteral("BitBtn1"), this))
     , m_read(parts::button(QStringLiteral("读卡"), QStringLiteral("sptdk"), this))
     , m_balanceLabel(new QLabel(QStringLiteral("余额："), this))
-    , m_cardBalance(new QLineEdit(QStringLiteral("0.00"), this))
+    , m_cardBalance(new QLineEdit(Money().toDisplayText(), this))
     , m_exit(parts::button(QStringLiteral("退出"), QStringLiteral("SpeedButton2"), this))
     , m_memberGrid(new DataGrid(this))
     , m_amount(parts::moneyBox(QStringLiteral("sncmoney"), QString(), this))
@@ -100,10 +102,10 @@ Tfmadd_money1::Tfmadd_money1(AppContext &context, QWidget *parent)
         GridColumn(QStringLiteral("MemberSex"), QStringLiteral("性别")),
         GridColumn(QStringLiteral("MemberCardType"), QStringLiteral("卡类型")),
         GridColumn(QStringLiteral("MemberDiscount"), QStringLiteral("折扣")),
-        GridColumn(QStringLiteral("MemberRemainSuM"), QStringLiteral("余额")).withFormat(QStringLiteral("0.00")),
+        GridColumn(QStringLiteral("MemberRemainSuM"), QStringLiteral("余额")).asMoney(),
         GridColumn(QStringLiteral("MemberCent"), QStringLiteral("积分")),
-        GridColumn(QStringLiteral("MemberUseState"), QStringLiteral("状态")),
-        GridColumn(QStringLiteral("owemoney"), QStringLiteral("欠款")).withFormat(QStringLiteral("0.00")),
+        GridColumn(QStringLiteral("MemberUseState"), QStringLiteral("状态")).withLookup(members::cardStateName),
+        GridColumn(QStringLiteral("owemoney"), QStringLiteral("欠款")).asMoney(),
     });
     m_memberGrid->setPrompter(&context.prompter());
 
@@ -128,8 +130,8 @@ Tfmadd_money1::Tfmadd_money1(AppContext &context, QWidget *parent)
         GridColumn(QStringLiteral("Card_AddReduceID"), QStringLiteral("流水号")),
         GridColumn(QStringLiteral("ICID"), QStringLiteral("卡号")),
         GridColumn(QStringLiteral("Card_AddReduceDate"), QStringLiteral("充值|日期")),
-        GridColumn(QStringLiteral("Card_AddReduceMoney"), QStringLiteral("充值|金额")).withFormat(QStringLiteral("0.00")),
-        GridColumn(QStringLiteral("RewardMoney"), QStringLiteral("充值|奖励金额")).withFormat(QStringLiteral("0.00")),
+        GridColumn(QStringLiteral("Card_AddReduceMoney"), QStringLiteral("充值|金额")).asMoney(),
+        GridColumn(QStringLiteral("RewardMoney"), QStringLiteral("充值|奖励金额")).asMoney(),
         GridColumn(QStringLiteral("Addcent"), QStringLiteral("充值|积分")),
         GridColumn(QStringLiteral("Card_AddReduceOperateName"), QStringLiteral("充值|操作员")),
         GridColumn(QStringLiteral("Card_AddReduceMemo"), QStringLiteral("充值|备注")),
@@ -238,7 +240,7 @@ void Tfmadd_money1::readCard()
         return;
     m_card->setText(reading->number);
     if (reading->balance)
-        m_cardBalance->setText(format::number(QStringLiteral("0.00"), double(*reading->balance)));
+        m_cardBalance->setText(Money::fromYuan(double(*reading->balance)).toDisplayText());
 }
 
 void Tfmadd_money1::topUp()

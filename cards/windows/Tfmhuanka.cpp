@@ -2,6 +2,7 @@
 
 #include "Tfmbinfo_mb.h"
 #include "app/AppContext.h"
+#include "text/Money.h"
 #include "ui/DisplayFormat.h"
 #include "ui/recordwindow/ChildActivation.h"
 #include "windows/CardWindowParts.h"
@@ -89,7 +90,7 @@ void Tfmhuanka::pickOldCard()
         return;
     m_old = old;
     m_name->setText(old->name);
-    m_balance->setText(format::general(old->balance));
+    m_balance->setText(Money::fromYuan(old->balance).toDisplayText());
     m_replace->setEnabled(true);
 }
 

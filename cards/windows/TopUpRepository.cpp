@@ -62,9 +62,11 @@ bool TopUpRepository::insertTopUp(const TopUpRecord &t, QString *error) const
     if (!db::execBound(q,
                        QStringLiteral("INSERT INTO Card_AddReduce (Card_AddReduceID, Consumeid, ICID, Card_AddReduceDate,"
                                       " Card_AddReduceOperateName, Card_AddReduceMoney, RewardMoney, Addcent,"
-                                      " Card_AddReduceMemo, paytype, JMSID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                      " Card_AddReduceMemo, paytype, JMSID, OweSettled)"
+                                      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                        {t.id, t.consumeId, t.card, t.date, t.operatorName, money::roundToCent(t.money),
-                        money::roundToCent(t.reward), t.points, t.memo, t.payType, t.pointId}))
+                        money::roundToCent(t.reward), t.points, t.memo, t.payType, t.pointId,
+                        money::roundToCent(t.oweSettled)}))
         return records::failed(q, error);
     return true;
 }
@@ -87,8 +89,8 @@ std::optional<TopUpRecord> TopUpRepository::loadTopUp(const QString &id, QString
     QSqlQuery q(m_db);
     if (!db::execBound(q,
                        QStringLiteral("SELECT Card_AddReduceID, ICID, Consumeid, Card_AddReduceDate, Card_AddReduceMoney,"
-                                      " RewardMoney, Addcent, paytype, Card_AddReduceOperateName, Card_AddReduceMemo"
-                                      " FROM Card_AddReduce WHERE Card_AddReduceID = ?"),
+                                      " RewardMoney, Addcent, paytype, Card_AddReduceOperateName, Card_AddReduceMemo,"
+                                      " OweSettled FROM Card_AddReduce WHERE Card_AddReduceID = ?"),
                        {id})) {
         records::failed(q, error);
         return std::nullopt;
@@ -108,17 +110,18 @@ std::optional<TopUpRecord> TopUpRepository::loadTopUp(const QString &id, QString
     t.payType = q.value(7).toString();
     t.operatorName = q.value(8).toString();
     t.memo = q.value(9).toString();
+    t.oweSettled = q.value(10).toDouble();
     return t;
 }
 
 bool TopUpRepository::changeTopUp(const QString &id, double money, const QString &payType, const QString &date,
-                                  QString *error) const
+                                  double oweSettled, QString *error) const
 {
     QSqlQuery q(m_db);
     if (!db::execBound(q,
-                       QStringLiteral("UPDATE Card_AddReduce SET Card_AddReduceMoney = ?, paytype = ?, Card_AddReduceDate = ?"
-                                      " WHERE Card_AddReduceID = ?"),
-                       {money::roundToCent(money), payType, date, id}))
+                       QStringLiteral("UPDATE Card_AddReduce SET Card_AddReduceMoney = ?, paytype = ?, Card_AddReduceDate = ?,"
+                                      " OweSettled = ? WHERE Card_AddReduceID = ?"),
+                       {money::roundToCent(money), payType, date, money::roundToCent(oweSettled), id}))
         return records::failed(q, error);
     if (q.numRowsAffected() != 1)
         return records::failed(error, QStringLiteral("充值单据%1已不存在").arg(id));
@@ -132,6 +135,26 @@ bool TopUpRepository::deleteTopUp(const QString &id, QString *error) const
         return records::failed(q, error);
     if (q.numRowsAffected() != 1)
         return records::failed(error, QStringLiteral("充值单据%1已不存在").arg(id));
+    return true;
+}
+
+bool TopUpRepository::takeBackFromMember(const QString &card, double oweGivenBack, int pointsTakenBack,
+                                         std::optional<int> *points, QString *error) const
+{
+    points->reset();
+    const auto found = member(QStringLiteral("WHERE MemberCardID = ? ORDER BY MemberID") + db::dialect::forUpdate(m_db),
+                              card, error);
+    if (!found)
+        return false;
+    if (!found->has_value())
+        return true;
+    const TopUpMember &m = **found;
+    const int newPoints = m.points - pointsTakenBack;
+    QSqlQuery q(m_db);
+    if (!db::execBound(q, QStringLiteral("UPDATE Member SET owemoney = ?, MemberCent = ? WHERE MemberID = ?"),
+                       {money::roundToCent(m.owed + oweGivenBack), newPoints, m.memberId}))
+        return records::failed(q, error);
+    *points = newPoints;
     return true;
 }
 

@@ -32,6 +32,7 @@ struct TopUpRecord
     QString operatorName;   // Card_AddReduceOperateName
     QString memo;           // Card_AddReduceMemo
     QString pointId;        // JMSID: the shop of the desk that took the money (not read back)
+    double oweSettled = 0;  // OweSettled: the member's debt the top-up paid off
 };
 
 // What a top-up changes on the member row.
@@ -65,8 +66,15 @@ public:
     bool creditMember(const MemberCredit &credit, QString *error) const;
 
     std::optional<TopUpRecord> loadTopUp(const QString &id, QString *error) const;
-    bool changeTopUp(const QString &id, double money, const QString &payType, const QString &date, QString *error) const;
+    bool changeTopUp(const QString &id, double money, const QString &payType, const QString &date, double oweSettled,
+                     QString *error) const;
     bool deleteTopUp(const QString &id, QString *error) const;
+    // Gives the member of the card back the debt a top-up settled and takes back the points it
+    // credited (negative figures add them), in the caller's transaction with the row locked.
+    // The member's points afterwards go to `points`; nothing is changed when no member carries
+    // the card (then `points` is empty).
+    bool takeBackFromMember(const QString &card, double oweGivenBack, int pointsTakenBack, std::optional<int> *points,
+                            QString *error) const;
 
 private:
     std::optional<std::optional<TopUpMember>> member(const QString &sql, const QString &card, QString *error) const;

@@ -1,5 +1,7 @@
 #include "app/HomeFolder.h"
 
+#include "app/PrivateFiles.h"
+
 #include "config/Configuration.h"
 #include "db/Database.h"
 #include "db/DemoData.h"
@@ -8,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlDatabase>
 
 // Resources of a static library are registered explicitly.
@@ -18,22 +19,6 @@ static void registerCoreResources()
 }
 
 namespace kirn::home {
-namespace {
-
-constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
-bool writeFile(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions = {})
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    // Set before the file takes its name, so it is never readable by others.
-    if (permissions && !file.setPermissions(permissions))
-        return false;
-    return file.commit();
-}
-
-} // namespace
 
 bool initialise(const QString &homeFolder, bool demo, const QDate &today, QString *error)
 {
@@ -47,7 +32,8 @@ bool initialise(const QString &homeFolder, bool demo, const QDate &today, QStrin
         }
     }
     const QString iniPath = config::iniPath(homeFolder);
-    if (!QFileInfo::exists(iniPath) && !writeFile(iniPath, *gbk::encode(config::defaultIniText()), OwnerOnly)) {
+    // A demo shop is tried with its cards: the simulated reader is on.
+    if (!QFileInfo::exists(iniPath) && !files::writeOwnerOnly(iniPath, *gbk::encode(config::defaultIniText(demo)))) {
         *error = QStringLiteral("cannot write %1").arg(iniPath);
         return false;
     }
@@ -80,7 +66,7 @@ bool initialise(const QString &homeFolder, bool demo, const QDate &today, QStrin
     if (!QFile::exists(help)) {
         registerCoreResources();
         QFile resource(QStringLiteral(":/kirn/help.htm"));
-        if (!resource.open(QIODevice::ReadOnly) || !writeFile(help, resource.readAll())) {
+        if (!resource.open(QIODevice::ReadOnly) || !files::writeOwnerOnly(help, resource.readAll())) {
             *error = QStringLiteral("cannot write %1").arg(help);
             return false;
         }

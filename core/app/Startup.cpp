@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "app/DocumentType.h"
+#include "app/FirstStartNote.h"
 #include "app/UnsettledCardWrite.h"
 #include "config/Configuration.h"
 #include "db/Database.h"
@@ -81,7 +82,9 @@ bool Startup::connectDatabase(int *exitCode)
     // database and not used by the file database.
     db::OpenError failure;
     if (!db::open(connection.file, m_context.connectionName(), &failure)) {
-        fatal(withCause(ConnectionFailed, failure.reason()), failure.detail);
+        // An altered schema's reason already names the difference.
+        fatal(withCause(ConnectionFailed, failure.reason()),
+              failure.failure == db::OpenFailure::Altered ? QString() : failure.detail);
         *exitCode = ExitDatabase;
         return false;
     }
@@ -114,10 +117,17 @@ std::unique_ptr<TFmMain> Startup::run(const LoginRunner &login, int *exitCode)
         return nullptr;
     }
     mainWindow->applyPermissions(*permissions);
+    // "切换操作员" shows the same login window again.
+    mainWindow->setLoginRunner(login);
     // A card operation the last run never finished: the card may be ahead of the books.
     if (const auto operation = UnsettledCardWrite::leftBehind(m_context.homeFolder())) {
         m_context.prompter().warn(UnsettledCardWrite::warning(*operation));
         UnsettledCardWrite::dismiss(m_context.homeFolder());
+    }
+    // The first start on a new shop: how to begin (the demo's cards).
+    if (const auto note = FirstStartNote::find(m_context.homeFolder())) {
+        m_context.prompter().inform(*note);
+        FirstStartNote::dismiss(m_context.homeFolder());
     }
     return mainWindow;
 }

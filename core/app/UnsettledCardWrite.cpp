@@ -1,5 +1,7 @@
 #include "app/UnsettledCardWrite.h"
 
+#include "app/PrivateFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -24,7 +26,7 @@ UnsettledCardWrite::UnsettledCardWrite(const QString &homeFolder, const QString 
     : m_file(noteFile(homeFolder))
 {
     QSaveFile note(m_file);
-    if (!note.open(QIODevice::WriteOnly))
+    if (!files::openOwnerOnly(note))
         return;
     note.write(operation.toUtf8());
     // The note must be on the disk before the card changes.

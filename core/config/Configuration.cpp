@@ -64,7 +64,7 @@ bool readDatabaseSettings(const QString &homeFolder, DatabaseSettings *settings,
     return true;
 }
 
-QString defaultIniText()
+QString defaultIniText(bool cardReaderOn)
 {
     IniFile ini = IniFile::fromText(QString());
     ini.setValue(SysTitle, QStringLiteral("formcaption"), DefaultCaption);
@@ -72,7 +72,7 @@ QString defaultIniText()
     ini.setValue(SysTitle, QStringLiteral("copyrigth"), DefaultCopyright);
     ini.setValue(SysTitle, QStringLiteral("printer"), DefaultPrinter);
     ini.setValue(SysTitle, QStringLiteral("pigfile"), QString());
-    ini.setValue(SysCard, QStringLiteral("CARDTYPE"), DefaultCardType);
+    ini.setValue(SysCard, QStringLiteral("CARDTYPE"), cardReaderOn ? QStringLiteral("IC") : DefaultCardType);
     ini.setValue(SysCard, QStringLiteral("CARDCOMM"), DefaultCardComm);
     ini.setValue(SysCard, QStringLiteral("ICPWD"), DefaultIcPwd);
     ini.setValue(SysCard, QStringLiteral("READER"), DefaultReader);

@@ -45,8 +45,9 @@ ConfigurationSettings readConfiguration(const QString &homeFolder);
 // the reason of a refusal goes to `problem`, which stays empty for a missing file).
 bool readDatabaseSettings(const QString &homeFolder, DatabaseSettings *settings, QString *problem = nullptr);
 
-// Text of a new kirn.ini holding every key with its default.
-QString defaultIniText();
+// Text of a new kirn.ini holding every key with its default. With `cardReaderOn` (a demo shop)
+// the card layer is switched on (CARDTYPE=IC) over the simulated reader.
+QString defaultIniText(bool cardReaderOn = false);
 
 // Writes the desktop picture path into the file, when the file exists; refuses a path that
 // would not stay on its line.

@@ -1,12 +1,12 @@
 #include "config/IniFile.h"
 
+#include "app/PrivateFiles.h"
 #include "text/Gbk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-#include <QSaveFile>
 
 namespace kirn {
 namespace {
@@ -187,11 +187,8 @@ bool IniFile::save(const QString &path) const
     const auto bytes = gbk::encode(text());
     if (!bytes)
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(*bytes);
-    return file.commit();
+    // kirn.ini holds the database password: its owner's alone.
+    return files::writeOwnerOnly(path, *bytes);
 }
 
 } // namespace kirn

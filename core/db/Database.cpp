@@ -1,7 +1,9 @@
 #include "db/Database.h"
 
+#include "app/PrivateFiles.h"
 #include "config/Configuration.h"
 #include "db/Schema.h"
+#include "db/SchemaShape.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QtDebug>
 
 #include <cerrno>
 #include <cstring>
@@ -140,8 +143,34 @@ bool passesStructureCheck(QSqlDatabase &db, OpenError *error)
     return true;
 }
 
+// A database of one of our versions holds the schema the program makes for that version and
+// nothing else: no trigger, view or table planted beside it and none changed. Compared before the
+// upgrade steps run, so that nothing planted runs with them. Newer databases and those without a
+// version are left to the schema's own refusals.
+bool matchesOwnSchema(QSqlDatabase &db, OpenError *error)
+{
+    const int version = schema::storedVersion(db);
+    if (version < 1 || version > schema::currentVersion())
+        return true;
+    QString difference;
+    switch (schema::compare(db, version, &difference)) {
+    case schema::Comparison::Same:
+        return true;
+    case schema::Comparison::Different:
+        return fail(error, OpenFailure::Altered, difference);
+    case schema::Comparison::Unreadable:
+        break;
+    }
+    return fail(error, OpenFailure::Damaged, difference);
+}
+
 bool openConnection(const QString &file, const QString &connectionName, OpenError *error)
 {
+    // A file copied in from elsewhere, or kept from an older version, becomes its owner's alone
+    // like every file the program writes; SQLite gives its journal the database file's mode.
+    for (const QString &path : {file, file + QStringLiteral("-journal")})
+        if (!files::restrictToOwner(path))
+            qWarning("cannot make %s readable by its owner alone", qPrintable(path));
     QSqlDatabase::removeDatabase(connectionName);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(file);
@@ -149,7 +178,7 @@ bool openConnection(const QString &file, const QString &connectionName, OpenErro
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
     if (!db.open())
         return fail(error, failureOf(db.lastError()), db.lastError().text());
-    bool ok = lockExclusively(db, error) && passesStructureCheck(db, error)
+    bool ok = lockExclusively(db, error) && passesStructureCheck(db, error) && matchesOwnSchema(db, error)
         && exec(db, QStringLiteral("PRAGMA foreign_keys = ON"), error);
     if (ok) {
         QString detail;
@@ -224,6 +253,26 @@ bool connectToServer(const ConnectionSettings &settings, const QString &connecti
     return true;
 }
 
+// The server's schema, compared as the file's is; see matchesOwnSchema.
+bool matchesOwnServerSchema(QSqlDatabase &db, QString *error)
+{
+    const int version = schema::storedVersion(db);
+    if (version < 1 || version > schema::currentVersion())
+        return true;
+    QString difference;
+    switch (schema::compare(db, version, &difference)) {
+    case schema::Comparison::Same:
+        return true;
+    case schema::Comparison::Different:
+        *error = QStringLiteral("数据库 %1 不是本系统的数据库，或者已经被修改：%2").arg(db.databaseName(), difference);
+        return false;
+    case schema::Comparison::Unreadable:
+        break;
+    }
+    *error = QStringLiteral("数据库 %1 的结构无法读取：%2").arg(db.databaseName(), difference);
+    return false;
+}
+
 } // namespace
 
 QString OpenError::reason() const
@@ -242,6 +291,8 @@ QString OpenError::reason() const
     case OpenFailure::Newer: return QStringLiteral("数据库文件 %1 是新版程序的数据库，请使用新版程序").arg(name);
     case OpenFailure::Foreign: return QStringLiteral("%1 不是本程序的数据库").arg(name);
     case OpenFailure::Incomplete: return QStringLiteral("数据库文件 %1 的表或视图不完整").arg(name);
+    case OpenFailure::Altered:
+        return QStringLiteral("数据库文件 %1 不是本系统的数据库，或者已经被修改：%2").arg(name, detail);
     case OpenFailure::Other: break;
     }
     return QStringLiteral("数据库文件 %1 无法打开").arg(name);
@@ -293,7 +344,7 @@ bool open(const ConnectionSettings &settings, const QString &connectionName, QSt
     bool ok = connectToServer(settings, connectionName, error);
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-        ok = ok && schema::ensure(db, error) && schema::verify(db, error);
+        ok = ok && matchesOwnServerSchema(db, error) && schema::ensure(db, error) && schema::verify(db, error);
         if (!ok && db.isValid())
             db.close();
     }
@@ -353,8 +404,10 @@ bool open(const QString &file, const QString &connectionName, QString *error)
 {
     OpenError failure;
     const bool opened = open(file, connectionName, &failure);
-    *error = failure.detail.isEmpty() ? failure.reason()
-                                      : failure.reason() + QStringLiteral("（") + failure.detail + QStringLiteral("）");
+    // An altered schema's reason names the difference already.
+    *error = failure.detail.isEmpty() || failure.failure == OpenFailure::Altered
+        ? failure.reason()
+        : failure.reason() + QStringLiteral("（") + failure.detail + QStringLiteral("）");
     return opened;
 }
 
@@ -366,6 +419,9 @@ bool create(const QString &file, QString *error)
         return false;
     }
     QDir().mkpath(QFileInfo(file).absolutePath());
+    // The shop's accounts: the file is its owner's alone before SQLite writes the first page.
+    if (!files::createOwnerOnly(file, error))
+        return false;
     const QString name = QStringLiteral("kirn-create");
     OpenError failure{OpenFailure::None, file, QString()};
     bool ok = openConnection(file, name, &failure);
@@ -377,13 +433,14 @@ bool create(const QString &file, QString *error)
         *error = failure.detail;
     }
     QSqlDatabase::removeDatabase(name);
-    // The shop's accounts: readable by the program's user alone.
-    if (ok && !QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    if (ok && !files::isOwnerOnly(file)) {
         *error = QStringLiteral("cannot restrict the permissions of %1").arg(file);
         ok = false;
     }
-    if (!ok)
+    if (!ok) {
         QFile::remove(file);
+        QFile::remove(file + QStringLiteral("-journal"));
+    }
     return ok;
 }
 

@@ -36,6 +36,7 @@ enum class OpenFailure {
     Newer,              // written by a newer version of the program
     Foreign,            // another program's database
     Incomplete,         // a table or view of the schema is missing or broken
+    Altered,            // its schema differs from the one the program makes (detail: the first difference)
     Other,
 };
 
@@ -45,15 +46,17 @@ struct OpenError
     QString file;
     QString detail;   // the driver's or the schema's own words
 
-    // One line naming the cause for the operator.
+    // One line naming the cause for the operator (for an altered schema with its first difference).
     QString reason() const;
 };
 
 // Opens an existing database file for this process alone, checks it (header and schema readable,
-// every table and index walked to its first and last entry, every table and view of the schema
-// prepares; a check that costs the same whatever the file's size), brings its schema up to date
-// and registers the connection under `connectionName`. Nothing is written to a file that fails a
-// check. On failure the connection is removed again and the cause goes to `error`.
+// every table and index walked to its first and last entry, the whole schema the same as the one
+// the program makes for the file's version, every table and view of the schema prepares; a check
+// that costs the same whatever the file's size), brings its schema up to date and registers the
+// connection under `connectionName`. Nothing is written to a file that fails a check. The file and
+// its journal are made readable by their owner alone. On failure the connection is removed again
+// and the cause goes to `error`.
 bool open(const QString &file, const QString &connectionName, OpenError *error);
 // The same with the cause as text: the reason line, then the detail.
 bool open(const QString &file, const QString &connectionName, QString *error);
@@ -82,7 +85,8 @@ bool connectionFor(const QString &homeFolder, const DatabaseSettings &settings, 
                    QString *error);
 
 // Opens the database and brings its schema up to date, like `open` above. A file is taken for
-// this process alone; a server database is shared with the other desks. A connection the server
+// this process alone; a server database is shared with the other desks, and its schema is compared
+// with the program's as far as the server allows (schema::compare). A connection the server
 // refuses fails with the server's reason in `error`.
 bool open(const ConnectionSettings &settings, const QString &connectionName, QString *error);
 

@@ -137,6 +137,11 @@ void insertBaseData(Writer &w)
         w.exec(QStringLiteral("INSERT INTO ICcardType (ICcardTypeID, ICcardTypeName, Normaldis, Goodsdis, Treatdis,"
                               " Nursedis, Cent) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                {QString::fromUtf8(t.id), QString::fromUtf8(t.name), t.discount, 95, 90, 90, t.cent});
+    // Most salons take payments by phone first.
+    const char *const payTypes[][2] = {{"04", "微信"}, {"05", "支付宝"}};
+    for (const auto &t : payTypes)
+        w.exec(QStringLiteral("INSERT INTO PayType (PayTypeID, PayTypeName) VALUES (?, ?)"),
+               {QString::fromUtf8(t[0]), QString::fromUtf8(t[1])});
     const char *const levels[][2] = {{"01", "普通会员"}, {"02", "VIP会员"}, {"03", "钻石会员"}};
     for (const auto &l : levels)
         w.exec(QStringLiteral("INSERT INTO MemberGarden (MemberGardenID, MemberGardenName) VALUES (?, ?)"),
@@ -172,12 +177,13 @@ struct MemberCard
     double balance = 0; // running balance, to top up before the card runs dry
 };
 
-// Sells a card: stock row, sale row and the member with the selling price as balance.
+// Sells a card: stock row, sale row and the member with the usable amount as balance (the
+// gold and diamond cards are sold with a bonus: more usable than their price).
 MemberCard sellCard(Writer &w, int index, const QDate &date)
 {
     const Person &p = Members[index];
     const CardType &t = CardTypes[index % 3];
-    MemberCard m{QStringLiteral("%1").arg(1001 + index), QString::fromUtf8(p.name), &t, date, t.price};
+    MemberCard m{QStringLiteral("%1").arg(1001 + index), QString::fromUtf8(p.name), &t, date, t.usable};
     w.exec(QStringLiteral("INSERT INTO ICcard (ICLicenseID, ICcardTypeID, ICOutDate, ICcardPrice, ICcardSailPrice,"
                           " ICUseMoney, icown, ICcent, ICAddstock, ISUSE, JMSID) VALUES (?, ?, ?, ?, ?, ?, 0, ?, 1, 1, '01')"),
            {m.card, QString::fromUtf8(t.id), dateText(date), money::roundToCent(t.price), money::roundToCent(t.price),
@@ -194,7 +200,7 @@ MemberCard sellCard(Writer &w, int index, const QDate &date)
            {m.card, m.name, QString::fromUtf8(p.sex), QString::fromUtf8(p.birthday),
             QStringLiteral("0%1").arg(1 + index % 3), m.card, QString::fromUtf8(t.name),
             gbk::storedPasswordForm(QStringLiteral("123456")), QString::fromUtf8(p.mobile), dateText(date),
-            money::roundToCent(t.price), t.cent, t.discount});
+            money::roundToCent(t.usable), t.cent, t.discount});
     return m;
 }
 
@@ -215,7 +221,11 @@ double discounted(double price, double discount)
     return money::roundToCent(price * discount / 100.0);
 }
 
-// One paid bill: a walk-in bill in cash or by bank card, or a member bill paid from the card.
+// How a bill is paid at the till: cash mostly, then bank card and the phone payments.
+const char *const TillPayTypes[] = {"现金", "现金", "现金", "银联", "微信", "支付宝"};
+
+// One paid bill: a walk-in bill paid at the till, or a member bill paid from the card or, now
+// and then, at the till.
 void bill(Writer &w, QRandomGenerator &rng, const QDate &date, int minute, MemberCard *member)
 {
     const QString id = w.next(DocCounter::XFLSD);
@@ -237,27 +247,29 @@ void bill(Writer &w, QRandomGenerator &rng, const QDate &date, int minute, Membe
     const QString begin = timeText(minute);
     const QString end = timeText(minute + 25 + int(rng.bounded(60)));
     const double discount = listSum > 0 ? std::round(serviceSum / listSum * 100) : 100;
+    const QString tillPayType = QString::fromUtf8(TillPayTypes[rng.bounded(int(std::size(TillPayTypes)))]);
     if (member) {
+        const bool fromCard = rng.bounded(5) != 0;
         const int points = int(std::nearbyint(serviceSum)) / 10;
         w.exec(QStringLiteral("INSERT INTO Consume (ConsumeID, CardID, MemberCardNo, ConsumeName, ConsumeDate,"
                               " ConsumeBeginTime, ConsumeEndTime, ConsumeMoney, ConsumeGoodsMoney, ConsumeServerMoney,"
                               " ConsumeDiscount, ConsumeTicket, ConsumeCash, PayTypeName, ConsumePayBoolean, OperatorID,"
                               " Consumeflag, JMSID)"
-                              " VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, 0, 0, '卡付', 1, '02', '1', '01')"),
-               {id, member->card, member->card, member->name, dateText(date), begin, end, serviceSum, serviceSum,
-                discount});
+                              " VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, 0, ?, ?, 1, '02', '1', '01')"),
+               {id, fromCard ? QVariant(member->card) : QVariant(QMetaType::fromType<QString>()), member->card,
+                member->name, dateText(date), begin, end, serviceSum, serviceSum, discount, fromCard ? 0.0 : serviceSum,
+                fromCard ? QStringLiteral("卡付") : tillPayType});
         w.exec(QStringLiteral("UPDATE Member SET MemberCent = MemberCent + ?, MemberConsumeCount = MemberConsumeCount + 1,"
                               " MemberLasterTime = ? WHERE MemberCardID = ?"),
                {points, dateText(date), member->card});
-        member->balance -= serviceSum;
+        if (fromCard)
+            member->balance -= serviceSum;
     } else {
-        const bool bank = rng.bounded(5) == 0;
         w.exec(QStringLiteral("INSERT INTO Consume (ConsumeID, ConsumeName, ConsumeDate, ConsumeBeginTime, ConsumeEndTime,"
                               " ConsumeMoney, ConsumeGoodsMoney, ConsumeServerMoney, ConsumeDiscount, ConsumeTicket,"
-                              " ConsumeCash, PayTypeName, ConsumePayBoolean, OperatorID, Consumeflag)"
-                              " VALUES (?, '散客', ?, ?, ?, ?, 0, ?, 100, 0, ?, ?, 1, '02', '0')"),
-               {id, dateText(date), begin, end, serviceSum, serviceSum, serviceSum,
-                bank ? QStringLiteral("银联") : QStringLiteral("现金")});
+                              " ConsumeCash, PayTypeName, ConsumePayBoolean, OperatorID, Consumeflag, JMSID)"
+                              " VALUES (?, '散客', ?, ?, ?, ?, 0, ?, 100, 0, ?, ?, 1, '02', '0', '01')"),
+               {id, dateText(date), begin, end, serviceSum, serviceSum, serviceSum, tillPayType});
     }
 }
 
@@ -304,13 +316,13 @@ void generate(Writer &w, const QDate &today)
                    {QStringLiteral("退出"), QString::fromUtf8(CashierLogin), dateText(day), QStringLiteral("21:05:40"),
                     QStringLiteral("正常退出系统")});
     }
-    // The member row is the account of record: balance and totals as the views add them up,
-    // each stored to the cent.
+    // The member row is the account of record: balance as the card's movements add up, totals as
+    // his paid bills, whatever paid them, each stored to the cent.
     const QList<QVariantList> accounts = w.rows(QStringLiteral(
         "SELECT MemberID,"
         " (SELECT sum(XFJE) FROM vw_memberconall v WHERE v.cardid = Member.MemberCardID),"
-        " (SELECT sum(XFJE) FROM vw_mb_con_brow b WHERE b.mbcardid = Member.MemberCardID AND b.contype = '服务消费'),"
-        " (SELECT sum(XFJE) FROM vw_mb_con_brow b WHERE b.mbcardid = Member.MemberCardID)"
+        " (SELECT sum(servermoney) FROM vw_paidbill b WHERE b.membercardno = Member.MemberCardID),"
+        " (SELECT sum(consumemoney) FROM vw_paidbill b WHERE b.membercardno = Member.MemberCardID)"
         " FROM Member"));
     for (const QVariantList &account : accounts)
         w.exec(QStringLiteral("UPDATE Member SET MemberRemainSuM = ?, MemberServerConsumeMoney = ?,"

@@ -268,6 +268,105 @@ const char *const VersionFive[] = {
     "DROP INDEX ix_member_lastertime",
 };
 
+// Figures a shop can trust.
+// - vw_paidbill: the paid bills, each with whether it was paid from a member's card (cardpaid).
+//   That is the one definition every report, the statistics and the balances go by: a bill is
+//   paid from a card when it names the card that paid it (CardID), which only the card payment
+//   "卡付" sets. Any other payment type is money taken at the till.
+// - The movement of a card sale is the usable amount, the money the card holds; the selling
+//   price, the money taken, stays in vw_sailcardmoney for the turnover. Members sold a card with
+//   a bonus get the bonus onto their balance of record.
+// - A member's consumption (vw_mb_con_brow) is every paid bill of his, by the member column,
+//   whatever paid it.
+// - The service analyses count the lines of paid bills only, on the bill's day, as the turnover
+//   does, with their quantities and line money.
+// - A top-up records the debt it settled, so that deleting or correcting it can give it back.
+// - Every bill carries the shop number of the desk that opened it; older bills take it from
+//   their lines.
+const char *const VersionSix[] = {
+    "DROP VIEW vw_memberconall",
+    "DROP VIEW vw_mb_con_brow",
+    "DROP VIEW vw_yye_conall",
+    "DROP VIEW vw_serconmx",
+    "DROP VIEW vw_serconbysertype",
+
+    "CREATE VIEW vw_paidbill AS"
+    " SELECT b.ConsumeID AS consumeid, b.ConsumeDate AS consumedate, b.ConsumeName AS consumename,"
+    "  b.MemberCardNo AS membercardno, b.CardID AS cardid, b.PayTypeName AS paytype,"
+    "  b.ConsumeMoney AS consumemoney, b.ConsumeServerMoney AS servermoney, b.ConsumeGoodsMoney AS goodsmoney,"
+    "  b.ConsumeTicket AS ticket, b.ConsumeCash AS cash, b.JMSID AS jmsid,"
+    "  CASE WHEN b.CardID IS NOT NULL AND b.CardID <> '' THEN 1 ELSE 0 END AS cardpaid"
+    " FROM Consume b WHERE b.ConsumePayBoolean = 1",
+
+    "CREATE VIEW vw_memberconall AS"
+    " SELECT s.CardID AS cardid, s.Sailcarddate AS XFRQ, '售卡' AS contype, s.SailCardID AS XFID,"
+    "  IFNULL(t.ICcardTypeName, '会员卡') AS XFNAME, c.ICUseMoney AS XFDJ, 1 AS XFSL,"
+    "  IFNULL(c.ICUseMoney, 0) AS XFJE"
+    " FROM CardSailer s LEFT JOIN ICcard c ON c.ICLicenseID = s.CardID"
+    " LEFT JOIN ICcardType t ON t.ICcardTypeID = c.ICcardTypeID"
+    " UNION ALL"
+    " SELECT a.ICID, a.Card_AddReduceDate, '卡充值', a.Card_AddReduceID, '充值', "
+    "  IFNULL(a.Card_AddReduceMoney, 0) + IFNULL(a.RewardMoney, 0), 1,"
+    "  IFNULL(a.Card_AddReduceMoney, 0) + IFNULL(a.RewardMoney, 0)"
+    " FROM Card_AddReduce a"
+    " UNION ALL"
+    " SELECT p.cardid, p.consumedate, '卡付消费', p.consumeid, '消费单', -IFNULL(p.consumemoney, 0), 1,"
+    "  -IFNULL(p.consumemoney, 0)"
+    " FROM vw_paidbill p WHERE p.cardpaid = 1",
+
+    "CREATE VIEW vw_mb_con_brow AS"
+    " SELECT p.membercardno AS mbcardid, '服务消费' AS contype, l.ServerID AS XFID, l.ServerName AS XFNAME,"
+    "  l.ServerNumber AS XFSL, l.ServerSailPrcie AS XFDJ, l.Servermoney AS XFJE, p.consumedate AS XFRQ,"
+    "  p.consumeid AS consumeid"
+    " FROM ServerConsume l JOIN vw_paidbill p ON p.consumeid = l.ConsumeID"
+    " WHERE p.membercardno IS NOT NULL AND p.membercardno <> ''",
+
+    "CREATE VIEW vw_yye_conall AS"
+    " SELECT p.consumeid AS consumeid, l.ServerconsumeID AS conmxid, '服务消费' AS contype,"
+    "  l.ServerID AS xfxmid, l.ServerName AS xfxmname, l.ServerPrice AS price,"
+    "  l.ServerSailPrcie AS sailprice, l.discount AS discount, l.ServerNumber AS connumber,"
+    "  l.Servermoney AS conmoney, p.paytype AS paytype, p.consumedate AS condate,"
+    "  p.cardpaid AS cardpaid, p.jmsid AS jmsid"
+    " FROM ServerConsume l JOIN vw_paidbill p ON p.consumeid = l.ConsumeID",
+
+    "CREATE VIEW vw_serconmx AS"
+    " SELECT p.membercardno AS cardid, k.SerTypeName AS sertypename, l.ServerName AS servername,"
+    "  l.ServerconsumeID AS serverconsumeid, l.ServerSailPrcie AS serversailprcie,"
+    "  p.consumedate AS servercondate, l.ServerNumber AS servernumber, l.Servermoney AS servermoney"
+    " FROM ServerConsume l JOIN vw_paidbill p ON p.consumeid = l.ConsumeID"
+    " LEFT JOIN ServerClass k ON k.SerTypeID = l.SerTypeID",
+
+    "CREATE VIEW vw_serconbysertype AS"
+    " SELECT k.SerTypeName AS sertypename, l.ServerName AS servername,"
+    "  l.ServerconsumeID AS serverconsumeid, l.ServerSailPrcie AS serversailprcie,"
+    "  p.consumedate AS servercondate, l.ServerNumber AS servernumber, l.Servermoney AS servermoney"
+    " FROM ServerConsume l JOIN vw_paidbill p ON p.consumeid = l.ConsumeID"
+    " LEFT JOIN ServerClass k ON k.SerTypeID = l.SerTypeID",
+
+    "UPDATE Member SET MemberRemainSuM = ROUND(CAST(MemberRemainSuM"
+    " + (SELECT IFNULL(c.ICUseMoney, 0) - IFNULL(c.ICcardSailPrice, 0) FROM ICcard c WHERE c.ICLicenseID = Member.MemberCardID)"
+    " AS NUMERIC), 2)"
+    " WHERE EXISTS (SELECT 1 FROM CardSailer s JOIN ICcard c ON c.ICLicenseID = s.CardID"
+    "  WHERE s.CardID = Member.MemberCardID AND IFNULL(c.ICUseMoney, 0) <> IFNULL(c.ICcardSailPrice, 0))",
+
+    "ALTER TABLE Card_AddReduce ADD COLUMN OweSettled REAL DEFAULT 0",
+
+    "UPDATE Consume SET JMSID = (SELECT min(l.JMSID) FROM ServerConsume l"
+    "  WHERE l.ConsumeID = Consume.ConsumeID AND l.JMSID IS NOT NULL AND l.JMSID <> '')"
+    " WHERE (JMSID IS NULL OR JMSID = '') AND EXISTS (SELECT 1 FROM ServerConsume l"
+    "  WHERE l.ConsumeID = Consume.ConsumeID AND l.JMSID IS NOT NULL AND l.JMSID <> '')",
+};
+
+// Failed logins per login name, kept in the database so that neither a restart nor another desk
+// starts the count again: the login waits after a few failures and refuses the name for a while
+// after many. A success removes the name's row. LastFailure is "YYYY-MM-DD HH:MM:SS".
+const char *const VersionSeven[] = {
+    "CREATE TABLE LoginFailure ("
+    " LoginName TEXT NOT NULL PRIMARY KEY,"
+    " FailureCount INTEGER NOT NULL DEFAULT 0 CHECK (FailureCount >= 0),"
+    " LastFailure TEXT NOT NULL)",
+};
+
 // The right to confirm a change of paid bills ("单据修改") is the fifth character of a group's
 // PowerGroupCC. Every group that holds 前台收银 (a second character other than "0", or none) gets
 // it, so that nothing changes for a shop until its owner takes it away; every other group gets
@@ -318,6 +417,8 @@ const std::vector<UpgradeStep> &upgradeSteps()
         {3, collect({group(VersionThree)})},
         {4, collect({group(VersionFour)})},
         {5, collect({group(VersionFive)})},
+        {6, collect({group(VersionSix)})},
+        {7, collect({group(VersionSeven)})},
         {8, collect({group(VersionEight)})},
     };
     return steps;
@@ -381,6 +482,21 @@ const char *const ServerSupport[] = {
     " LANGUAGE sql IMMUTABLE AS 'SELECT COALESCE($1, $2)'",
 };
 
+// Runs one step's statements on a database at version `from` and records the step's version; the
+// caller holds the transaction.
+bool applyStep(QSqlDatabase &db, const UpgradeStep &step, int from, QString *error)
+{
+    const db::Engine engine = db::engineOf(db);
+    QSqlQuery q(db);
+    bool ok = true;
+    if (engine == db::Engine::Postgres && from == 0)
+        for (const char *sql : ServerSupport)
+            ok = ok && run(q, QString::fromUtf8(sql), error);
+    for (const QString &sql : step.statements)
+        ok = ok && run(q, db::dialect::schemaStatement(engine, sql), error);
+    return ok && storeVersion(db, step.toVersion, error);
+}
+
 } // namespace
 
 int currentVersion()
@@ -442,7 +558,6 @@ bool ensure(QSqlDatabase &db, QString *error, Problem *problem)
             return false;
         }
     }
-    const db::Engine engine = db::engineOf(db);
     for (const UpgradeStep &step : upgradeSteps()) {
         if (step.toVersion <= version)
             continue;
@@ -450,19 +565,12 @@ bool ensure(QSqlDatabase &db, QString *error, Problem *problem)
             *error = db.lastError().text();
             return false;
         }
-        QSqlQuery q(db);
         bool ok = lockSchemaChanges(db, error);
         // Another desk may have taken this step while this one waited for the lock.
         const int now = ok ? storedVersion(db) : -1;
         ok = ok && now >= 0;
-        if (ok && now < step.toVersion) {
-            if (engine == db::Engine::Postgres && now == 0)
-                for (const char *sql : ServerSupport)
-                    ok = ok && run(q, QString::fromUtf8(sql), error);
-            for (const QString &sql : step.statements)
-                ok = ok && run(q, db::dialect::schemaStatement(engine, sql), error);
-            ok = ok && storeVersion(db, step.toVersion, error);
-        }
+        if (ok && now < step.toVersion)
+            ok = applyStep(db, step, now, error);
         if (!ok || !db.commit()) {
             if (ok)
                 *error = db.lastError().text();
@@ -471,6 +579,27 @@ bool ensure(QSqlDatabase &db, QString *error, Problem *problem)
         }
     }
     *problem = Problem::None;
+    return true;
+}
+
+bool isStepVersion(int version)
+{
+    for (const UpgradeStep &step : upgradeSteps())
+        if (step.toVersion == version)
+            return true;
+    return false;
+}
+
+bool build(QSqlDatabase &db, int version, QString *error)
+{
+    int now = 0;
+    for (const UpgradeStep &step : upgradeSteps()) {
+        if (step.toVersion > version)
+            break;
+        if (!applyStep(db, step, now, error))
+            return false;
+        now = step.toVersion;
+    }
     return true;
 }
 

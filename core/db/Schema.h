@@ -18,6 +18,15 @@ enum class Problem { None, Newer, Foreign, Failed };
 // program's tables, or a step fails; a failed step changes nothing.
 bool ensure(QSqlDatabase &db, QString *error, Problem *problem = nullptr);
 
+// Whether `version` is one the upgrade steps produce (a database of another number was not made
+// by this program).
+bool isStepVersion(int version);
+
+// Runs the upgrade steps up to and including `version` on an empty database, without transactions
+// of its own: the schema this program gives a database of that version, against which a database
+// that claims the version is compared.
+bool build(QSqlDatabase &db, int version, QString *error);
+
 // The tables and views the schema of the current version holds, in the order they are made.
 QStringList objectNames();
 

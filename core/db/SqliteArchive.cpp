@@ -1,13 +1,15 @@
 #include "db/SqliteArchive.h"
 
+#include "app/PrivateFiles.h"
 #include "db/Database.h"
 #include "db/Schema.h"
+#include "db/SchemaShape.h"
+#include "db/SqliteHandle.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QStringList>
@@ -23,13 +25,6 @@
 
 namespace kirn::db {
 namespace {
-
-// Tables every version of the schema has; a file without them belongs to another program.
-const char *const RequiredTables[] = {
-    "Member", "MemberGarden", "ICcardType", "ICcard", "CardSailer", "Card_AddReduce", "Consume",
-    "ServerConsume", "ServerClass", "Server", "PayType", "Operator", "PowerGroup", "MyParameter",
-    "logrecord", "DJBH",
-};
 
 QByteArray nativeName(const QString &file)
 {
@@ -61,6 +56,13 @@ public:
         *error = m_handle ? QString::fromUtf8(sqlite3_errmsg(m_handle)) : QStringLiteral("out of memory");
         return false;
     }
+    // A file from outside may carry a crafted schema: nothing in it may run functions with side
+    // effects, and the schema tables cannot be written through this connection.
+    void distrustSchema()
+    {
+        sqlite3_db_config(m_handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_db_config(m_handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    }
     sqlite3 *handle() const { return m_handle; }
 
 private:
@@ -91,17 +93,6 @@ int userVersion(sqlite3 *handle, QString *error)
     if (!firstColumn(handle, "PRAGMA user_version", &rows, error) || rows.isEmpty())
         return -1;
     return rows.first().toInt();
-}
-
-// The connection's own SQLite handle: the Qt driver links the system library, as we do.
-sqlite3 *handleOf(const QSqlDatabase &db)
-{
-    if (!db.isOpen() || db.driverName() != QLatin1String("QSQLITE"))
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 // Copies every page of `source` into the file `target` step by step, reporting progress after
@@ -174,7 +165,7 @@ bool keepPrevious(const QString &live, const QString &previous, QString *error)
     QFile::remove(previous);
     if (::link(nativeName(live).constData(), nativeName(previous).constData()) == 0)
         return true;
-    if (QFile::copy(live, previous))
+    if (QFile::copy(live, previous) && files::restrictToOwner(previous))
         return true;
     *error = QStringLiteral("cannot keep the previous database as %1").arg(previous);
     return false;
@@ -195,45 +186,64 @@ SqliteArchive::SqliteArchive(int pagesPerStep)
 {
 }
 
-int SqliteArchive::inspect(const QString &file, QString *error)
+int SqliteArchive::inspect(const QString &file, QString *error, Refusal *refusal)
 {
-    if (!QFileInfo(file).isFile()) {
-        *error = QStringLiteral("%1 is not a file").arg(file);
+    Refusal ignored = Refusal::None;
+    if (!refusal)
+        refusal = &ignored;
+    *refusal = Refusal::Unreadable;
+    const QFileInfo info(file);
+    if (!info.exists()) {
+        *error = QStringLiteral("文件 %1 不存在").arg(QDir::toNativeSeparators(file));
+        return -1;
+    }
+    if (!info.isFile()) {
+        *error = QStringLiteral("%1 不是文件").arg(QDir::toNativeSeparators(file));
         return -1;
     }
     OwnConnection connection;
-    if (!connection.open(file, SQLITE_OPEN_READONLY, error))
+    QString detail;
+    if (!connection.open(file, SQLITE_OPEN_READONLY, &detail)) {
+        *error = QStringLiteral("文件 %1 无法打开（%2）").arg(QDir::toNativeSeparators(file), detail);
         return -1;
+    }
+    connection.distrustSchema();
+    *refusal = Refusal::NotOurs;
     QStringList integrity;
-    if (!firstColumn(connection.handle(), "PRAGMA integrity_check", &integrity, error))
+    if (!firstColumn(connection.handle(), "PRAGMA integrity_check", &integrity, &detail)) {
+        *error = QStringLiteral("文件不是数据库，或者已经损坏（%1）").arg(detail);
         return -1;
+    }
     if (integrity != QStringList{QStringLiteral("ok")}) {
-        *error = QStringLiteral("integrity check failed: ") + integrity.mid(0, 3).join(QStringLiteral("; "));
+        *error = QStringLiteral("数据库已经损坏（%1）").arg(integrity.mid(0, 3).join(QStringLiteral("; ")));
         return -1;
     }
-    const int version = userVersion(connection.handle(), error);
-    if (version < 0)
+    const int version = userVersion(connection.handle(), &detail);
+    if (version < 0) {
+        *error = QStringLiteral("数据库的版本号无法读取（%1）").arg(detail);
         return -1;
+    }
     if (version > schema::currentVersion()) {
-        *error = QStringLiteral("schema version %1 is newer than this program (%2)")
+        *error = QStringLiteral("这是新版程序的数据库（版本 %1，本程序的版本 %2）")
                      .arg(version).arg(schema::currentVersion());
+        *refusal = Refusal::Newer;
         return -1;
     }
-    QStringList tables;
-    if (!firstColumn(connection.handle(), "SELECT name FROM sqlite_master WHERE type = 'table'", &tables, error))
-        return -1;
-    QSet<QString> present;
-    for (const QString &table : std::as_const(tables))
-        present.insert(table.toLower());
-    QStringList missing;
-    for (const char *table : RequiredTables)
-        if (!present.contains(QString::fromLatin1(table).toLower()))
-            missing << QLatin1String(table);
-    if (version < 1 || !missing.isEmpty()) {
-        *error = QStringLiteral("not a database of this program (version %1, missing %2)")
-                     .arg(version).arg(missing.join(QLatin1Char(',')));
+    if (version < 1) {
+        *error = QStringLiteral("数据库中没有本系统的版本号");
         return -1;
     }
+    switch (schema::compareSqlite(connection.handle(), version, &detail)) {
+    case schema::Comparison::Same:
+        break;
+    case schema::Comparison::Different:
+        *error = detail;
+        return -1;
+    case schema::Comparison::Unreadable:
+        *error = QStringLiteral("数据库的结构无法读取（%1）").arg(detail);
+        return -1;
+    }
+    *refusal = Refusal::None;
     return version;
 }
 
@@ -243,10 +253,10 @@ bool SqliteArchive::backup(const QString &connectionName, const QString &target,
     error->clear();
     const QFileInfo targetInfo(target);
     if (targetInfo.exists() || targetInfo.isSymLink()) {
-        *error = QStringLiteral("%1 already exists").arg(target);
+        *error = QStringLiteral("备份文件 %1 已经存在").arg(QDir::toNativeSeparators(target));
         return false;
     }
-    sqlite3 *source = handleOf(QSqlDatabase::database(connectionName, false));
+    sqlite3 *source = sqliteHandle(QSqlDatabase::database(connectionName, false));
     if (!source) {
         *error = QStringLiteral("connection %1 is not an open SQLite database").arg(connectionName);
         return false;
@@ -261,34 +271,45 @@ bool SqliteArchive::backup(const QString &connectionName, const QString &target,
         QTemporaryFile file(QDir(targetInfo.absolutePath()).filePath(QStringLiteral(".kirn-backup-XXXXXX")));
         file.setAutoRemove(false);
         if (!file.open()) {
-            *error = QStringLiteral("cannot write in %1: %2").arg(targetInfo.absolutePath(), file.errorString());
+            *error = QStringLiteral("不能在 %1 中写入文件（%2）")
+                         .arg(QDir::toNativeSeparators(targetInfo.absolutePath()), file.errorString());
+            return false;
+        }
+        // QTemporaryFile makes it its owner's alone; said here whatever that default becomes.
+        if (!file.setPermissions(files::OwnerOnly)) {
+            *error = QStringLiteral("不能设置 %1 的权限").arg(QDir::toNativeSeparators(file.fileName()));
+            file.remove();
             return false;
         }
         partial = file.fileName();
     }
     RemoveUnlessKept removePartial(partial);
-    if (!copyPages(source, partial, m_pagesPerStep, progress, error))
+    if (!copyPages(source, partial, m_pagesPerStep, progress, error)) {
+        *error = QStringLiteral("复制数据库出错（%1）").arg(*error);
         return false;
+    }
     const int copyVersion = inspect(partial, error);
-    if (copyVersion < 0)
+    if (copyVersion < 0) {
+        *error = QStringLiteral("备份的副本没有通过检查：") + *error;
         return false;
+    }
     if (copyVersion != sourceVersion) {
-        *error = QStringLiteral("the copy has schema version %1 instead of %2").arg(copyVersion).arg(sourceVersion);
+        *error = QStringLiteral("副本的版本号是 %1，应为 %2").arg(copyVersion).arg(sourceVersion);
         return false;
     }
     // QFile::rename never replaces an existing file.
     if (!QFile::rename(partial, target)) {
-        *error = QStringLiteral("cannot name the copy %1").arg(target);
+        *error = QStringLiteral("副本不能命名为 %1").arg(QDir::toNativeSeparators(target));
         return false;
     }
     removePartial.keep();
     return true;
 }
 
-bool SqliteArchive::check(const QString &file, QString *error)
+bool SqliteArchive::check(const QString &file, QString *error, Refusal *refusal)
 {
     error->clear();
-    return inspect(file, error) >= 0;
+    return inspect(file, error, refusal) >= 0;
 }
 
 bool SqliteArchive::replace(const QString &connectionName, const QString &file, QString *error)
@@ -297,7 +318,7 @@ bool SqliteArchive::replace(const QString &connectionName, const QString &file, 
     QString live;
     {
         const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-        if (!handleOf(db)) {
+        if (!sqliteHandle(db)) {
             *error = QStringLiteral("connection %1 is not an open SQLite database").arg(connectionName);
             return false;
         }
@@ -359,10 +380,8 @@ bool copyFileReplacing(const QString &source, const QString &target, QString *er
         return false;
     }
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("cannot write %1: %2").arg(target, out.errorString());
+    if (!files::openOwnerOnly(out, error))
         return false;
-    }
     constexpr qint64 ChunkSize = 1 << 20;
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(ChunkSize);

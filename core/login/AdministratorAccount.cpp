@@ -6,7 +6,6 @@
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -38,19 +37,38 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
 
 bool AdministratorAccount::isValidPassword(const QString &password)
 {
-    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
-    return fourDigits.match(password).hasMatch();
+    if (password.size() < ShortestPassword || password.size() > LongestPassword)
+        return false;
+    for (const QChar c : password)
+        if (c.unicode() <= 0x20 || c.unicode() >= 0x7F)
+            return false;
+    return true;
+}
+
+QString AdministratorAccount::newPasswordProblem(const QString &password)
+{
+    if (password.size() < ShortestNewPassword || !isValidPassword(password))
+        return QStringLiteral("the administrator password must be %1 to %2 characters: letters, digits or symbols,"
+                              " no blanks")
+            .arg(ShortestNewPassword)
+            .arg(LongestPassword);
+    return QString();
 }
 
 QString AdministratorAccount::randomPassword()
 {
-    return QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(10000), 4, 10, QLatin1Char('0'));
+    QString password;
+    for (int i = 0; i < 8; ++i)
+        password += QChar(u'0' + QRandomGenerator::system()->bounded(10));
+    return password;
 }
 
 bool AdministratorAccount::setPassword(const QString &password, bool shownOnLogin, QString *error)
 {
     if (!isValidPassword(password)) {
-        *error = QStringLiteral("the administrator password must be four digits");
+        *error = QStringLiteral("the administrator password must be %1 to %2 characters: letters, digits or symbols")
+                     .arg(ShortestPassword)
+                     .arg(LongestPassword);
         return false;
     }
     QByteArray salt(SaltBytes, Qt::Uninitialized);

@@ -12,9 +12,16 @@ class AdministratorAccount
 public:
     explicit AdministratorAccount(QSqlDatabase db) : m_db(std::move(db)) {}
 
-    // The administrator's password is four digits.
+    // The administrator's password is 4 to 16 characters: letters, digits or symbols (printable
+    // ASCII, no blanks). Shops made before longer passwords keep their four digits.
+    static constexpr int ShortestPassword = 4;
+    static constexpr int LongestPassword = 16;
     static bool isValidPassword(const QString &password);
-    // Four digits from the system's random source.
+    // A password chosen now is at least this long: four digits are guessed in minutes.
+    static constexpr int ShortestNewPassword = 6;
+    // Empty when `password` may be chosen as a new administrator password, otherwise the reason.
+    static QString newPasswordProblem(const QString &password);
+    // Eight digits from the system's random source.
     static QString randomPassword();
 
     // Replaces the stored password. With `shownOnLogin` the login window shows it (demo shops).

@@ -1,12 +1,14 @@
 #include "login/OperatorLogin.h"
 
 #include "login/AdministratorAccount.h"
+#include "login/LoginThrottle.h"
 #include "db/Database.h"
 #include "text/Gbk.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <QtDebug>
 
 namespace kirn {
 
@@ -67,6 +69,48 @@ OperatorLogin::Result OperatorLogin::check(const QString &typedName, const QStri
     result.outcome = Outcome::Accepted;
     result.loggedIn.loginName = q.value(0).toString();
     result.loggedIn.powerGroupId = q.value(1).toString();
+    return result;
+}
+
+QString OperatorLogin::countedName(const QString &typedName)
+{
+    return typedName == administratorName() ? typedName : trimmed(typedName);
+}
+
+OperatorLogin::Result OperatorLogin::attempt(const QString &typedName, const QString &typedPassword,
+                                             const QString &desk, const Clock &clock) const
+{
+    Result result;
+    if (typedName.isEmpty()) {
+        result.outcome = Outcome::NameMissing;
+        return result;
+    }
+    const QString name = countedName(typedName);
+    LoginThrottle throttle(m_db, clock);
+    const std::optional<LoginThrottle::Standing> before = throttle.standing(name, &result.error);
+    if (!before) {
+        result.outcome = Outcome::DatabaseError;
+        return result;
+    }
+    if (!before->free()) {
+        result.outcome = before->locked ? Outcome::Locked : Outcome::Waiting;
+        result.standing = *before;
+        return result;
+    }
+    result = check(typedName, typedPassword);
+    if (result.outcome == Outcome::Accepted) {
+        // The operator is in; a count left standing only shortens his next grace.
+        QString error;
+        if (!throttle.recordSuccess(name, &error))
+            qWarning("login failures of %s not cleared: %s", qPrintable(name), qPrintable(error));
+    } else if (result.outcome == Outcome::Refused) {
+        const std::optional<LoginThrottle::Standing> after = throttle.recordFailure(name, desk, &result.error);
+        if (!after) {
+            result.outcome = Outcome::DatabaseError;
+            return result;
+        }
+        result.standing = *after;
+    }
     return result;
 }
 

@@ -1,9 +1,12 @@
 #include "login/Tfmlogin.h"
 
 #include "app/AppContext.h"
+#include "app/PrivateFiles.h"
 #include "login/AdministratorAccount.h"
 #include "login/OperatorLogin.h"
+#include "mainwindow/MachineAddress.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -14,8 +17,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
+#include <QSysInfo>
+#include <QTimer>
 
 namespace kirn {
 namespace {
@@ -78,11 +82,14 @@ Tfmlogin::Tfmlogin(AppContext &context, QWidget *parent)
     // Only a demo shop shows the administrator's password; an installed shop keeps it in its
     // installation record.
     const QString shown = AdministratorAccount(m_context.database()).shownPassword();
-    auto *hint = new QLabel(shown.isEmpty() ? QStringLiteral("管理员密码见安装记录")
-                                            : QStringLiteral("管理员初始密码：") + shown,
-                            this);
+    m_hintText = shown.isEmpty() ? QStringLiteral("管理员密码见安装记录") : QStringLiteral("管理员初始密码：") + shown;
+    auto *hint = new QLabel(m_hintText, this);
     hint->setObjectName(QStringLiteral("Label2"));
     hint->setStyleSheet(QStringLiteral("color: maroon;"));
+    m_hint = hint;
+    m_waitTimer = new QTimer(this);
+    m_waitTimer->setInterval(1000);
+    connect(m_waitTimer, &QTimer::timeout, this, &Tfmlogin::refreshWait);
 
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 8);
@@ -101,7 +108,16 @@ Tfmlogin::Tfmlogin(AppContext &context, QWidget *parent)
 
     m_name->installEventFilter(this);
     m_name->lineEdit()->installEventFilter(this);
+    m_name->view()->installEventFilter(this);
     m_password->installEventFilter(this);
+    // A name picked from the list is the name: the password is typed next. Browsing the names
+    // with the arrow keys in the closed box leaves the focus where it is.
+    connect(m_name, &QComboBox::activated, this, [this] {
+        if (!m_choosingFromList)
+            return;
+        m_choosingFromList = false;
+        m_password->setFocus(Qt::OtherFocusReason);
+    });
     connect(m_ok, &QPushButton::clicked, this, &Tfmlogin::tryLogin);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -140,13 +156,15 @@ QString Tfmlogin::rememberedName() const
 void Tfmlogin::rememberName(const QString &loginName) const
 {
     // A desk that cannot write its home folder still logs in; it only forgets the name.
-    QSaveFile file(m_context.homeFile(LastLoginFile));
-    if (file.open(QIODevice::WriteOnly) && file.write(loginName.toUtf8() + '\n') >= 0)
-        file.commit();
+    files::writeOwnerOnly(m_context.homeFile(LastLoginFile), loginName.toUtf8() + '\n');
 }
 
 bool Tfmlogin::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_name->view() && event->type() == QEvent::Show)
+        m_choosingFromList = true;
+    if (event->type() == QEvent::KeyPress && (watched == m_name || watched == m_name->lineEdit()))
+        m_choosingFromList = false;
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -162,10 +180,43 @@ bool Tfmlogin::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+bool Tfmlogin::isWaiting() const
+{
+    return m_waitTimer->isActive();
+}
+
+void Tfmlogin::startWait(int seconds)
+{
+    m_waitUntil = m_context.clock().now().addSecs(seconds);
+    m_ok->setEnabled(false);
+    m_waitTimer->start();
+    refreshWait();
+}
+
+void Tfmlogin::refreshWait()
+{
+    if (!m_waitTimer->isActive())
+        return;
+    const qint64 left = m_context.clock().now().secsTo(m_waitUntil);
+    if (left <= 0) {
+        m_waitTimer->stop();
+        m_ok->setEnabled(true);
+        m_hint->setText(m_hintText);
+        return;
+    }
+    m_hint->setText(QStringLiteral("请等待%1秒后再登录").arg(left));
+}
+
 void Tfmlogin::tryLogin()
 {
-    const OperatorLogin::Result result =
-        OperatorLogin(m_context.database()).check(m_name->currentText(), m_password->text());
+    if (isWaiting())
+        return;
+    const QString desk = QSysInfo::machineHostName() + QLatin1Char(' ')
+        + chooseMachineAddress(systemInterfaces().value_or(QList<InterfaceAddresses>{}));
+    const OperatorLogin::Result result = OperatorLogin(m_context.database())
+                                             .attempt(m_name->currentText(), m_password->text(), desk.trimmed(),
+                                                      m_context.clock());
+    const QString tooMany = QStringLiteral("登录失败次数过多，请%1分钟后再试").arg(LoginThrottle::LockMinutes);
     switch (result.outcome) {
     case OperatorLogin::Outcome::Accepted:
         m_context.loggedInOperator() = result.loggedIn;
@@ -182,9 +233,30 @@ void Tfmlogin::tryLogin()
                                  QStringLiteral("请输入登录用户名"), PromptButtons::Ok);
         m_name->setFocus();
         return;
-    case OperatorLogin::Outcome::Refused:
+    case OperatorLogin::Outcome::Refused: {
+        QString text = QStringLiteral("用户登录错误请重新登录！");
+        if (result.standing.locked) {
+            text = tooMany;
+        } else if (result.standing.secondsToWait > 0) {
+            // The wait runs from the failure, while the message is read.
+            startWait(result.standing.secondsToWait);
+            text += QStringLiteral("\n已连续失败%1次，请%2秒后再试")
+                        .arg(result.standing.failures)
+                        .arg(result.standing.secondsToWait);
+        }
+        m_context.prompter().ask(PromptKind::Warning, QStringLiteral("程序提示"), text, PromptButtons::Ok);
+        m_password->clear();
+        m_password->setFocus();
+        return;
+    }
+    case OperatorLogin::Outcome::Waiting:
+        startWait(result.standing.secondsToWait);
         m_context.prompter().ask(PromptKind::Warning, QStringLiteral("程序提示"),
-                                 QStringLiteral("用户登录错误请重新登录！"), PromptButtons::Ok);
+                                 QStringLiteral("登录失败次数较多，请%1秒后再试").arg(result.standing.secondsToWait),
+                                 PromptButtons::Ok);
+        return;
+    case OperatorLogin::Outcome::Locked:
+        m_context.prompter().ask(PromptKind::Warning, QStringLiteral("程序提示"), tooMany, PromptButtons::Ok);
         m_password->clear();
         m_password->setFocus();
         return;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QDateTime>
 #include <QDialog>
 
 class QComboBox;
+class QLabel;
+class QTimer;
 class QLineEdit;
 class QPushButton;
 
@@ -22,11 +25,21 @@ public:
     // operator when the operator table is empty.
     void loadOperatorNames();
 
+    // Whether the window makes the operator wait after failed logins (登录 disabled, the time
+    // left shown in place of the hint).
+    bool isWaiting() const;
+
+public slots:
+    // Updates the wait from the clock, once a second while it lasts; the window is usable again
+    // once the clock has passed its end.
+    void refreshWait();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void tryLogin();
+    void startWait(int seconds);
     QString rememberedName() const;
     void rememberName(const QString &loginName) const;
 
@@ -34,6 +47,12 @@ private:
     QComboBox *m_name;
     QLineEdit *m_password;
     QPushButton *m_ok;
+    QLabel *m_hint;
+    QString m_hintText;
+    QTimer *m_waitTimer;
+    QDateTime m_waitUntil;
+    // The name list is open: the name chosen from it moves the focus to the password.
+    bool m_choosingFromList = false;
 };
 
 } // namespace kirn

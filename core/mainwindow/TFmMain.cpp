@@ -2,6 +2,9 @@
 
 #include "app/AppContext.h"
 #include "config/Configuration.h"
+#include "login/Tfmlogin.h"
+#include "mainwindow/AboutText.h"
+#include "mainwindow/ChildWindowOptions.h"
 #include "mainwindow/MachineAddress.h"
 #include "mainwindow/Pictograms.h"
 #include "mainwindow/Themes.h"
@@ -38,6 +41,9 @@ const int PanelWidths[] = {250, 200, 100, 250, 50};
 constexpr int HintPanel = 1;
 constexpr int OperatorPanel = 2;
 
+// The tooltip of a side-bar item the operator's rights switch off.
+const QString NoRightTip = QStringLiteral("没有此功能的权限");
+
 // The first control of a window that takes the keyboard focus (in tab order), or nullptr.
 QWidget *firstFocusableChild(QWidget *window)
 {
@@ -55,6 +61,7 @@ TFmMain::TFmMain(AppContext &context, const WindowRegistry &registry, QWidget *p
     : QMainWindow(parent)
     , m_context(context)
     , m_registry(registry)
+    , m_loginRunner([](Tfmlogin &login) { return login.exec() == QDialog::Accepted; })
 {
     setObjectName(QStringLiteral("TFmMain"));
     // The frame has no minimise or maximise buttons; closing it runs the guarded exit.
@@ -65,6 +72,9 @@ TFmMain::TFmMain(AppContext &context, const WindowRegistry &registry, QWidget *p
     m_mdi->setObjectName(QStringLiteral("ClientArea"));
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Each window keeps its own size when it comes forward: a maximised report does not blow
+    // up the small base-data window opened after it.
+    m_mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(m_mdi);
 
     buildMenus();
@@ -125,6 +135,10 @@ void TFmMain::buildMenus()
     addOpenEntry(aa, QStringLiteral("A2"), QStringLiteral("权限组设置"), QStringLiteral("权限组设置"), QStringLiteral("Tfm_powergroup"));
     addOpenEntry(aa, QStringLiteral("A3"), QStringLiteral("操作员设置"), QStringLiteral("操作员设置"), QStringLiteral("Tfmjc_operator"));
     addOpenEntry(aa, QStringLiteral("A4"), QStringLiteral("数据维护"), QStringLiteral("数据备份"), QStringLiteral("Tfmxt_data"));
+    QAction *switchEntry = addEntry(aa, QStringLiteral("N16"), QStringLiteral("切换操作员"), QStringLiteral("切换操作员"));
+    switchEntry->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    switchEntry->setShortcutContext(Qt::WindowShortcut);
+    connect(switchEntry, &QAction::triggered, this, [this] { switchOperator(); });
     aa->addSeparator();
     connect(addEntry(aa, QStringLiteral("N19"), QStringLiteral("计算器"), QStringLiteral("计算器")),
             &QAction::triggered, this, &TFmMain::startCalculator);
@@ -203,7 +217,8 @@ void TFmMain::buildMenus()
             &QAction::triggered, this, &TFmMain::openHelp);
     connect(addEntry(n13, QStringLiteral("IP1"), QStringLiteral("本机IP地址"), none), &QAction::triggered,
             this, &TFmMain::showMachineAddress);
-    addEntry(n13, QStringLiteral("About1"), QStringLiteral("About ...."), QStringLiteral("系统信息"));
+    connect(addEntry(n13, QStringLiteral("About1"), QStringLiteral("关于本系统"), QStringLiteral("系统信息")),
+            &QAction::triggered, this, &TFmMain::showAbout);
     n13->addSeparator();
     connect(addEntry(n13, QStringLiteral("N15"), QStringLiteral("退出系统"), QStringLiteral("退出系统")),
             &QAction::triggered, this, &TFmMain::plainExit);
@@ -262,12 +277,15 @@ void TFmMain::buildToolBar()
             &QToolButton::clicked, this, &TFmMain::startCalculator);
     connect(addButton(QStringLiteral("ToolButton5"), QStringLiteral("记事本"), QStringLiteral("记事本"), Pictogram::TextEditor),
             &QToolButton::clicked, this, &TFmMain::startTextEditor);
-    addButton(QStringLiteral("ToolButton4"), QStringLiteral("帮助"), QStringLiteral("系统帮助文件"), Pictogram::Help);
+    connect(addButton(QStringLiteral("ToolButton4"), QStringLiteral("帮助"), QStringLiteral("系统帮助文件"), Pictogram::Help),
+            &QToolButton::clicked, this, &TFmMain::openHelp);
     bar->addSeparator();
     QToolButton *members = addButton(QStringLiteral("tlb_C1"), QStringLiteral("会员管理"),
                                      QStringLiteral("会员管理"), Pictogram::Members);
     members->setMenu(m_memberMenu);
     members->setPopupMode(QToolButton::MenuButtonPopup);
+    // The button opens the member window; its arrow offers the other member windows.
+    connect(members, &QToolButton::clicked, this, [this] { trigger(QStringLiteral("C11")); });
     connect(addButton(QStringLiteral("tlb_C2"), QStringLiteral("前台收银"), QStringLiteral("前台收银"), Pictogram::Cashier),
             &QToolButton::clicked, this, [this] { trigger(QStringLiteral("C2")); });
     bar->addSeparator();
@@ -293,8 +311,9 @@ void TFmMain::addSideBarPage(QToolBox *box, const QString &title, const QList<Si
         // The item looks and acts like its menu entry: greyed and inert while the entry is off.
         if (QAction *action = m_entries.value(entry.entry)) {
             auto follow = [item, action] {
-                item->setFlags(action->isEnabled() ? item->flags() | Qt::ItemIsEnabled
-                                                   : item->flags() & ~Qt::ItemIsEnabled);
+                const bool allowed = action->isEnabled();
+                item->setFlags(allowed ? item->flags() | Qt::ItemIsEnabled : item->flags() & ~Qt::ItemIsEnabled);
+                item->setToolTip(allowed ? QString() : NoRightTip);
             };
             follow();
             connect(action, &QAction::changed, list, follow);
@@ -407,13 +426,23 @@ QWidget *TFmMain::openChild(const QString &className)
     sub->setWindowIcon(windowIcon());
     sub->move(0, 0);
     window->show();
+    if (opensMaximised(window)) {
+        // Reports take the whole client area, so their grids and charts have room.
+        sub->showMaximized();
+        m_mdi->setActiveSubWindow(sub);
+        focusChild(window);
+        return window;
+    }
     sizeToContents(sub, false);
     sub->show();
     m_mdi->setActiveSubWindow(sub);
     focusChild(window);
     // Grids fit their columns to the rows they loaded once the event loop runs again; the
     // window then grows to show them.
-    QTimer::singleShot(0, sub, [this, sub] { sizeToContents(sub, true); });
+    QTimer::singleShot(0, sub, [this, sub] {
+        if (!sub->isMaximized())
+            sizeToContents(sub, true);
+    });
     return window;
 }
 
@@ -533,6 +562,12 @@ void TFmMain::openHelp()
         m_context.prompter().warn(QStringLiteral("无法打开系统帮助文件。\n") + m_context.desktop().lastFailure());
 }
 
+void TFmMain::showAbout()
+{
+    m_context.prompter().ask(PromptKind::Information, QStringLiteral("关于本系统"), aboutText(m_context),
+                             PromptButtons::Ok);
+}
+
 void TFmMain::showMachineAddress()
 {
     // The address of the machine's own interfaces: the host-name lookup answers 127.0.1.1 on
@@ -573,8 +608,43 @@ void TFmMain::onActivated()
     m_activating = true;
     if (m_context.cardLayer())
         m_context.cardLayer()->loadKeys();
-    m_panels[OperatorPanel]->setText(QStringLiteral("登录员:") + m_context.loggedInOperator().loginName);
+    showOperator();
     m_activating = false;
+}
+
+void TFmMain::showOperator()
+{
+    m_panels[OperatorPanel]->setText(QStringLiteral("登录员:") + m_context.loggedInOperator().loginName);
+}
+
+bool TFmMain::switchOperator()
+{
+    if (!closeAllChildren())
+        return false;
+    QString error;
+    if (!m_context.writeLog(QStringLiteral("退出"), QStringLiteral("切换操作员"), &error))
+        m_context.prompter().error(error);
+    for (;;) {
+        Tfmlogin login(m_context, this);
+        login.loadOperatorNames();
+        if (m_loginRunner(login))
+            break;
+        // Nobody logged in: the program is left as through "退出", unless the operator stays
+        // for unpaid bills; then the login window comes back.
+        if (guardedExit())
+            return false;
+    }
+    const auto permissions =
+        OperatorPermissions::lookup(m_context.database(), m_context.loggedInOperator().loginName, &error);
+    if (permissions) {
+        applyPermissions(*permissions);
+    } else {
+        // Rights that cannot be read grant nothing; the operator can log in again.
+        applyPermissions(OperatorPermissions::nothing());
+        m_context.prompter().error(QStringLiteral("读取操作员权限出错\n") + error);
+    }
+    showOperator();
+    return true;
 }
 
 bool TFmMain::closeOtherWindows(QWidget *keep)

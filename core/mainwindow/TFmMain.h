@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QPixmap>
 
+#include <functional>
+
 class QAction;
 class QActionGroup;
 class QLabel;
@@ -20,6 +22,7 @@ class QToolButton;
 namespace kirn {
 
 class OperatorPermissions;
+class Tfmlogin;
 class WindowRegistry;
 
 // The program's frame: menus, toolbar, side bar and status bar around the area that holds every
@@ -38,6 +41,16 @@ public:
 
     // Switches the governed menu entries and toolbar buttons by the operator's rights.
     void applyPermissions(const OperatorPermissions &permissions);
+
+    // How the login window is run when the operator changes: true once an operator logged in.
+    // The program shows it modally; tests fill it in.
+    using LoginRunner = std::function<bool(Tfmlogin &)>;
+    void setLoginRunner(LoginRunner runner) { m_loginRunner = std::move(runner); }
+    // "切换操作员": closes every child window (each asks about its unsaved edits; one that stays
+    // open stops the change), logs the operator out and shows the login window again; the new
+    // operator's rights apply at once. Leaving the login window leaves the program as "退出"
+    // does. False when the operator did not change.
+    bool switchOperator();
 
     // Closes every child window but `keep`, each through its own closing, and frees them at
     // once so that none of them still holds the database; false when one refused to close.
@@ -102,7 +115,9 @@ private:
     void startCalculator();
     void startTextEditor();
     void openHelp();
+    void showAbout();
     void showMachineAddress();
+    void showOperator();
     void resetDocumentCounters();
     void onActivated();
     // False when a child window chose to stay open.
@@ -119,6 +134,7 @@ private:
     QMenu *m_serviceMenu = nullptr;
     QToolBox *m_sideBar = nullptr;
     QActionGroup *m_themeEntries = nullptr;
+    LoginRunner m_loginRunner;
     QPixmap m_picture;
     int m_theme = 3;
     bool m_themingOn = true;

@@ -23,16 +23,18 @@ PrintResult DefaultPrinterOutput::print(const ReceiptPage &page)
         return PrintResult::failed(QStringLiteral("无法建立打印临时文件：%1").arg(spool.errorString()));
     const QString file = spool.filePath(QStringLiteral("receipt.pdf"));
 
+    // The receipt paper, whatever sheet the printer reports as its default: on an office
+    // printer the receipt keeps its size instead of sitting small in a corner.
     QPrinter printer(info, QPrinter::HighResolution);
-    const QPageLayout printersPaper = printer.pageLayout();
+    const QPageLayout paper = receiptPaperLayout(page);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);
-    printer.setPageLayout(printersPaper);
+    printer.setPageLayout(paper);
     printer.setDocName(page.jobName);
     if (!paintReceipt(page, printer))
         return PrintResult::failed(QStringLiteral("打印作业无法开始：%1").arg(info.printerName()));
 
-    return submitPdfToCups(info.printerName(), file, page.jobName);
+    return submitPdfToCups(info.printerName(), file, page.jobName, paper.pageSize().size(QPageSize::Millimeter));
 }
 
 } // namespace kirn::printing

@@ -30,17 +30,18 @@ ShopTexts ShopTexts::fromParameters(const SystemParameters &parameters)
     return {parameters.shopName, parameters.shopTel, parameters.shopAddress, parameters.printFootTitle};
 }
 
-int centredX(const QString &text, int unitsPerByte)
+int centredX(const QString &text, int unitsPerByte, int lineWidth)
 {
     // C++ division truncates toward zero, as the layouts ask.
-    return (ReceiptWidth - unitsPerByte * gbk::byteLength(text)) / 2;
+    return (lineWidth - unitsPerByte * gbk::byteLength(text)) / 2;
 }
 
-ReceiptPage pageWithShopHeader(const QString &jobName, const QString &shopName)
+ReceiptPage pageWithShopHeader(const QString &jobName, const QString &shopName, int lineWidth)
 {
     ReceiptPage page;
     page.jobName = jobName;
-    page.add(centredX(shopName, 15), 1, TextStyle::boldUnderlined(10), shopName);
+    page.lineWidth = lineWidth;
+    page.add(centredX(shopName, 15, lineWidth), 1, TextStyle::boldUnderlined(10), shopName);
     return page;
 }
 

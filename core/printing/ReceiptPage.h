@@ -14,6 +14,24 @@ namespace kirn::printing {
 
 inline constexpr int UnitsPerInch = 203;
 inline constexpr int ReceiptWidth = 400;
+// The printed line of 76 mm paper (63.5 mm, as 76 mm receipt printers print).
+inline constexpr int WideReceiptWidth = 508;
+
+// The receipt papers, in millimetres across.
+inline constexpr int NarrowPaperMm = 58;
+inline constexpr int WidePaperMm = 76;
+
+// Columns of a receipt are laid out by GBK width: at 9 points one GBK byte (half a Chinese
+// character, one digit or letter) takes CellWidth units, so a text of n bytes needs n cells.
+inline constexpr int CellWidth = 13;
+// The pitch of the lines of 9-point text: rows this far apart never touch.
+inline constexpr int LineHeight = 30;
+
+// How many cells a line of `lineWidth` units holds. Digits are a little wider than half a
+// character in the receipt font: half a cell is kept free at the end of the line for them.
+constexpr int cellsAcross(int lineWidth) { return (lineWidth - CellWidth / 2) / CellWidth; }
+// The x of a cell, counted from 0 at the left end of the line (x = 1, as the layouts start).
+constexpr int cellX(int cell) { return 1 + cell * CellWidth; }
 
 // The family every receipt asks for; painting maps it to the installed CJK font.
 QString receiptFontFamily();
@@ -52,6 +70,8 @@ struct ReceiptPage
 {
     QString jobName;              // name of the print job in the printer's queue
     QList<PositionedText> texts;  // in the order the layout draws them
+    int lineWidth = ReceiptWidth; // units across the printed line, centred on the paper
+    int paperWidthMm = NarrowPaperMm; // the paper it is printed on (the printer's model)
 
     // Appends a text in the receipt family.
     void add(int x, int y, TextStyle style, const QString &text);
@@ -70,12 +90,13 @@ struct ShopTexts
     static ShopTexts fromParameters(const SystemParameters &parameters);
 };
 
-// x that centres a text of `unitsPerByte` units per GBK byte on the 400-unit line:
-// (400 - unitsPerByte * bytes) div 2, truncated toward zero; negative for long texts.
-int centredX(const QString &text, int unitsPerByte);
+// x that centres a text of `unitsPerByte` units per GBK byte on a line of `lineWidth` units
+// (400 unless given): (lineWidth - unitsPerByte * bytes) div 2, truncated toward zero;
+// negative for long texts.
+int centredX(const QString &text, int unitsPerByte, int lineWidth = ReceiptWidth);
 
 // A new page carrying the header of every receipt: the shop name, size 10 bold underlined, at
-// y = 1, centred at 15 units per GBK byte.
-ReceiptPage pageWithShopHeader(const QString &jobName, const QString &shopName);
+// y = 1, centred at 15 units per GBK byte on the page's line (400 units unless given).
+ReceiptPage pageWithShopHeader(const QString &jobName, const QString &shopName, int lineWidth = ReceiptWidth);
 
 } // namespace kirn::printing

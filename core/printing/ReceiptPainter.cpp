@@ -7,13 +7,13 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kirn::printing {
 
 namespace {
 
 constexpr qreal MillimetresPerInch = 25.4;
-constexpr qreal PaperWidthMm = 58;
 constexpr qreal ShortestPaperMm = 80;
 // Room below the lowest text: its own height and a little paper to tear off.
 constexpr int UnitsBelowLowestText = 80;
@@ -52,10 +52,12 @@ bool paintReceipt(const ReceiptPage &page, QPaintDevice &device)
 
 QPageLayout receiptPaperLayout(const ReceiptPage &page)
 {
-    const qreal sideMargin = (PaperWidthMm - unitsToMm(ReceiptWidth)) / 2;
+    const qreal paperWidth = page.paperWidthMm;
+    const qreal sideMargin = std::max<qreal>(0, (paperWidth - unitsToMm(page.lineWidth)) / 2);
     const qreal topMargin = 2;
-    const qreal length = std::max(ShortestPaperMm, topMargin + unitsToMm(page.lowestY() + UnitsBelowLowestText));
-    const QPageSize paper(QSizeF(PaperWidthMm, length), QPageSize::Millimeter, QStringLiteral("Receipt"),
+    // Whole millimetres, so that the printer is asked for exactly this paper.
+    const qreal length = std::ceil(std::max(ShortestPaperMm, topMargin + unitsToMm(page.lowestY() + UnitsBelowLowestText)));
+    const QPageSize paper(QSizeF(paperWidth, length), QPageSize::Millimeter, QStringLiteral("Receipt"),
                           QPageSize::ExactMatch);
     return QPageLayout(paper, QPageLayout::Portrait, QMarginsF(sideMargin, topMargin, sideMargin, 0),
                        QPageLayout::Millimeter);

@@ -13,8 +13,9 @@ namespace kirn::printing {
 // CJK family. False when the device cannot be painted on.
 bool paintReceipt(const ReceiptPage &page, QPaintDevice &device);
 
-// A strip of 58 mm paper long enough for the page, with the 400 units of the line centred across
-// it; used where no printer says what paper it holds (PDF files).
+// A strip of the page's receipt paper (58 or 76 mm across) long enough for the page, with the
+// page's line centred across it. Receipts are printed on it whatever paper the printer reports,
+// so that a receipt never sits small in the corner of an office sheet.
 QPageLayout receiptPaperLayout(const ReceiptPage &page);
 
 } // namespace kirn::printing

@@ -16,6 +16,11 @@ std::optional<ReceiptLayout> receiptLayoutNamed(const QString &name)
     return std::nullopt;
 }
 
+int paperWidthMm(ReceiptLayout layout)
+{
+    return layout == ReceiptLayout::Pos76 ? WidePaperMm : NarrowPaperMm;
+}
+
 ReceiptPrinter::ReceiptPrinter(PageOutput &output, const QString &layoutName)
     : m_output(output), m_layout(receiptLayoutNamed(layoutName))
 {
@@ -30,7 +35,9 @@ PrintResult ReceiptPrinter::print(const ReceiptPage &page) const
 {
     if (!m_layout)
         return PrintResult::notPrinted();
-    const PrintResult result = m_output.print(page);
+    ReceiptPage onPaper = page;
+    onPaper.paperWidthMm = paperWidthMm(*m_layout);
+    const PrintResult result = m_output.print(onPaper);
     if (result.hasFailed())
         qWarning().noquote() << "receipt" << page.jobName << "not printed:" << result.error;
     return result;

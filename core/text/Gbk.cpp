@@ -127,4 +127,12 @@ QString storedPasswordForm(const QString &typed, const QString &unshifted)
     return stored;
 }
 
+QString typedPasswordForm(const QString &stored)
+{
+    QByteArray bytes = stored.toLatin1();
+    for (char &b : bytes)
+        b = char((uchar(b) + 246) % 256);
+    return decode(bytes);
+}
+
 } // namespace kirn::gbk

@@ -24,5 +24,7 @@ QString truncateToBytes(const QString &text, int maxBytes);
 // the Latin-1 text of those bytes so it round-trips through the database unchanged. A character
 // without a GBK form counts as "?". Characters listed in `unshifted` are kept as typed.
 QString storedPasswordForm(const QString &typed, const QString &unshifted = {});
+// The typed text of a stored form without unshifted characters: every byte lowered by 10 again.
+QString typedPasswordForm(const QString &stored);
 
 } // namespace kirn::gbk

@@ -146,7 +146,7 @@ QString Money::toPlainText() const
 
 QString Money::toDisplayText() const
 {
-    return format::number(QStringLiteral("￥#,##0.00"), toYuan());
+    return format::number(format::moneyFormat(), toYuan());
 }
 
 Money::Parsed Money::parse(const QString &typed)

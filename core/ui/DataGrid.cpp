@@ -53,6 +53,7 @@ struct DataGrid::State
     bool refreshQueued = false;
     bool fitPending = false;
     QStringList footerTexts;
+    QList<std::optional<double>> footerValues;
 };
 
 DataGrid::DataGrid(QWidget *parent) : QTableView(parent), d(std::make_unique<State>())
@@ -387,6 +388,12 @@ QString DataGrid::footerText(int column) const
     return column >= 0 && column < d->footerTexts.size() ? d->footerTexts.at(column) : QString();
 }
 
+std::optional<double> DataGrid::footerValue(int column) const
+{
+    ensureFooter();
+    return column >= 0 && column < d->footerValues.size() ? d->footerValues.at(column) : std::nullopt;
+}
+
 void DataGrid::refreshFooter()
 {
     d->footerDirty = true;
@@ -463,10 +470,12 @@ void DataGrid::computeFooter()
     d->footerDirty = false;
 
     QStringList texts;
+    QList<std::optional<double>> values;
     QList<bool> numeric;
     for (int i = 0; i < all.size(); ++i) {
         const GridColumn &c = all.at(i);
         QString text;
+        std::optional<double> value;
         switch (c.footer) {
         case FooterKind::None:
             break;
@@ -474,18 +483,24 @@ void DataGrid::computeFooter()
             text = c.footerText;
             break;
         case FooterKind::Count:
-            if (totals)
+            if (totals) {
                 text = c.footerFormat.isEmpty() ? QString::number(rows) : format::number(c.footerFormat, rows);
+                value = rows;
+            }
             break;
         case FooterKind::Sum:
-            if (totals)
+            if (totals) {
                 text = format::number(c.footerFormat.isEmpty() ? c.format : c.footerFormat, sums.at(i));
+                value = sums.at(i);
+            }
             break;
         }
         texts << text;
+        values << value;
         numeric << (c.footer == FooterKind::Sum || c.footer == FooterKind::Count);
     }
     d->footerTexts = texts;
+    d->footerValues = values;
     m_footer->setCells(texts, numeric);
     emit footerChanged();
 }

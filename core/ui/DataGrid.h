@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/DisplayFormat.h"
+
 #include <QColor>
 #include <QList>
 #include <QPointer>
@@ -10,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAbstractItemModel;
 class QSqlQueryModel;
@@ -56,6 +59,8 @@ struct GridColumn
     bool checkMark = false; // a true value shows "√", a false one nothing
 
     GridColumn &withFormat(const QString &f) { format = f; return *this; }
+    // An amount of money, in the one money format (sums in the footer alike).
+    GridColumn &asMoney() { format = format::moneyFormat(); return *this; }
     GridColumn &hidden(bool h = true) { visible = !h; return *this; }
     GridColumn &withReadOnly(bool r = true) { readOnly = r; return *this; }
     GridColumn &withWidth(int w) { width = w; return *this; }
@@ -169,6 +174,8 @@ public:
     bool footerVisible() const;
     // Footer text under a grid column, formatted (empty where the column has no footer).
     QString footerText(int column) const;
+    // The number behind a sum or count footer; nothing for other footers or without a result.
+    std::optional<double> footerValue(int column) const;
     // Recomputes sums and counts (done automatically when the model changes).
     void refreshFooter();
 

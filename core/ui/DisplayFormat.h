@@ -17,6 +17,9 @@
 // whole text ("-￥5.00"). The integer part shows at least one digit ("￥0", "0.5").
 namespace kirn::format {
 
+// The one money format of every screen, sheet and receipt total: "￥1,234.50".
+inline QString moneyFormat() { return QStringLiteral("￥#,##0.00"); }
+
 // Number of a value: numeric values as they are, texts that read as a number; nothing for
 // empty, null or non-numeric values.
 std::optional<double> toNumber(const QVariant &value);

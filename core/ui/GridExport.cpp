@@ -1,7 +1,9 @@
 #include "ui/GridExport.h"
 
 #include "app/AppContext.h"
+#include "app/PrivateFiles.h"
 #include "ui/DataGrid.h"
+#include "text/Money.h"
 #include "ui/DisplayFormat.h"
 
 #include <QDir>
@@ -10,6 +12,8 @@
 #include <QRegularExpression>
 
 #include <xlsxwriter.h>
+
+#include <cstdio>
 
 namespace kirn {
 
@@ -25,12 +29,25 @@ QString fileNamePart(const QString &title)
     return name.isEmpty() ? QStringLiteral("导出") : name;
 }
 
-QString uniqueExportPath(const QString &folder, const QString &baseName)
+// Where the last export went, kept in the home folder; the desktop's documents folder before
+// the first export or when that folder is gone.
+const QString LastExportFolderFile = QStringLiteral("lastexport.txt");
+
+QString lastExportFolder(const AppContext &context)
 {
-    QString path = QDir(folder).filePath(baseName + QStringLiteral(".xlsx"));
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = QDir(folder).filePath(QStringLiteral("%1_%2.xlsx").arg(baseName).arg(n));
-    return path;
+    QFile file(context.homeFile(LastExportFolderFile));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QString folder = QString::fromUtf8(file.readLine(4096)).trimmed();
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return context.desktop().documentsFolder();
+}
+
+void rememberExportFolder(const AppContext &context, const QString &folder)
+{
+    // Forgetting the folder costs the operator a click next time, nothing more.
+    files::writeOwnerOnly(context.homeFile(LastExportFolderFile), folder.toUtf8() + '\n');
 }
 
 // Owns an open workbook until it is saved or abandoned.
@@ -94,8 +111,8 @@ public:
                 text(row, column, format::display(QString(), value));
             break;
         case ExportFieldClass::Money:
-            if (number)
-                write(row, column, *number, m_money);
+            if (number) // to the cent, so that a total carries no binary noise
+                write(row, column, money::roundToCent(*number), m_money);
             else
                 text(row, column, format::display(QString(), value));
             break;
@@ -129,6 +146,66 @@ private:
     lxw_format *m_money = nullptr;
     lxw_format *m_percent = nullptr;
 };
+
+// How a column is written: by its field name, and a column the name leaves as text by its
+// display format, so that the amounts, figures and percentages of any grid stay numbers the
+// spreadsheet can add up.
+ExportFieldClass columnClass(const GridColumn &column)
+{
+    const ExportFieldClass byName = exportFieldClass(column.field);
+    if (byName != ExportFieldClass::Text || column.lookup || column.checkMark || !format::isNumericFormat(column.format))
+        return byName;
+    if (column.format.contains(QLatin1Char('%')))
+        return ExportFieldClass::Percentage;
+    if (column.format.contains(QStringLiteral("￥")))
+        return ExportFieldClass::Money;
+    return ExportFieldClass::Plain;
+}
+
+// Title lines, the header of the visible columns, one row per record and, under a grid with a
+// footer, the footer's texts and totals as the last row.
+void writeGrid(const SheetWriter &writer, const QStringList &titleLines, int titles, DataGrid &grid)
+{
+    for (int i = 0; i < titles; ++i)
+        writer.text(i, 0, titleLines.at(i));
+
+    QList<int> columns;
+    for (int c = 0; c < grid.columnCount(); ++c)
+        if (!grid.isColumnHidden(c))
+            columns << c;
+    const int headerRow = titles;
+    for (int k = 0; k < columns.size(); ++k)
+        writer.text(headerRow, k, grid.column(columns.at(k)).title);
+
+    QList<ExportFieldClass> classes;
+    for (const int c : std::as_const(columns))
+        classes << columnClass(grid.column(c));
+    const int rows = grid.rowCountOfResult(true);
+    for (int r = 0; r < rows; ++r) {
+        for (int k = 0; k < columns.size(); ++k) {
+            const int c = columns.at(k);
+            // Text cells as the grid shows them: names for codes, "√" for a ticked box.
+            const QVariant value = classes.at(k) == ExportFieldClass::Text ? QVariant(grid.displayText(r, c))
+                                                                           : grid.value(r, c);
+            writer.cell(headerRow + 1 + r, k, classes.at(k), value);
+        }
+    }
+
+    if (!grid.footerVisible())
+        return;
+    const int footerRow = headerRow + 1 + rows;
+    for (int k = 0; k < columns.size(); ++k) {
+        const GridColumn &column = grid.column(columns.at(k));
+        const std::optional<double> total = grid.footerValue(columns.at(k));
+        if (column.footer == FooterKind::Text)
+            writer.text(footerRow, k, column.footerText);
+        else if (column.footer == FooterKind::Count && total)
+            writer.cell(footerRow, k, ExportFieldClass::Plain, *total);
+        else if (column.footer == FooterKind::Sum && total)
+            writer.cell(footerRow, k, classes.at(k) == ExportFieldClass::Text ? ExportFieldClass::Plain : classes.at(k),
+                        *total);
+    }
+}
 
 } // namespace
 
@@ -194,52 +271,59 @@ std::optional<QString> ExportGridToExcel(AppContext &context, const QStringList 
         }
     }
 
-    const QString folder = context.desktop().documentsFolder();
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+    // The operator chooses the file, starting in the folder of the last export.
+    const QString baseName = fileNamePart(titles > 0 ? titleLines.first() : QString());
+    const QString suggested = QDir(lastExportFolder(context)).filePath(baseName + QStringLiteral(".xlsx"));
+    const std::optional<QString> chosen = context.desktop().chooseSaveFile(
+        grid.window(), QStringLiteral("导出到Excel"), suggested, QStringLiteral("Excel 工作簿 (*.xlsx)"));
+    if (!chosen || chosen->trimmed().isEmpty())
+        return std::nullopt;
+    QString path = QFileInfo(*chosen).absoluteFilePath();
+    if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
+        path += QStringLiteral(".xlsx");
+        // The dialog asked about the name as typed, not about the workbook of that name.
+        if (QFileInfo::exists(path)
+            && !prompter.confirmDestructive(QStringLiteral("导出到Excel"),
+                                            QStringLiteral("文件 %1 已经存在，要替换它吗？").arg(QDir::toNativeSeparators(path))))
+            return std::nullopt;
+    }
+    if (QFileInfo(path).isDir() || !QDir().mkpath(QFileInfo(path).absolutePath())) {
         prompter.warn(FailureMessage);
         return std::nullopt;
     }
-    const QString stamp = context.clock().now().toString(QStringLiteral("yyyyMMdd_HHmmss"));
-    const QString path = uniqueExportPath(
-        folder, fileNamePart(titles > 0 ? titleLines.first() : QString()) + QLatin1Char('_') + stamp);
+    rememberExportFolder(context, QFileInfo(path).absolutePath());
 
-    Workbook book(path);
-    lxw_worksheet *sheet = book.get()
-        ? workbook_add_worksheet(book.get(), sheetName ? sheetName->toUtf8().constData() : nullptr)
-        : nullptr;
-    if (!sheet) {
+    // Written beside the chosen file first: a failed export never destroys a file that was there.
+    const QString partial = path + QStringLiteral(".part");
+    QFile::remove(partial);
+    {
+        Workbook book(partial);
+        lxw_worksheet *sheet = book.get()
+            ? workbook_add_worksheet(book.get(), sheetName ? sheetName->toUtf8().constData() : nullptr)
+            : nullptr;
+        if (!sheet) {
+            prompter.warn(FailureMessage);
+            return std::nullopt;
+        }
+        const SheetWriter writer(book.get(), sheet);
+        writeGrid(writer, titleLines, titles, grid);
+        if (!book.save()) {
+            QFile::remove(partial); // whatever part of it was written
+            prompter.warn(FailureMessage);
+            return std::nullopt;
+        }
+    }
+    // One step that replaces a file of the same name (the dialog asked before).
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(partial);
         prompter.warn(FailureMessage);
         return std::nullopt;
     }
-    const SheetWriter writer(book.get(), sheet);
 
-    for (int i = 0; i < titles; ++i)
-        writer.text(i, 0, titleLines.at(i));
-
-    QList<int> columns;
-    for (int c = 0; c < grid.columnCount(); ++c)
-        if (!grid.isColumnHidden(c))
-            columns << c;
-    const int headerRow = titles;
-    for (int k = 0; k < columns.size(); ++k)
-        writer.text(headerRow, k, grid.column(columns.at(k)).title);
-
-    QList<ExportFieldClass> classes;
-    for (const int c : std::as_const(columns))
-        classes << exportFieldClass(grid.column(c).field);
-    const int rows = grid.rowCountOfResult(true);
-    for (int r = 0; r < rows; ++r)
-        for (int k = 0; k < columns.size(); ++k)
-            writer.cell(headerRow + 1 + r, k, classes.at(k), grid.value(r, columns.at(k)));
-
-    if (!book.save()) {
-        QFile::remove(path); // whatever part of it was written
-        prompter.warn(FailureMessage);
-        return std::nullopt;
-    }
+    QString done = QStringLiteral("已导出到 %1").arg(QDir::toNativeSeparators(path));
     if (!context.desktop().openFile(path))
-        prompter.warn(QStringLiteral("工作簿已保存到 %1，但无法打开。\n%2")
-                          .arg(QDir::toNativeSeparators(path), context.desktop().lastFailure()));
+        done += QStringLiteral("\n（无法打开：%1）").arg(context.desktop().lastFailure());
+    prompter.inform(done);
     return path;
 }
 

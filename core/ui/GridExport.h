@@ -26,12 +26,16 @@ ExportFieldClass exportFieldClass(const QString &fieldName);
 // Nothing when no usable name remains (blank, or the reserved "History").
 std::optional<QString> exportSheetName(const QString &titleLine);
 
-// Writes the grid's result into a new workbook: the first `titleLineCount` title lines in
-// column A (the first also names the sheet), then the titles of the visible columns, then one
-// row per record, each cell written as its column's class says; a cell that cannot be written
-// stays empty. The workbook is saved in the desktop's documents folder as
-// "<first title line>_<yyyyMMdd_HHmmss>.xlsx" and opened with the desktop's program for it.
-// Any other failure shows "Excel转换失败！". Returns the saved file.
+// Writes the grid's result into a workbook the operator names: a save dialog (through the
+// desktop) opens in the folder of the last export with the first title line as the file name.
+// The workbook holds the first `titleLineCount` title lines in column A (the first also names
+// the sheet), then the titles of the visible columns, then one row per record, each cell written
+// as its column's class says (a column whose name leaves it as text but whose display format is
+// numeric is written as money, a percentage or a plain number by that format), and under a grid
+// with a footer the footer's texts and totals as the last row; a cell that cannot be written
+// stays empty. The file is opened with the desktop's program for it and the operator is told
+// "已导出到 <file>". A cancelled dialog does nothing; any other failure shows "Excel转换失败！"
+// and leaves a file that was already there as it was. Returns the saved file.
 std::optional<QString> ExportGridToExcel(AppContext &context, const QStringList &titleLines, int titleLineCount,
                                          DataGrid &grid);
 

@@ -55,7 +55,8 @@ std::optional<Bill> Bill::openWalkIn(AppContext &context)
     h.consumeName = walkInCustomerName();
     h.discount = 100;
     h.flag = QStringLiteral("0");
-    h.payTypeName = QStringLiteral("现金");
+    h.payTypeName = cashPaymentTypeName();
+    h.jmsId = context.parameters().pointId;
     return open(context, h);
 }
 
@@ -65,7 +66,7 @@ std::optional<Bill> Bill::openForMember(AppContext &context, const BillMember &m
     h.consumeName = member.name;
     h.memberCard = member.cardId;
     h.flag = QStringLiteral("1");
-    h.payTypeName = QStringLiteral("卡付");
+    h.payTypeName = cardPaymentTypeName();
     h.jmsId = context.parameters().pointId;
     std::optional<Bill> bill = open(context, h);
     if (bill)
@@ -107,6 +108,21 @@ std::optional<Bill> Bill::load(AppContext &context, const QString &consumeId)
     Bill bill(context, *header);
     bill.m_lines.reset(*lines);
     return bill;
+}
+
+bool Bill::refreshStoredState()
+{
+    QString error;
+    const std::optional<BillHeader> stored = m_repository.loadHeader(m_header.consumeId, &error);
+    if (!stored) {
+        m_context->prompter().error(withReason(LoadFailed, error));
+        return false;
+    }
+    m_header.consumeName = stored->consumeName;
+    m_header.memberCard = stored->memberCard;
+    m_header.cardId = stored->cardId;
+    m_header.paid = stored->paid;
+    return true;
 }
 
 void Bill::setManualNumber(const QString &number)
@@ -271,7 +287,15 @@ bool Bill::payInCash(double coupon, const ExtraWrites &extra)
     paid.cash = part.cash;
     paid.endTime = m_context->clock().timeText();
     paid.paid = true;
+    paid.received.reset();
+    paid.change.reset();
     return writeAs(paid, extra);
+}
+
+void Bill::noteCashTender(double received, double change)
+{
+    m_header.received = received;
+    m_header.change = change;
 }
 
 bool Bill::payByCard(const QString &cardId, double amount, const ExtraWrites &extra)
@@ -282,6 +306,11 @@ bool Bill::payByCard(const QString &cardId, double amount, const ExtraWrites &ex
     paid.paid = true;
     paid.money = cents(amount);
     paid.cash = 0;
+    // No coupon is taken from a card: one of an earlier payment at the till (the bill was
+    // reopened) goes.
+    paid.ticket = 0;
+    paid.received.reset();
+    paid.change.reset();
     return writeAs(paid, extra);
 }
 
@@ -291,6 +320,8 @@ bool Bill::reopen(const ExtraWrites &extra)
     open.paid = false;
     // Nothing has paid the bill any more; a card that paid it before is no longer its payer.
     open.cardId.clear();
+    open.received.reset();
+    open.change.reset();
     return writeAs(open, extra);
 }
 

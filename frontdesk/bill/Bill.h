@@ -32,6 +32,12 @@ public:
     // A bill already in the database with its stored lines.
     static std::optional<Bill> load(AppContext &context, const QString &consumeId);
 
+    // Reads again from the database whom the bill belongs to, the card that paid it and whether
+    // it is paid: another window may have changed them since the bill was loaded (a card
+    // replacement moves the member's bills to his new card number). False, with the message
+    // shown, when the bill cannot be read.
+    bool refreshStoredState();
+
     const BillHeader &header() const { return m_header; }
     bool isPaid() const { return m_header.paid; }
     int lineCount() const { return m_lines.count(); }
@@ -68,6 +74,9 @@ public:
     // Marks the bill paid in cash or by bank card with the coupon, and writes lines, header and
     // `extra` in one transaction. On failure the bill stays unpaid, in memory as in the database.
     bool payInCash(double coupon, const ExtraWrites &extra = {});
+    // What was received and given back for the cash payment just made, for its receipt (never
+    // stored; the next payment or reopening forgets it).
+    void noteCashTender(double received, double change);
     // Marks the bill paid from the member's card with the amount after discount.
     bool payByCard(const QString &cardId, double amount, const ExtraWrites &extra = {});
     // Makes a paid bill open again, writing it together with `extra` (the reversal of a card

@@ -8,6 +8,13 @@ namespace kirn::frontdesk {
 // The customer name of every walk-in bill; pricing and checkout tell bills apart by it.
 inline QString walkInCustomerName() { return QStringLiteral("散客"); }
 
+// The reserved payment type of a payment from the member's card, the only one that pays from a
+// card. Every other type, the built-in "现金" and "银联" and any a shop adds, is money taken at
+// the till.
+inline QString cardPaymentTypeName() { return QStringLiteral("卡付"); }
+// The payment type a new walk-in bill starts with.
+inline QString cashPaymentTypeName() { return QStringLiteral("现金"); }
+
 // Bill header, one row of Consume, with the columns the front desk fills in.
 struct BillHeader
 {
@@ -29,7 +36,11 @@ struct BillHeader
     bool paid = false;      // ConsumePayBoolean
     QString flag;           // Consumeflag: "0" walk-in, "1" member
     QString operatorId;     // OperatorID: permission group of the operator who opened it
-    QString jmsId;          // JMSID: shop point, member bills only
+    QString jmsId;          // JMSID: shop number of the desk that opened the bill
+    // What the cashier took for a cash payment and gave back, as the checkout showed them. Never
+    // stored: a bill read from the database has neither.
+    std::optional<double> received;
+    std::optional<double> change;
 
     bool isWalkIn() const { return consumeName == walkInCustomerName(); }
     // The member's card: the one the bill was opened for, else (older bills) the one that paid.

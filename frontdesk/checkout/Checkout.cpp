@@ -18,6 +18,7 @@ const QString BalanceShortCaption = QStringLiteral("支付余额不足提示");
 const QString BalanceShortText = QStringLiteral("卡内余额不足支付本次消费总金额\n\r是否继续付款");
 const QString QueryFailed = QStringLiteral("数据库查询出错！\n");
 const QString CardWriteFailed = QStringLiteral("IC卡没有写成功，本次收款没有保存");
+const QString AlreadyPaid = QStringLiteral("此单据已经结帐，不能再收款！");
 
 QString memberMissing(const QString &card)
 {
@@ -40,11 +41,31 @@ Checkout::Checkout(AppContext &context, Bill &bill)
 {
 }
 
-void Checkout::prepare()
+bool Checkout::payable()
 {
+    if (!m_bill.refreshStoredState())
+        return false;
+    if (m_bill.isPaid()) {
+        m_context.prompter().warn(AlreadyPaid);
+        return false;
+    }
+    m_kind = payment::paymentKind(m_bill.header());
+    if (const QString refusal = payment::payTypeRefusal(m_bill.header()); !refusal.isEmpty()) {
+        m_context.prompter().warn(refusal);
+        return false;
+    }
+    return true;
+}
+
+bool Checkout::prepare()
+{
+    m_refused = !payable();
+    if (m_refused)
+        return false;
     m_sums = m_bill.sums();
     m_bill.recordOverallDiscount();
     m_bill.saveHeader();
+    return true;
 }
 
 std::optional<MemberCheck> Checkout::checkPassword(const QString &password) const
@@ -72,15 +93,33 @@ double Checkout::discountedAmount(const MemberCheck &check) const
 
 bool Checkout::pay(const PaymentRequest &request)
 {
+    // The dialog may have been open a while: the bill and its member as they are now.
+    if (m_refused || !payable())
+        return false;
     switch (m_kind) {
     case payment::PaymentKind::WalkIn:
-        return m_bill.payInCash(request.coupon);
+        if (!m_bill.payInCash(request.coupon))
+            return false;
+        noteCashTender(request);
+        return true;
     case payment::PaymentKind::MemberCash:
-        return payMemberCash(request.coupon);
+        if (!payMemberCash(request.coupon))
+            return false;
+        noteCashTender(request);
+        return true;
     case payment::PaymentKind::MemberCard:
         return payMemberCard(request);
     }
     return false;
+}
+
+void Checkout::noteCashTender(const PaymentRequest &request)
+{
+    if (m_bill.header().payTypeName != QStringLiteral("现金"))
+        return;
+    const pricing::Tender tender = pricing::tenderForReceived(m_bill.header().money, request.coupon, request.received);
+    if (tender.change)
+        m_bill.noteCashTender(tender.received, *tender.change);
 }
 
 bool Checkout::payMemberCash(double coupon)
@@ -94,15 +133,18 @@ bool Checkout::payMemberCash(double coupon)
         return false;
     }
     const double money = m_bill.header().money;
+    const BillSums sums = m_sums;
     const int perPoint = m_context.parameters().sysCent;
+    const QString today = m_context.clock().todayText();
     // A bill whose member is gone is still paid; there is no member row to count the visit on.
     const QString memberId = member ? member->memberId : QString();
-    return m_bill.payInCash(coupon, [memberId, money, perPoint](QSqlDatabase &db, QString *why) {
+    return m_bill.payInCash(coupon, [memberId, sums, money, perPoint, today](QSqlDatabase &db, QString *why) {
         if (memberId.isEmpty())
             return true;
         const std::optional<MemberFigures> figures = MemberRepository::readFigures(db, memberId, why);
         return figures
-            && MemberRepository::writeFigures(db, memberId, payment::afterCashPayment(*figures, money, perPoint), why);
+            && MemberRepository::writeFigures(db, memberId,
+                                              payment::afterCashPayment(*figures, sums, money, perPoint, today), why);
     });
 }
 
@@ -160,7 +202,7 @@ bool Checkout::payMemberCard(const PaymentRequest &request)
             unsettled.emplace(m_context.homeFolder(),
                               QStringLiteral("单据%1卡付款，卡号%2，%3元")
                                   .arg(m_bill.header().consumeId, member->cardId, QString::number(amount, 'f', 2)));
-        if (cardOn && !(layer && layer->paycard(after.remainSum, amount, after.cent))) {
+        if (cardOn && !(layer && layer->paycard(member->cardId, after.remainSum, amount, after.cent))) {
             *why = CardWriteFailed;
             return false;
         }

@@ -21,6 +21,7 @@ class Bill;
 struct PaymentRequest
 {
     double coupon = 0;               // 消费券: walk-in and member cash payments
+    double received = 0;             // 实收金额: what the customer handed over (shown, not stored)
     double amountAfterDiscount = 0;  // 折后金额: what a member card payment charges
     bool passwordChecked = false;    // the member's password was confirmed in the dialog
     QString password;                // the password box, in stored form
@@ -50,8 +51,13 @@ public:
     // The five sums as they stood when checkout began.
     const BillSums &sums() const { return m_sums; }
 
-    // Before the dialog: the overall discount is written into the bill's header and saved.
-    void prepare();
+    // Before the dialog: the bill is read again (whom it belongs to, whether it is paid) and the
+    // overall discount written into its header and saved. False, with the message shown, when
+    // the bill cannot be paid as it stands (a walk-in bill set to "卡付", a bill paid meanwhile);
+    // then no dialog is to be shown.
+    bool prepare();
+    // prepare() refused the bill.
+    bool refused() const { return m_refused; }
 
     // The member's password (stored form, as the box holds it) against the one of the bill's
     // member; on a match his discounts and balance, otherwise "验证码不对" and nothing.
@@ -63,7 +69,11 @@ public:
     bool pay(const PaymentRequest &request);
 
 private:
+    // The bill as stored may be paid as it stands; otherwise the message is shown.
+    bool payable();
     bool payMemberCash(double coupon);
+    // A cash payment's received amount and change go to the bill for its receipt.
+    void noteCashTender(const PaymentRequest &request);
     bool payMemberCard(const PaymentRequest &request);
     // The card in the reader is present, usable and the member's own.
     bool memberCardReady(cards::CardLayer *layer, const QString &card) const;
@@ -73,6 +83,7 @@ private:
     Bill &m_bill;
     payment::PaymentKind m_kind;
     BillSums m_sums;
+    bool m_refused = false;
 };
 
 } // namespace kirn::frontdesk

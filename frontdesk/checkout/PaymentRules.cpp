@@ -6,6 +6,8 @@
 namespace kirn::frontdesk::payment {
 namespace {
 
+const QString WalkInCannotPayByCard = QStringLiteral("散客不能用会员卡支付");
+
 double cents(double yuan)
 {
     return money::roundToCent(yuan);
@@ -17,22 +19,16 @@ PaymentKind paymentKind(const QString &consumeName, const QString &payTypeName)
 {
     if (consumeName == walkInCustomerName())
         return PaymentKind::WalkIn;
-    if (payTypeName == QStringLiteral("现金") || payTypeName == QStringLiteral("银联"))
-        return PaymentKind::MemberCash;
-    return PaymentKind::MemberCard;
+    if (payTypeName == cardPaymentTypeName())
+        return PaymentKind::MemberCard;
+    return PaymentKind::MemberCash;
 }
 
-MemberFigures afterCardPayment(MemberFigures f, const BillSums &sums, double amount, int moneyPerPoint,
-                               const QString &today)
+QString payTypeRefusal(const BillHeader &header)
 {
-    f.remainSum = cents(f.remainSum - amount);
-    f.consumeAllMoney = cents(f.consumeAllMoney + amount);
-    f.goodsConsumeMoney = cents(f.goodsConsumeMoney + sums.goods);
-    f.serverConsumeMoney = cents(f.serverConsumeMoney + sums.service + sums.treatment + sums.nursing);
-    f.lasterTime = today;
-    f.consumeCount += 1;
-    f.cent += pricing::points(amount, moneyPerPoint);
-    return f;
+    if (header.isWalkIn() && header.payTypeName == cardPaymentTypeName())
+        return WalkInCannotPayByCard;
+    return QString();
 }
 
 bool balanceShort(double balance, double amount)
@@ -40,17 +36,35 @@ bool balanceShort(double balance, double amount)
     return money::roundToCent(balance - amount) < 0;
 }
 
-MemberFigures afterCashPayment(MemberFigures f, double money, int moneyPerPoint)
+MemberFigures afterMemberBill(MemberFigures f, const BillSums &sums, double money, int moneyPerPoint,
+                              const QString &today)
 {
-    f.goodsConsumeMoney = cents(f.goodsConsumeMoney + money);
+    f.consumeAllMoney = cents(f.consumeAllMoney + money);
+    f.goodsConsumeMoney = cents(f.goodsConsumeMoney + sums.goods);
+    f.serverConsumeMoney = cents(f.serverConsumeMoney + sums.service + sums.treatment + sums.nursing);
+    f.lasterTime = today;
     f.consumeCount += 1;
     f.cent += pricing::points(money, moneyPerPoint);
     return f;
 }
 
-MemberFigures afterCardReversal(MemberFigures f, const BillSums &sums, double money, int moneyPerPoint)
+MemberFigures afterCardPayment(MemberFigures f, const BillSums &sums, double amount, int moneyPerPoint,
+                               const QString &today)
 {
-    f.remainSum = cents(f.remainSum + money);
+    f.remainSum = cents(f.remainSum - amount);
+    return afterMemberBill(f, sums, amount, moneyPerPoint, today);
+}
+
+MemberFigures afterCashPayment(MemberFigures f, const BillSums &sums, double money, int moneyPerPoint,
+                               const QString &today)
+{
+    return afterMemberBill(f, sums, money, moneyPerPoint, today);
+}
+
+MemberFigures afterReversal(MemberFigures f, const BillSums &sums, double money, int moneyPerPoint, bool refund)
+{
+    if (refund)
+        f.remainSum = cents(f.remainSum + money);
     f.serverConsumeMoney = cents(f.serverConsumeMoney - (sums.service + sums.treatment + sums.nursing));
     f.goodsConsumeMoney = cents(f.goodsConsumeMoney - sums.goods);
     f.consumeAllMoney = cents(f.consumeAllMoney - money);

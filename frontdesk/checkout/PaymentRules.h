@@ -9,8 +9,9 @@
 // Every amount comes out rounded to the cent.
 namespace kirn::frontdesk::payment {
 
-// The three kinds of payment. A walk-in bill pays in any way; a member bill pays in cash with
-// "现金" or "银联" and from the member's card with any other payment type.
+// The three kinds of payment. A walk-in bill pays at the till; a member bill pays from the
+// member's card with the reserved type "卡付" and at the till with any other type ("现金",
+// "银联" or any type the shop adds, such as "微信").
 enum class PaymentKind { WalkIn, MemberCash, MemberCard };
 
 PaymentKind paymentKind(const QString &consumeName, const QString &payTypeName);
@@ -19,21 +20,32 @@ inline PaymentKind paymentKind(const BillHeader &header)
     return paymentKind(header.consumeName, header.payTypeName);
 }
 
+// Why a bill cannot be paid with the payment type it holds (a walk-in customer has no card to
+// pay from); empty when it can.
+QString payTypeRefusal(const BillHeader &header);
+
 // Whether a card balance falls short of the amount to pay (the balance-short question).
 bool balanceShort(double balance, double amount);
 
-// A member paid `amount` from his card for a bill with these sums: balance and total down and
-// up by it, the lines' sums to the service and goods totals, one more visit, today as the last
-// visit, and the points the amount earns.
+// A member paid `amount` from his card for a bill with these sums: balance down by it and the
+// consumption figures up (see afterMemberBill).
 MemberFigures afterCardPayment(MemberFigures figures, const BillSums &sums, double amount, int moneyPerPoint,
                                const QString &today);
 
-// A member paid a bill of `money` in cash or by bank card: the amount counts to the goods
-// total, one more visit and the points it earns. Balance and the other totals stay.
-MemberFigures afterCashPayment(MemberFigures figures, double money, int moneyPerPoint);
+// A member paid a bill of `money` at the till (cash, bank card, phone): the balance stays, the
+// consumption figures go up (see afterMemberBill).
+MemberFigures afterCashPayment(MemberFigures figures, const BillSums &sums, double money, int moneyPerPoint,
+                               const QString &today);
 
-// A card payment of `money` for a bill with these sums taken back (the bill is reopened): the
-// reverse of afterCardPayment, the last visit day left as it is.
-MemberFigures afterCardReversal(MemberFigures figures, const BillSums &sums, double money, int moneyPerPoint);
+// What every paid member bill adds, whatever paid it: one more visit, the bill's amount to the
+// total, its service, treatment and nursing sums to the service total and its goods sum to the
+// goods total, the points the amount earns, and today as the last visit.
+MemberFigures afterMemberBill(MemberFigures figures, const BillSums &sums, double money, int moneyPerPoint,
+                              const QString &today);
+
+// A paid member bill of `money` with these sums taken back (the bill is reopened): the reverse
+// of afterMemberBill, the last visit day left as it is; for a bill paid from the card
+// (`refund`) the money also goes back onto the balance.
+MemberFigures afterReversal(MemberFigures figures, const BillSums &sums, double money, int moneyPerPoint, bool refund);
 
 } // namespace kirn::frontdesk::payment

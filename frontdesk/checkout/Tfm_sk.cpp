@@ -71,6 +71,15 @@ Tfm_sk::Tfm_sk(Checkout &checkout, const BillHeader &bill, QWidget *parent)
 {
 }
 
+int Tfm_sk::exec()
+{
+    if (m_checkout.refused()) {
+        setResult(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
+    return QDialog::exec();
+}
+
 Tfm_sk::Tfm_sk(Checkout &checkout, const BillHeader &bill, const QString &className,
                QWidget *parent)
     : QDialog(parent)
@@ -187,6 +196,7 @@ PaymentRequest Tfm_sk::request() const
 {
     PaymentRequest r;
     r.coupon = m_coupon->value();
+    r.received = m_received->value();
     r.amountAfterDiscount = m_discountedAmount->value();
     r.passwordChecked = m_passwordChecked;
     r.password = m_password->text();

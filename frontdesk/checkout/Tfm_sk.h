@@ -32,6 +32,9 @@ public:
     // little is received.
     QString changeShown() const;
 
+    // A checkout that refused its bill (Checkout::prepare) shows no dialog: rejected at once.
+    int exec() override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // For the identical dialog of bill modification.

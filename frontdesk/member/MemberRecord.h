@@ -14,8 +14,8 @@ struct MemberFigures
     double serverConsumeMoney = 0;  // MemberServerConsumeMoney
     double goodsConsumeMoney = 0;   // MemberGoodsConsumeMoney
     int cent = 0;                   // MemberCent: points
-    int consumeCount = 0;           // MemberConsumeCount: visits paid
-    QString lasterTime;             // MemberLasterTime: day of the last card payment
+    int consumeCount = 0;           // MemberConsumeCount: paid bills, whatever paid them
+    QString lasterTime;             // MemberLasterTime: day of the last paid bill
 
     bool operator==(const MemberFigures &) const = default;
 };

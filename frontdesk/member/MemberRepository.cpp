@@ -7,7 +7,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
-#include <cmath>
 
 namespace kirn::frontdesk {
 namespace {
@@ -98,15 +97,17 @@ bool MemberRepository::refreshFromMovements(const QString &memberId, const QStri
     if (!db::execBound(q, QStringLiteral("SELECT sum(xfje) FROM vw_memberconall WHERE cardid = ?"), {card}) || !q.next())
         return fail();
     const double balance = money::roundToCent(q.value(0).toDouble());
-    if (!db::execBound(q, QStringLiteral(
-                              "SELECT sum(iif(contype = '服务消费', xfje, 0)), sum(iif(contype = '产品消费', xfje, 0)),"
-                              " sum(xfje) FROM vw_mb_con_brow WHERE mbcardid = ?"),
+    // Every paid bill of the member, whatever paid it, by its own amount, service and goods sums:
+    // the figures checkout adds bill by bill.
+    if (!db::execBound(q, QStringLiteral("SELECT count(*), sum(consumemoney), sum(servermoney), sum(goodsmoney)"
+                                         " FROM vw_paidbill WHERE membercardno = ?"),
                        {card})
         || !q.next())
         return fail();
-    const double service = money::roundToCent(q.value(0).toDouble());
-    const double goods = money::roundToCent(q.value(1).toDouble());
-    const double all = money::roundToCent(q.value(2).toDouble());
+    const int visits = q.value(0).toInt();
+    const double all = money::roundToCent(q.value(1).toDouble());
+    const double service = money::roundToCent(q.value(2).toDouble());
+    const double goods = money::roundToCent(q.value(3).toDouble());
     if (!db::execBound(q, QStringLiteral("SELECT %1 FROM Member WHERE MemberID = ?%2")
                               .arg(FigureColumns, db::dialect::forUpdate(db)),
                        {memberId})
@@ -115,11 +116,10 @@ bool MemberRepository::refreshFromMovements(const QString &memberId, const QStri
     MemberFigures f = figuresAt(q, 0);
     q.finish();
     f.remainSum = balance;
+    f.consumeCount = visits;
+    f.consumeAllMoney = all;
     f.serverConsumeMoney = service;
     f.goodsConsumeMoney = goods;
-    // The total is compared without its sign but stored as the movements give it.
-    if (!money::sameCents(f.consumeAllMoney, std::fabs(all)))
-        f.consumeAllMoney = all;
     if (!writeFigures(db, memberId, f, error)) {
         db.rollback();
         return false;

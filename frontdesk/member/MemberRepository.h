@@ -20,9 +20,10 @@ public:
     // was reported lost). A database failure also gives nothing, with its reason in `error`.
     std::optional<MemberRecord> findByCard(const QString &card, Usable usable, QString *error) const;
 
-    // Brings the stored balance and consumption totals of the card's member in line with the
-    // card's movements (vw_memberconall) and card-paid lines (vw_mb_con_brow), in one
-    // transaction. A card without movements has a balance and totals of 0.
+    // Brings the stored balance of the card's member in line with the card's movements
+    // (vw_memberconall), and his visits and consumption totals with his paid bills, whatever
+    // paid them (vw_paidbill by the member column), in one transaction. A card without
+    // movements or bills has a balance, visits and totals of 0.
     bool refreshFromMovements(const QString &memberId, const QString &card, QString *error) const;
 
     // The balance below which the member is reminded to top up: a tenth of the card's sale amount.

@@ -2,15 +2,23 @@
 
 #include "app/AppContext.h"
 #include "bill/Bill.h"
+#include "cardlayer/CardFollowUp.h"
+#include "cardlayer/CardLayer.h"
 #include "checkout/PaymentRules.h"
 #include "member/MemberRepository.h"
 #include "services/SharedServices.h"
+
+#include <optional>
 
 namespace kirn::frontdesk {
 namespace {
 
 const QString LogType = QStringLiteral("修改单据");
 const QString QueryFailed = QStringLiteral("数据库查询出错！\n");
+const QString NotPaid = QStringLiteral("此单据已经不是结帐状态，不能再重开！");
+const QString MemberMissing =
+    QStringLiteral("找不到本单的会员（卡号：%1），卡付的金额无法退回会员，单据不能重开！");
+const QString CardWriteFailed = QStringLiteral("IC卡没有写成功，单据没有重开");
 
 } // namespace
 
@@ -21,38 +29,65 @@ QString reopeningLogMemo(const QString &consumeId)
 
 bool reopenPaidBill(AppContext &context, Bill &bill, const QString &modifyingOperator)
 {
-    if (!bill.isPaid())
+    // Another window may have changed the bill or moved its member to a new card meanwhile.
+    if (!bill.refreshStoredState())
         return false;
+    if (!bill.isPaid()) {
+        context.prompter().warn(NotPaid);
+        return false;
+    }
     const BillHeader &header = bill.header();
-    // A bill paid from a card names the card that paid it; its member gets the payment back.
-    QString memberId;
-    if (!header.isWalkIn() && !header.cardId.isEmpty()) {
+    const bool paidFromCard = !header.cardId.isEmpty();
+    std::optional<MemberRecord> member;
+    if (!header.isWalkIn()) {
         QString error;
-        const std::optional<MemberRecord> member = MemberRepository(context.database())
-                                                       .findByCard(header.cardId, MemberRepository::Usable::Any, &error);
+        member = MemberRepository(context.database())
+                     .findByCard(header.memberCardNumber(), MemberRepository::Usable::Any, &error);
         if (!error.isEmpty()) {
             context.prompter().error(QueryFailed + error);
             return false;
         }
-        if (member)
-            memberId = member->memberId;
     }
+    if (paidFromCard && !member) {
+        context.prompter().error(MemberMissing.arg(header.memberCardNumber()));
+        return false;
+    }
+
     const QString consumeId = header.consumeId;
     const double money = header.money;
     const BillSums sums = bill.sums();
     const int perPoint = context.parameters().sysCent;
     const QString date = context.clock().todayText();
     const QString time = context.clock().timeText();
-    return bill.reopen([&](QSqlDatabase &db, QString *why) {
+    std::optional<cards::CardFollowUp> card;
+    if (paidFromCard)
+        card.emplace(context, member->cardId);
+    double balanceAfter = 0;
+    const bool reopened = bill.reopen([&](QSqlDatabase &db, QString *why) {
         if (!services::writeLog(db, LogType, modifyingOperator, date, time, reopeningLogMemo(consumeId), why))
             return false;
-        if (memberId.isEmpty())
+        if (!member)
             return true;
-        const std::optional<MemberFigures> figures = MemberRepository::readFigures(db, memberId, why);
-        return figures
-            && MemberRepository::writeFigures(db, memberId, payment::afterCardReversal(*figures, sums, money, perPoint),
-                                              why);
+        const std::optional<MemberFigures> figures = MemberRepository::readFigures(db, member->memberId, why);
+        if (!figures)
+            return false;
+        const MemberFigures after = payment::afterReversal(*figures, sums, money, perPoint, paidFromCard);
+        if (!MemberRepository::writeFigures(db, member->memberId, after, why))
+            return false;
+        balanceAfter = after.remainSum;
+        if (card
+            && !card->write(QStringLiteral("重开单据%1，卡号%2，退回%3元").arg(consumeId, member->cardId, QString::number(money, 'f', 2)),
+                            [&](cards::CardLayer &layer) {
+                                return layer.refundcard(member->cardId, after.remainSum, money, after.cent);
+                            })) {
+            *why = CardWriteFailed;
+            return false;
+        }
+        return true;
     });
+    if (reopened && card)
+        card->tellIfLeftBehind(balanceAfter);
+    return reopened;
 }
 
 } // namespace kirn::frontdesk

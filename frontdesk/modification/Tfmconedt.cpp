@@ -2,8 +2,10 @@
 
 #include "app/AppContext.h"
 #include "db/Database.h"
+#include "login/AdministratorAccount.h"
 #include "login/OperatorLogin.h"
 #include "permissions/Permissions.h"
+#include "text/Gbk.h"
 #include "ui/recordwindow/EnterMovesFocus.h"
 #include "ui/recordwindow/ShiftedPasswordEdit.h"
 
@@ -34,6 +36,9 @@ Tfmconedt::Tfmconedt(AppContext &context, QWidget *parent)
     setObjectName(QStringLiteral("Tfmconedt"));
     setWindowTitle(QStringLiteral("单据修改认证!"));
     m_name->setObjectName(QStringLiteral("cmbname"));
+    // The built-in administrator is typed, as at the login: he is not in the operators' list.
+    m_name->setEditable(true);
+    m_name->setInsertPolicy(QComboBox::NoInsert);
     m_password->setObjectName(QStringLiteral("Edit2"));
     m_password->setEchoMode(QLineEdit::Password);
     m_confirm->setObjectName(QStringLiteral("BitBtn1"));
@@ -82,6 +87,14 @@ void Tfmconedt::confirm()
 {
     const QString name = m_name->currentText();
     const QString password = m_password->text();
+    // The built-in administrator authorises with his own password, kept apart from the
+    // operators' (the box holds it in the stored form of operator passwords), as at the login.
+    if (name == OperatorLogin::administratorName() && !password.isEmpty()
+        && AdministratorAccount(m_context.database()).verify(gbk::typedPasswordForm(password))) {
+        m_confirmed = OperatorLogin::administratorLoginName();
+        accept();
+        return;
+    }
     QSqlQuery q(m_context.database());
     if (!db::execBound(q, QStringLiteral("SELECT OperatorPassword FROM Operator"
                                          " WHERE OperatorLoginName = ? AND OperatorPassword = ?"),

@@ -24,7 +24,7 @@ QList<GridColumn> serviceColumns()
         GridColumn(QStringLiteral("ServerID"), QStringLiteral("服务|编号"))
             .withFooterText(QStringLiteral("记录数")),
         GridColumn(QStringLiteral("ServerName"), QStringLiteral("服务|名称")).withFooterCount(),
-        GridColumn(QStringLiteral("ServerPrice"), QStringLiteral("服务|价格")),
+        GridColumn(QStringLiteral("ServerPrice"), QStringLiteral("服务|价格")).asMoney(),
         GridColumn(QStringLiteral("tejia"), QStringLiteral("是否特价")),
     };
 }

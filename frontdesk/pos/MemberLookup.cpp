@@ -34,9 +34,11 @@ std::optional<QString> MemberLookup::cardForNewBill(const QString &typed) const
 {
     if (!typed.isEmpty())
         return typed;
-    // An empty box takes the card in the reader; a card that cannot be read has said why.
-    if (cards::CardLayer *layer = cardLayerOf(m_context); layer && layer->cardInReader())
-        return layer->readCardNumber();
+    // An empty box takes the card in the reader, read without a word and without a code.
+    if (cards::CardLayer *layer = cardLayerOf(m_context)) {
+        if (std::optional<QString> number = layer->cardInReader())
+            return number;
+    }
     m_context.prompter().warn(NoCardGiven);
     return std::nullopt;
 }

@@ -1,11 +1,16 @@
 #include "receipt/BillReceipt.h"
 
 #include "app/Prompter.h"
+#include "text/Gbk.h"
 #include "text/Money.h"
 #include "ui/DisplayFormat.h"
 
+#include <algorithm>
+
 namespace kirn::frontdesk {
 
+using printing::cellX;
+using printing::LineHeight;
 using printing::ReceiptLayout;
 using printing::ReceiptPage;
 using printing::TextStyle;
@@ -18,15 +23,17 @@ const TextStyle Plain = TextStyle::plain(9);
 const QString Pos58Rule = QStringLiteral("－－－－－－－－－－－－－－");
 const QString Pos76Rule = QStringLiteral("------------------------------------");
 
+// The totals and the member's figures: the one money format.
 QString moneyText(double amount)
 {
-    return format::number(QStringLiteral("#,##0.00"), amount);
+    return Money::fromYuan(amount).toDisplayText();
 }
 
-// A value straight from a column: shortest decimal form, nothing when empty.
-QString columnText(const std::optional<double> &value)
+// An amount in a line's column: two decimals, without sign or separators, which the column
+// title already says.
+QString columnMoney(const std::optional<double> &amount)
 {
-    return value ? format::general(*value) : QString();
+    return amount ? Money::fromYuan(*amount).toPlainText() : QString();
 }
 
 QString wholeText(const std::optional<double> &value)
@@ -39,31 +46,117 @@ QString printedAtText(const BillReceipt &receipt)
     return receipt.printedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-// The totals block both layouts share.
-struct Totals
+// The figures of one line as its row prints them.
+struct RowTexts
 {
-    QString list;
+    QString name;
+    QString quantity;
+    QString price;
     QString discount;
-    QString due;
+    QString amount;
 };
 
-Totals totalsOf(const BillReceipt &receipt)
+RowTexts rowTexts(const BillReceiptLine &line)
+{
+    return {line.serviceName, wholeText(line.quantity), columnMoney(line.listPrice),
+            line.discount ? format::general(*line.discount) + QStringLiteral("%") : QString(),
+            columnMoney(line.amount)};
+}
+
+// The columns of the line rows on a line of `cells` cells: the four figures right-aligned at
+// the right end, each as wide as its widest text or title, one free cell between columns; the
+// name takes what is left on the left.
+class LineColumns
+{
+public:
+    LineColumns(int cells, const QList<RowTexts> &rows, const RowTexts &titles)
+    {
+        auto widest = [&rows](const QString &title, QString RowTexts::*field) {
+            int width = gbk::byteLength(title);
+            for (const RowTexts &r : rows)
+                width = std::max(width, gbk::byteLength(r.*field));
+            return width;
+        };
+        const int quantity = widest(titles.quantity, &RowTexts::quantity);
+        const int price = widest(titles.price, &RowTexts::price);
+        const int discount = widest(titles.discount, &RowTexts::discount);
+        const int amount = widest(titles.amount, &RowTexts::amount);
+        m_amountEnd = std::max(cells, quantity + price + discount + amount + 3);
+        m_discountEnd = m_amountEnd - amount - 1;
+        m_priceEnd = m_discountEnd - discount - 1;
+        m_quantityEnd = m_priceEnd - price - 1;
+        m_nameWidth = m_quantityEnd - quantity - 1;
+    }
+
+    // Whether the name fits beside the figures.
+    bool nameFits(const QString &name) const { return gbk::byteLength(name) <= m_nameWidth; }
+
+    // The figures of a row (or the titles) right-aligned in their columns at y.
+    void addFigures(ReceiptPage &page, int y, TextStyle style, const RowTexts &r) const
+    {
+        addRight(page, y, style, m_quantityEnd, r.quantity);
+        addRight(page, y, style, m_priceEnd, r.price);
+        addRight(page, y, style, m_discountEnd, r.discount);
+        addRight(page, y, style, m_amountEnd, r.amount);
+    }
+
+private:
+    static void addRight(ReceiptPage &page, int y, TextStyle style, int end, const QString &text)
+    {
+        if (!text.isEmpty())
+            page.add(cellX(end - gbk::byteLength(text)), y, style, text);
+    }
+
+    int m_nameWidth = 0;
+    int m_quantityEnd = 0;
+    int m_priceEnd = 0;
+    int m_discountEnd = 0;
+    int m_amountEnd = 0;
+};
+
+// The title row at `y` and one row per line below it, a line's height apart; a name too long
+// for its column gets a line of its own with the figures below it. Returns the y of the last
+// line drawn (`y` when there is no line).
+int addLineTable(ReceiptPage &page, int y, TextStyle titleStyle, const QList<BillReceiptLine> &lines,
+                 const QString &rule, int ruleOffset)
+{
+    const RowTexts titles{QStringLiteral("名称"), QStringLiteral("数量"), QStringLiteral("单价"),
+                          QStringLiteral("折扣"), QStringLiteral("小计")};
+    QList<RowTexts> rows;
+    for (const BillReceiptLine &line : lines)
+        rows << rowTexts(line);
+    const LineColumns columns(printing::cellsAcross(page.lineWidth), rows, titles);
+    page.add(cellX(0), y, titleStyle, titles.name);
+    // Figures too wide to leave the name its column: the titles go below "名称", as the figures
+    // go below the names.
+    if (!columns.nameFits(titles.name))
+        y += LineHeight;
+    columns.addFigures(page, y, titleStyle, titles);
+    y += ruleOffset;
+    page.add(1, y, Plain, rule);
+    for (const RowTexts &r : rows) {
+        y += LineHeight;
+        page.add(cellX(0), y, Plain, r.name);
+        if (!columns.nameFits(r.name))
+            y += LineHeight;
+        columns.addFigures(page, y, Plain, r);
+    }
+    return y;
+}
+
+// The totals both layouts print, a line's height apart from `y` on; a cash payment adds what
+// was received and the change. Returns the y of the last of them.
+int addTotals(ReceiptPage &page, int y, const BillReceipt &receipt)
 {
     const double list = receiptListTotal(receipt.lines);
     // Rounded to the cent first, so that binary noise never prints as "-0.00".
     const double discount = money::roundToCent(list - receipt.consumeMoney);
-    return {moneyText(list), moneyText(discount), moneyText(receipt.consumeMoney)};
-}
-
-// Rows of the lines, the first at `first + step`; returns the y of the last row (`first` when
-// there is none).
-template<typename DrawRow>
-int drawLineRows(const QList<BillReceiptLine> &lines, int first, int step, DrawRow drawRow)
-{
-    int y = first;
-    for (const BillReceiptLine &line : lines) {
-        y += step;
-        drawRow(line, y);
+    page.add(1, y, Plain, QStringLiteral("合计金额:") + moneyText(list));
+    page.add(1, y += LineHeight, Plain, QStringLiteral("优惠金额:") + moneyText(discount));
+    page.add(1, y += LineHeight, Plain, QStringLiteral("应付金额:") + moneyText(receipt.consumeMoney));
+    if (receipt.received && receipt.change) {
+        page.add(1, y += LineHeight, Plain, QStringLiteral("实收金额:") + moneyText(*receipt.received));
+        page.add(1, y += LineHeight, Plain, QStringLiteral("找    零:") + moneyText(*receipt.change));
     }
     return y;
 }
@@ -73,76 +166,70 @@ void addPos58(ReceiptPage &page, const BillReceipt &receipt)
     page.add(1, 40, Plain, QStringLiteral("日  期:") + printedAtText(receipt));
     page.add(1, 70, Plain, QStringLiteral("消费号:") + receipt.consumeId);
     page.add(1, 100, Plain, QStringLiteral("顾客姓名:") + receipt.consumeName);
-    page.add(1, 130, Plain, QStringLiteral("名   称  数量 单价 折扣 小计 "));
-    page.add(1, 160, Plain, Pos58Rule);
-    const int b = drawLineRows(receipt.lines, 165, 25, [&page](const BillReceiptLine &line, int y) {
-        page.add(1, y, Plain, line.serviceName);
-        page.add(120, y, Plain, QStringLiteral(" ") + wholeText(line.quantity));
-        page.add(189, y, Plain, columnText(line.listPrice));
-        page.add(250, y, Plain, columnText(line.discount) + QStringLiteral("%"));
-        page.add(312, y, Plain, columnText(line.amount));
-    });
+    const int b = addLineTable(page, 130, Plain, receipt.lines, Pos58Rule, LineHeight);
 
-    const Totals totals = totalsOf(receipt);
     const QString signature = receipt.isWalkIn() ? QStringLiteral("顾客签名：     支付方式:")
                                                  : QStringLiteral("顾客签名:       支付方式:");
     page.add(1, b + 70, Plain, signature + receipt.payTypeName);
     page.add(1, b + 100, Plain, Pos58Rule);
-    page.add(1, b + 130, Plain, QStringLiteral("合计金额:") + totals.list);
-    page.add(1, b + 160, Plain, QStringLiteral("优惠金额:") + totals.discount);
-    page.add(1, b + 190, Plain, QStringLiteral("应付金额:") + totals.due);
-    page.add(1, b + 220, Plain, Pos58Rule);
-    int shopLines = b + 250;
+    int y = addTotals(page, b + 130, receipt);
+    page.add(1, y += LineHeight, Plain, Pos58Rule);
     if (!receipt.isWalkIn()) {
-        page.add(1, b + 250, Plain, QStringLiteral("卡号:") + receipt.cardId);
-        page.add(180, b + 250, Plain, QStringLiteral("卡内余额:") + columnText(receipt.member.remainSum));
-        page.add(1, b + 280, Plain, QStringLiteral("积分:") + wholeText(receipt.member.cent));
-        page.add(180, b + 280, Plain, QStringLiteral("总消费额:") + columnText(receipt.member.consumeAllMoney));
-        page.add(1, b + 310, Plain, Pos58Rule);
-        shopLines = b + 340;
+        // One figure a line: the card number and the amounts need the whole width of 58 mm.
+        page.add(1, y += LineHeight, Plain, QStringLiteral("卡号:") + receipt.cardId);
+        page.add(1, y += LineHeight, Plain, QStringLiteral("卡内余额:") + (receipt.member.remainSum ? moneyText(*receipt.member.remainSum) : QString()));
+        page.add(1, y += LineHeight, Plain, QStringLiteral("积分:") + wholeText(receipt.member.cent));
+        page.add(1, y += LineHeight, Plain, QStringLiteral("总消费额:") + (receipt.member.consumeAllMoney ? moneyText(*receipt.member.consumeAllMoney) : QString()));
+        page.add(1, y += LineHeight, Plain, Pos58Rule);
     }
-    page.add(1, shopLines, Plain, QStringLiteral("预约电话:") + receipt.shop.tel);
-    page.add(1, shopLines + 30, Plain, QStringLiteral("店铺地址:") + receipt.shop.address);
-    page.add(1, shopLines + 60, Plain, receipt.shop.footer);
+    page.add(1, y += LineHeight, Plain, QStringLiteral("预约电话:") + receipt.shop.tel);
+    page.add(1, y += LineHeight, Plain, QStringLiteral("店铺地址:") + receipt.shop.address);
+    page.add(1, y += LineHeight, Plain, receipt.shop.footer);
     if (receipt.isWalkIn())
-        page.add(50, shopLines + 90, Plain, QStringLiteral("谢谢光临，欢迎再次光临"));
+        page.add(50, y + LineHeight, Plain, QStringLiteral("谢谢光临，欢迎再次光临"));
+}
+
+// Two texts on one line, the second from `rightCell` on; the second on a line of its own when
+// the first would reach it or it would run past the end of the line. Returns the y of the
+// second.
+int addPair(ReceiptPage &page, int y, const QString &left, const QString &right, int rightCell)
+{
+    page.add(1, y, Plain, left);
+    if (gbk::byteLength(left) < rightCell
+        && rightCell + gbk::byteLength(right) <= printing::cellsAcross(page.lineWidth)) {
+        page.add(cellX(rightCell), y, Plain, right);
+        return y;
+    }
+    page.add(1, y + LineHeight, Plain, right);
+    return y + LineHeight;
 }
 
 void addPos76(ReceiptPage &page, const BillReceipt &receipt)
 {
-    page.add(1, 20, Plain, QStringLiteral("日  期:") + printedAtText(receipt) + QStringLiteral("收银员:")
-                               + receipt.operatorName);
-    page.add(1, 30, Plain, QStringLiteral("消费号:") + receipt.consumeId + QStringLiteral("   顾客姓名:")
-                               + receipt.consumeName);
-    page.add(1, 40, TextStyle::boldUnderlined(10), QStringLiteral("名称      工号 数量 单价 折扣 小计"));
-    // The heading names a column "工号" that no row fills.
-    const int b = drawLineRows(receipt.lines, 45, 10, [&page](const BillReceiptLine &line, int y) {
-        page.add(1, y, Plain, line.serviceName);
-        page.add(180, y, Plain, wholeText(line.quantity));
-        page.add(240, y, Plain, columnText(line.listPrice));
-        page.add(300, y, Plain, columnText(line.discount) + QStringLiteral("%"));
-        page.add(355, y, Plain, columnText(line.amount));
-    });
+    const int half = printing::cellsAcross(page.lineWidth) / 2;
+    int y = addPair(page, 40, QStringLiteral("日  期:") + printedAtText(receipt),
+                    QStringLiteral("收银员:") + receipt.operatorName, 27);
+    y = addPair(page, y + LineHeight, QStringLiteral("消费号:") + receipt.consumeId,
+                QStringLiteral("顾客姓名:") + receipt.consumeName, half);
+    const int b = addLineTable(page, y + LineHeight, TextStyle::boldFace(9), receipt.lines, Pos76Rule, LineHeight);
 
-    const Totals totals = totalsOf(receipt);
-    page.add(1, b + 20, Plain, QStringLiteral("顾客签名:            支付方式:") + receipt.payTypeName);
-    page.add(1, b + 30, Plain, Pos76Rule);
-    page.add(1, b + 40, Plain, QStringLiteral("合计金额:") + totals.list);
-    page.add(1, b + 50, Plain, QStringLiteral("优惠金额:") + totals.discount);
-    page.add(1, b + 60, Plain, QStringLiteral("应付金额:") + totals.due);
-    page.add(1, b + 70, Plain, Pos76Rule);
-    int shopLines = b + 80;
+    page.add(1, b + 50, Plain, QStringLiteral("顾客签名:            支付方式:") + receipt.payTypeName);
+    page.add(1, b + 80, Plain, Pos76Rule);
+    y = addTotals(page, b + 110, receipt);
+    page.add(1, y += LineHeight, Plain, Pos76Rule);
     if (!receipt.isWalkIn()) {
-        page.add(1, b + 80, Plain, QStringLiteral("会员卡号:") + receipt.cardId);
-        page.add(230, b + 80, Plain, QStringLiteral("卡内余额:") + columnText(receipt.member.remainSum));
-        page.add(1, b + 90, Plain, QStringLiteral("总消费额:") + columnText(receipt.member.consumeAllMoney));
-        page.add(230, b + 90, Plain, QStringLiteral("当前积分:") + wholeText(receipt.member.cent));
-        page.add(1, b + 100, Plain, Pos76Rule);
-        shopLines = b + 110;
+        y = addPair(page, y + LineHeight, QStringLiteral("会员卡号:") + receipt.cardId,
+                    QStringLiteral("卡内余额:") + (receipt.member.remainSum ? moneyText(*receipt.member.remainSum) : QString()),
+                    half);
+        // The amounts on the right half, where the longest of them has room.
+        y = addPair(page, y + LineHeight, QStringLiteral("当前积分:") + wholeText(receipt.member.cent),
+                    QStringLiteral("总消费额:") + (receipt.member.consumeAllMoney ? moneyText(*receipt.member.consumeAllMoney) : QString()),
+                    half);
+        page.add(1, y += LineHeight, Plain, Pos76Rule);
     }
-    page.add(1, shopLines, Plain, QStringLiteral("预约电话:") + receipt.shop.tel);
-    page.add(1, shopLines + 10, Plain, QStringLiteral("店铺地址:") + receipt.shop.address);
-    page.add(printing::centredX(receipt.shop.footer, 12), shopLines + 20, Plain, receipt.shop.footer);
+    page.add(1, y += LineHeight, Plain, QStringLiteral("预约电话:") + receipt.shop.tel);
+    page.add(1, y += LineHeight, Plain, QStringLiteral("店铺地址:") + receipt.shop.address);
+    page.add(printing::centredX(receipt.shop.footer, 12, page.lineWidth), y + LineHeight, Plain, receipt.shop.footer);
 }
 
 } // namespace
@@ -160,6 +247,8 @@ BillReceipt BillReceipt::forBill(const BillHeader &header, const QList<BillLine>
     receipt.cardId = header.cardId;
     receipt.payTypeName = header.payTypeName;
     receipt.consumeMoney = header.money;
+    receipt.received = header.received;
+    receipt.change = header.change;
     for (const BillLine &line : lines)
         receipt.lines.append(BillReceiptLine::fromBillLine(line));
     return receipt;
@@ -175,8 +264,9 @@ double receiptListTotal(const QList<BillReceiptLine> &lines)
 
 ReceiptPage billReceiptPage(ReceiptLayout layout, const BillReceipt &receipt)
 {
+    const int lineWidth = layout == ReceiptLayout::Pos58 ? printing::ReceiptWidth : printing::WideReceiptWidth;
     ReceiptPage page = printing::pageWithShopHeader(QStringLiteral("收款单据 ") + receipt.consumeId,
-                                                    receipt.shop.name);
+                                                    receipt.shop.name, lineWidth);
     if (layout == ReceiptLayout::Pos58)
         addPos58(page, receipt);
     else

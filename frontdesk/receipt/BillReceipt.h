@@ -57,6 +57,10 @@ struct BillReceipt
     double consumeMoney = 0;      // ConsumeMoney: the amount due, after discounts and coupon
     QList<BillReceiptLine> lines; // in the order of the line list
     BillReceiptMember member;     // member bills only
+    // A cash payment's received amount and change, as the checkout dialog showed them. They are
+    // not stored: the bill as the checkout left it has them, the bill read again has neither.
+    std::optional<double> received;
+    std::optional<double> change;
 
     // The bill's own values and lines; shop, operator, time and member are the caller's.
     static BillReceipt forBill(const BillHeader &header, const QList<BillLine> &lines);
@@ -68,7 +72,12 @@ struct BillReceipt
 // Sum over the lines of list price × quantity (empty values count 0).
 double receiptListTotal(const QList<BillReceiptLine> &lines);
 
-// The page of a bill receipt in the given layout, shop header included.
+// The page of a bill receipt in the given layout, shop header included. Both layouts set their
+// columns (name, quantity, unit price, discount, amount) by the GBK width of what they hold on
+// the layout's line (400 units on 58 mm paper, 508 on 76 mm), one cell per byte: the figures
+// right-aligned with a free cell between them, the name on a line of its own when it is too
+// long for its column. Lines are a line's height apart. Amounts show two decimals; the totals
+// carry the currency sign. A cash payment adds what was received and the change.
 printing::ReceiptPage billReceiptPage(printing::ReceiptLayout layout, const BillReceipt &receipt);
 
 // Prints the receipt in the printer's layout; nothing when receipts are switched off. A failure

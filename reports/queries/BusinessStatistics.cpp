@@ -1,6 +1,7 @@
 #include "queries/BusinessStatistics.h"
 
 #include "db/Database.h"
+#include "text/Money.h"
 #include "ui/DisplayFormat.h"
 
 #include <QHash>
@@ -9,11 +10,10 @@
 namespace kirn::reports {
 namespace {
 
-constexpr int PaidFlag = 1;
-
+// A sum of amounts, to the cent: the binary noise of adding many of them is not a figure.
 double number(const QSqlQuery &q, int column)
 {
-    return format::toNumber(q.value(column)).value_or(0.0);
+    return money::roundToCent(format::toNumber(q.value(column)).value_or(0.0));
 }
 
 // Runs a one-row statement; false with the driver's text on failure. A statement yielding no
@@ -38,14 +38,17 @@ QString periodText(const QDate &date, ChartPeriod period)
 
 ReportQuery paidBillFiguresQuery(const DateRange &range)
 {
-    return {QStringLiteral("SELECT sum(ConsumeMoney),"
-                           " sum(CASE WHEN PayTypeName = ? THEN ConsumeCash ELSE 0 END),"
-                           " sum(CASE WHEN PayTypeName = ? THEN ConsumeMoney ELSE 0 END),"
-                           " sum(CASE WHEN PayTypeName = ? THEN ConsumeMoney ELSE 0 END),"
-                           " sum(ConsumeGoodsMoney), sum(ConsumeServerMoney), sum(ConsumeTicket),"
-                           " sum(CASE WHEN PayTypeName <> ? THEN ConsumeMoney ELSE 0 END)"
-                           " FROM Consume WHERE ConsumeDate BETWEEN ? AND ? AND ConsumePayBoolean = ?"),
-            {cashPayment(), cardPayment(), bankCardPayment(), cardPayment(), range.from, range.to, PaidFlag}};
+    const QString card = paidFromCard();
+    const QString till = takenAtTheTill();
+    return {QStringLiteral("SELECT sum(consumemoney),"
+                           " sum(CASE WHEN paytype = ? AND %2 THEN cash ELSE 0 END),"
+                           " sum(CASE WHEN %1 THEN consumemoney ELSE 0 END),"
+                           " sum(CASE WHEN paytype = ? AND %2 THEN consumemoney ELSE 0 END),"
+                           " sum(goodsmoney), sum(servermoney), sum(ticket),"
+                           " sum(CASE WHEN %2 THEN consumemoney ELSE 0 END)"
+                           " FROM vw_paidbill WHERE consumedate BETWEEN ? AND ?")
+                .arg(card, till),
+            {cashPayment(), bankCardPayment(), range.from, range.to}};
 }
 
 ReportQuery topUpFiguresQuery(const DateRange &range)
@@ -69,18 +72,36 @@ ReportQuery cardBalanceQuery()
     return {QStringLiteral("SELECT sum(MemberRemainSuM) FROM Member"), {}};
 }
 
+ReportQuery payTypeFiguresQuery(const DateRange &range)
+{
+    return {QStringLiteral("SELECT taken.paytype, taken.cardpaid, sum(taken.bills), sum(taken.topups), sum(taken.sales)"
+                           " FROM ("
+                           " SELECT paytype, cardpaid, consumemoney AS bills, 0 AS topups, 0 AS sales FROM vw_paidbill"
+                           "  WHERE consumedate BETWEEN ? AND ?"
+                           " UNION ALL SELECT paytype, 0, 0, Card_AddReduceMoney, 0 FROM Card_AddReduce"
+                           "  WHERE Card_AddReduceDate BETWEEN ? AND ?"
+                           " UNION ALL SELECT paytype, 0, 0, 0, sailcardmoney FROM vw_sailcardmoney"
+                           "  WHERE sailcarddate BETWEEN ? AND ?) AS taken"
+                           " LEFT JOIN (SELECT PayTypeName, min(PayTypeID) AS code FROM PayType GROUP BY PayTypeName) t"
+                           "  ON t.PayTypeName = taken.paytype"
+                           " GROUP BY taken.paytype, taken.cardpaid, t.code"
+                           " ORDER BY taken.cardpaid, CASE WHEN t.code IS NULL THEN 1 ELSE 0 END, t.code, taken.paytype"),
+            {range.from, range.to, range.from, range.to, range.from, range.to}};
+}
+
 ReportQuery turnoverPerPeriodQuery(const DateRange &range, ChartPeriod period)
 {
     const int length = period == ChartPeriod::Day ? 10 : 7;
     return {QStringLiteral("SELECT substr(day, 1, ?) AS period, sum(money) AS turnover FROM ("
-                           " SELECT ConsumeDate AS day, ConsumeMoney AS money FROM Consume"
-                           "  WHERE ConsumeDate BETWEEN ? AND ? AND ConsumePayBoolean = ? AND PayTypeName <> ?"
+                           " SELECT consumedate AS day, consumemoney AS money FROM vw_paidbill"
+                           "  WHERE consumedate BETWEEN ? AND ? AND %1"
                            " UNION ALL SELECT Card_AddReduceDate, Card_AddReduceMoney FROM Card_AddReduce"
                            "  WHERE Card_AddReduceDate BETWEEN ? AND ?"
                            " UNION ALL SELECT sailcarddate, sailcardmoney FROM vw_sailcardmoney"
                            "  WHERE sailcarddate BETWEEN ? AND ?) AS taken"
-                           " GROUP BY period ORDER BY period"),
-            {length, range.from, range.to, PaidFlag, cardPayment(), range.from, range.to, range.from, range.to}};
+                           " GROUP BY period ORDER BY period")
+                .arg(takenAtTheTill()),
+            {length, range.from, range.to, range.from, range.to, range.from, range.to}};
 }
 
 std::optional<BusinessFigures> BusinessStatistics::compute(const DateRange &range, QString *error) const
@@ -106,23 +127,39 @@ std::optional<BusinessFigures> BusinessStatistics::compute(const DateRange &rang
         return std::nullopt;
     if (row) {
         f.topUps = number(q, 0);
-        f.cash += number(q, 1);
-        f.bankCard += number(q, 2);
+        f.cash = money::roundToCent(f.cash + number(q, 1));
+        f.bankCard = money::roundToCent(f.bankCard + number(q, 2));
     }
 
     if (!runRow(q, cardSaleFiguresQuery(range), &row, error))
         return std::nullopt;
     if (row) {
         f.cardSales = number(q, 0);
-        f.cash += number(q, 1);
-        f.bankCard += number(q, 2);
+        f.cash = money::roundToCent(f.cash + number(q, 1));
+        f.bankCard = money::roundToCent(f.bankCard + number(q, 2));
     }
-    f.turnover += f.cardSales + f.topUps;
+    f.turnover = money::roundToCent(f.turnover + f.cardSales + f.topUps);
 
     if (!runRow(q, cardBalanceQuery(), &row, error))
         return std::nullopt;
     if (row)
         f.cardBalances = number(q, 0);
+
+    const ReportQuery perType = payTypeFiguresQuery(range);
+    if (!db::execBound(q, perType.sql, perType.values)) {
+        if (error)
+            *error = q.lastError().text();
+        return std::nullopt;
+    }
+    while (q.next()) {
+        PayTypeFigures t;
+        t.payType = q.value(0).toString();
+        t.paidFromCard = q.value(1).toInt() == 1;
+        t.bills = number(q, 2);
+        t.topUps = number(q, 3);
+        t.cardSales = number(q, 4);
+        f.byPayType << t;
+    }
     return f;
 }
 

@@ -9,6 +9,20 @@
 
 namespace kirn::reports {
 
+// What one payment type took in a range. The bills paid from member cards form a row of their
+// own (`paidFromCard`), apart from the money taken at the till with the type of that name.
+struct PayTypeFigures
+{
+    QString payType;
+    bool paidFromCard = false;
+    double bills = 0;      // paid bills
+    double topUps = 0;     // money paid in at top-ups
+    double cardSales = 0;  // money taken for sold cards
+
+    double total() const { return bills + topUps + cardSales; }
+    bool operator==(const PayTypeFigures &) const = default;
+};
+
 // The figures of the business statistics of a date range, in yuan.
 struct BusinessFigures
 {
@@ -23,6 +37,10 @@ struct BusinessFigures
     double cardSales = 0;     // money taken for sold cards
     double cardBalances = 0;  // balance held on every member card, whatever the range
     double expenditure = 0;   // no source of expenditure figures exists yet
+    // One row per payment type that occurs in the range, money taken at the till in the order
+    // of the payment types' codes (types no longer listed after them, by name), then the card
+    // payments. The rows taken at the till add up to the turnover.
+    QList<PayTypeFigures> byPayType;
 
     double profit() const { return turnover - expenditure; }
 };
@@ -47,6 +65,9 @@ ReportQuery topUpFiguresQuery(const DateRange &range);
 ReportQuery cardSaleFiguresQuery(const DateRange &range);
 // The balance held on every member card.
 ReportQuery cardBalanceQuery();
+// paytype, cardpaid, bills, topups, cardsales: the figures of each payment type that occurs in
+// the range, in the order described at BusinessFigures::byPayType.
+ReportQuery payTypeFiguresQuery(const DateRange &range);
 // period, turnover: the turnover of the statistics summed per day or month, in order; periods
 // without business are left out.
 ReportQuery turnoverPerPeriodQuery(const DateRange &range, ChartPeriod period);

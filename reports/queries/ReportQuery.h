@@ -35,4 +35,11 @@ inline QString cashPayment() { return QStringLiteral("现金"); }
 inline QString cardPayment() { return QStringLiteral("卡付"); }
 inline QString bankCardPayment() { return QStringLiteral("银联"); }
 
+// Whether a paid bill was paid from a member's card is decided in one place, the column
+// cardpaid of the view vw_paidbill (1: paid from the card; 0: money taken at the till, whatever
+// the payment type), which vw_yye_conall passes on with every line. Every report and statistic
+// separates card payments by these conditions, never by a payment-type name.
+inline QString paidFromCard() { return QStringLiteral("cardpaid = 1"); }
+inline QString takenAtTheTill() { return QStringLiteral("cardpaid = 0"); }
+
 } // namespace kirn::reports

@@ -6,13 +6,14 @@
 
 namespace kirn::reports {
 
-// sertype, sername, sernumber (count of lines), sermoney (sum of selling prices) per service
-// type and service of the range; with a card number only the lines of bills paid with that card
-// (and the column cardid in front).
+// sertype, sername, sernumber (the quantities sold), sermoney (the line money) per service type
+// and service, over the lines of the paid bills of the range (by the bill's day, as the turnover
+// report counts them); with a card number only the lines of that member's bills, whatever paid
+// them (and the column cardid in front).
 ReportQuery serviceSummary(const DateRange &range, const std::optional<QString> &cardNumber = std::nullopt);
 
-// Every service line of every bill of the range, paid or open, with the bill's customer, date
-// and payment type, under the Chinese column names the analysis grid shows.
+// Every service line of the paid bills of the range with its quantity and line money, the
+// bill's customer, day and payment type, under the Chinese column names the analysis grid shows.
 ReportQuery serviceIncome(const DateRange &range);
 
 } // namespace kirn::reports

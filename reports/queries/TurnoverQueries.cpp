@@ -9,12 +9,10 @@ ReportQuery withScope(const QString &select, TurnoverScope scope, const DateRang
 {
     ReportQuery q{select + QStringLiteral(" FROM vw_yye_conall WHERE condate BETWEEN ? AND ?"),
                   {range.from, range.to}};
-    if (scope == TurnoverScope::WithoutCardPayments) {
-        q.sql += QStringLiteral(" AND paytype <> ?");
-        q.values << cardPayment();
-    }
+    if (scope == TurnoverScope::WithoutCardPayments)
+        q.sql += QStringLiteral(" AND ") + takenAtTheTill();
     if (!shop.isEmpty()) {
-        q.sql += QStringLiteral(" AND consumeid IN (SELECT ConsumeID FROM Consume WHERE JMSID = ?)");
+        q.sql += QStringLiteral(" AND jmsid = ?");
         q.values << shop;
     }
     q.sql += tail;

@@ -1,6 +1,8 @@
 #include "windows/MemberConsumptionWindows.h"
 
+#include "MemberLookups.h"
 #include "app/AppContext.h"
+#include "text/Money.h"
 #include "queries/MemberConsumptionQueries.h"
 
 #include <QDateEdit>
@@ -15,8 +17,6 @@
 namespace kirn::reports {
 namespace {
 
-const QString MemberMoney = QStringLiteral("￥###,###.##");
-const QString MovementMoney = QStringLiteral("￥#,###.##");
 
 QList<GridColumn> billColumns()
 {
@@ -25,11 +25,11 @@ QList<GridColumn> billColumns()
             .withFooterText(QStringLiteral("消费次数"))
             .sortable(QStringLiteral(" order by consumedate ASC"), QStringLiteral(" order by consumedate DESC")),
         GridColumn(QStringLiteral("consumeservermoney"), QStringLiteral("服务消费额"))
-            .withFormat(MemberMoney)
+            .asMoney()
             .withFooterSum()
             .sortable(QStringLiteral(" order by consumeservermoney ASC"), QStringLiteral(" order by consumeservermoney DESC")),
         GridColumn(QStringLiteral("consumemoney"), QStringLiteral("消费总额"))
-            .withFormat(MemberMoney)
+            .asMoney()
             .withFooterSum()
             .sortable(QStringLiteral(" order by consumemoney ASC"), QStringLiteral(" order by consumemoney DESC")),
     };
@@ -44,16 +44,16 @@ QList<GridColumn> movementColumns()
         GridColumn(QStringLiteral("contype"), QStringLiteral("消费类型")),
         GridColumn(QStringLiteral("XFID"), QStringLiteral("消费品编号")),
         GridColumn(QStringLiteral("XFNAME"), QStringLiteral("消费品名称")),
-        GridColumn(QStringLiteral("XFDJ"), QStringLiteral("消费单价")).withFormat(MovementMoney),
+        GridColumn(QStringLiteral("XFDJ"), QStringLiteral("消费单价")).asMoney(),
         GridColumn(QStringLiteral("XFSL"), QStringLiteral("消费数量")),
         GridColumn(QStringLiteral("XFJE"), QStringLiteral("消费金额"))
-            .withFormat(MovementMoney)
+            .asMoney()
             .withFooterSum()
             .sortable(QStringLiteral(" order by XFJE ASC"), QStringLiteral(" order by XFJE DESC")),
     };
 }
 
-QList<GridColumn> memberColumns()
+QList<GridColumn> memberColumns(const CodeNames &levels)
 {
     auto sortedBy = [](GridColumn column, const QString &field) {
         return column.sortable(QStringLiteral("order by %1 ASC").arg(field), QStringLiteral("order by %1 DESC").arg(field));
@@ -61,19 +61,19 @@ QList<GridColumn> memberColumns()
     return {
         GridColumn(QStringLiteral("membername"), QStringLiteral("会员|姓名")).withFooterText(QStringLiteral("会员总数：")),
         GridColumn(QStringLiteral("membercardid"), QStringLiteral("会员|卡号")).withFooterCount(),
-        GridColumn(QStringLiteral("membergardenid"), QStringLiteral("会员|等级")),
+        GridColumn(QStringLiteral("membergardenid"), QStringLiteral("会员|等级")).withLookup(levels.lookup()),
         sortedBy(GridColumn(QStringLiteral("memberconsumecount"), QStringLiteral("会员|消费次数")),
                  QStringLiteral("memberconsumecount")),
         sortedBy(GridColumn(QStringLiteral("memberlastertime"), QStringLiteral("会员|最后消费日期")),
                  QStringLiteral("memberlastertime")),
-        sortedBy(GridColumn(QStringLiteral("memberremainsum"), QStringLiteral("会员|余额")).withFormat(MemberMoney).withFooterSum(),
+        sortedBy(GridColumn(QStringLiteral("memberremainsum"), QStringLiteral("会员|余额")).asMoney().withFooterSum(),
                  QStringLiteral("memberremainsum")),
         sortedBy(GridColumn(QStringLiteral("memberconsumeallmoney"), QStringLiteral("会员|消费总额"))
-                     .withFormat(MemberMoney)
+                     .asMoney()
                      .withFooterSum(),
                  QStringLiteral("memberconsumeallmoney")),
         sortedBy(GridColumn(QStringLiteral("memberserverconsumemoney"), QStringLiteral("会员|服务消费金额"))
-                     .withFormat(MemberMoney)
+                     .asMoney()
                      .withFooterSum(),
                  QStringLiteral("memberserverconsumemoney")),
     };
@@ -162,7 +162,7 @@ void Tfmbr_mbcon::query()
         return;
     }
     m_name->setText(holder ? holder->name : QString());
-    m_balance->setText(QStringLiteral("￥") + (holder ? QString::number(holder->balance, 'f', 2) : QString()));
+    m_balance->setText(holder ? Money::fromYuan(holder->balance).toDisplayText() : QString());
     m_queriedCard = card;
     runQuery(*m_grid, memberBills(card));
 }
@@ -308,7 +308,7 @@ Tfmanalyze_member::Tfmanalyze_member(AppContext &context, QWidget *parent)
     : ReportWindow(context, QStringLiteral("会员消费分析"), parent)
     , m_from(createDateEdit(QStringLiteral("dateb")))
     , m_to(createDateEdit(QStringLiteral("datee")))
-    , m_grid(createGrid(QStringLiteral("DBGridEh1"), memberColumns()))
+    , m_grid(createGrid(QStringLiteral("DBGridEh1"), memberColumns(m_levels)))
 {
     m_grid->setEmptySortMessage(QStringLiteral("查询数据为空\r\n不能排序"));
     QPushButton *run = createButton(QStringLiteral("查询分析"), QStringLiteral("bntquery"));
@@ -338,6 +338,9 @@ void Tfmanalyze_member::onActivated()
 {
     m_from->setDate(today());
     m_to->setDate(today());
+    // Level names in the grid; without them the numbers show.
+    m_levels.load(context().database(), members::levelNamesStatement());
+    m_grid->viewport()->update();
 }
 
 void Tfmanalyze_member::query()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/CodeNames.h"
 #include "windows/ReportWindow.h"
 
 class QDateEdit;
@@ -95,6 +96,7 @@ protected:
     void onActivated() override;
 
 private:
+    CodeNames m_levels; // before the grid, whose level column shows them
     QDateEdit *m_from;
     QDateEdit *m_to;
     DataGrid *m_grid;

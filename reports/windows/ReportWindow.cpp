@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "cardlayer/CardLayer.h"
+#include "mainwindow/ChildWindowOptions.h"
 #include "ui/recordwindow/ChildActivation.h"
 #include "ui/recordwindow/EnterMovesFocus.h"
 #include "windows/BusyCursor.h"
@@ -17,6 +18,7 @@ ReportWindow::ReportWindow(AppContext &context, const QString &caption, QWidget 
     , m_context(context)
 {
     setWindowTitle(caption);
+    setOpensMaximised(this);
     connect(new ChildActivation(this), &ChildActivation::activated, this, [this] { onActivated(); });
 }
 

@@ -19,9 +19,9 @@ QList<GridColumn> saleColumns()
         GridColumn(QStringLiteral("Sailcarddate"), QStringLiteral("销售日期")),
         GridColumn(QStringLiteral("CardID"), QStringLiteral("销售卡号")),
         GridColumn(QStringLiteral("ICcardTypeName"), QStringLiteral("卡类型")),
-        GridColumn(QStringLiteral("ICcardPrice"), QStringLiteral("卡标价")).withFormat(QStringLiteral("￥#,###.##")),
+        GridColumn(QStringLiteral("ICcardPrice"), QStringLiteral("卡标价")).asMoney(),
         GridColumn(QStringLiteral("ICcardSailPrice"), QStringLiteral("卡售价"))
-            .withFormat(QStringLiteral("￥#,##0.00"))
+            .asMoney()
             .withFooterSum(),
         GridColumn(QStringLiteral("MemberName"), QStringLiteral("购买卡会员姓名")),
     };

@@ -20,7 +20,6 @@ namespace kirn::reports {
 namespace {
 
 const QString ReversedDates = QStringLiteral("开始日期大于结束日期！\r\n请重新选择统计时间");
-const QString ServiceMoney = QStringLiteral("￥###,###.##");
 
 QList<GridColumn> summaryColumns()
 {
@@ -31,7 +30,7 @@ QList<GridColumn> summaryColumns()
             .withFooterText(QStringLiteral("总次数"))
             .sortable(QStringLiteral(" order by servername ASC"), QStringLiteral(" order by servername DESC")),
         GridColumn(QStringLiteral("sernumber"), QStringLiteral("服务|次数")).withFooterSum(),
-        GridColumn(QStringLiteral("sermoney"), QStringLiteral("服务|金额")).withFormat(ServiceMoney).withFooterSum(),
+        GridColumn(QStringLiteral("sermoney"), QStringLiteral("服务|金额")).asMoney().withFooterSum(),
     };
 }
 
@@ -40,10 +39,11 @@ QList<GridColumn> incomeColumns()
     return {
         GridColumn(QStringLiteral("服务编号"), QStringLiteral("服务|编号")).withFooterText(QStringLiteral("记录数")),
         GridColumn(QStringLiteral("服务名称"), QStringLiteral("服务|名称")).withFooterCount(),
+        GridColumn(QStringLiteral("数量"), QStringLiteral("数量")).withFooterSum(),
         GridColumn(QStringLiteral("服务金额"), QStringLiteral("服务金额"))
-            .withFormat(ServiceMoney)
+            .asMoney()
             .withFooterSum()
-            .sortable(QStringLiteral("order by b.ServerSailPrcie  ASC"), QStringLiteral("order by b.ServerSailPrcie DESC")),
+            .sortable(QStringLiteral("order by b.Servermoney  ASC"), QStringLiteral("order by b.Servermoney DESC")),
         GridColumn(QStringLiteral("顾客姓名"), QStringLiteral("顾客姓名")),
         GridColumn(QStringLiteral("消费日期"), QStringLiteral("消费日期"))
             .sortable(QStringLiteral("order by a.consumedate ASC"), QStringLiteral("order by a.consumedate DESC")),

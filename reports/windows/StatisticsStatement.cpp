@@ -12,7 +12,14 @@ namespace kirn::reports {
 
 QString figureText(double value)
 {
-    return format::number(QStringLiteral("#,##0.00"), value);
+    return format::number(format::moneyFormat(), value);
+}
+
+QString payTypeRowName(const PayTypeFigures &figures)
+{
+    if (!figures.paidFromCard || figures.payType == cardPayment())
+        return figures.payType;
+    return figures.payType + QStringLiteral("（") + cardPayment() + QStringLiteral("）");
 }
 
 StatisticsStatement::StatisticsStatement(QString shopName, DateRange range, BusinessFigures figures,
@@ -48,6 +55,14 @@ QList<QPair<QString, QString>> StatisticsStatement::totalLines() const
         {QStringLiteral("会员卡余额："), figureText(m_figures.cardBalances)},
         {QStringLiteral("利润："), figureText(m_figures.profit())},
     };
+}
+
+QList<QPair<QString, QString>> StatisticsStatement::payTypeLines() const
+{
+    QList<QPair<QString, QString>> lines;
+    for (const PayTypeFigures &t : m_figures.byPayType)
+        lines.append({payTypeRowName(t) + QStringLiteral("："), figureText(t.total())});
+    return lines;
 }
 
 bool StatisticsStatement::render(QPagedPaintDevice &device) const
@@ -96,7 +111,11 @@ bool StatisticsStatement::render(QPagedPaintDevice &device) const
         return at;
     };
     const qreal afterIncome = block(page.left(), QStringLiteral("收入"), incomeLines());
-    const qreal afterTotals = block(page.left() + column, QStringLiteral("合计"), totalLines());
+    qreal afterTotals = block(page.left() + column, QStringLiteral("合计"), totalLines());
+    if (!m_figures.byPayType.isEmpty()) {
+        y = afterTotals + lineHeight(bodyFont) * 0.5;
+        afterTotals = block(page.left() + column, QStringLiteral("按支付方式"), payTypeLines());
+    }
     y = std::max(afterIncome, afterTotals) + lineHeight(bodyFont) * 0.5;
     painter.drawLine(QPointF(page.left(), y), QPointF(page.right(), y));
     y += lineHeight(bodyFont) * 0.5;

@@ -22,6 +22,8 @@ public:
     // Caption and formatted figure of each printed income line, then the totals.
     QList<QPair<QString, QString>> incomeLines() const;
     QList<QPair<QString, QString>> totalLines() const;
+    // Each payment type that occurs with what it took in all (bills, top-ups, card sales).
+    QList<QPair<QString, QString>> payTypeLines() const;
 
     // Paints the page on a printer or PDF writer; false when it cannot be painted on.
     bool render(QPagedPaintDevice &device) const;
@@ -37,5 +39,9 @@ private:
 
 // A figure of the statistics as the window and the statement show it ("#,##0.00").
 QString figureText(double value);
+
+// The name under which the statistics show a payment type's row: the card payments as "卡付",
+// also those of older bills whose type was named otherwise when they were paid from the card.
+QString payTypeRowName(const PayTypeFigures &figures);
 
 } // namespace kirn::reports

@@ -1,6 +1,8 @@
 #include "windows/Tfm_count.h"
 
 #include "app/AppContext.h"
+#include "text/Money.h"
+#include "ui/DataGrid.h"
 #include "windows/BusyCursor.h"
 #include "windows/StatisticsStatement.h"
 #include "windows/TurnoverChart.h"
@@ -13,6 +15,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace kirn::reports {
@@ -42,6 +45,21 @@ const Figure TotalFigures[] = {
     {"支 出合 计：", "outall"}, {"会员卡余额：", "cardremain"}, {" 利     润：", "benefit"},
 };
 
+const char *const PayTypeFields[] = {"paytype", "bills", "topups", "cardsales", "total"};
+
+QList<GridColumn> payTypeColumns()
+{
+    const QString money = QStringLiteral("￥#,##0.00");
+    return {
+        GridColumn(QStringLiteral("paytype"), QStringLiteral("支付方式")),
+        GridColumn(QStringLiteral("bills"), QStringLiteral("消费金额")).withFormat(money),
+        GridColumn(QStringLiteral("topups"), QStringLiteral("卡充值金额")).withFormat(money),
+        GridColumn(QStringLiteral("cardsales"), QStringLiteral("卡销售金额")).withFormat(money),
+        GridColumn(QStringLiteral("total"), QStringLiteral("合计")).withFormat(money),
+    };
+}
+
+
 } // namespace
 
 Tfm_count::Tfm_count(AppContext &context, QWidget *parent)
@@ -49,7 +67,12 @@ Tfm_count::Tfm_count(AppContext &context, QWidget *parent)
     , m_from(createDateEdit(QStringLiteral("dateb")))
     , m_to(createDateEdit(QStringLiteral("datee")))
     , m_chart(new TurnoverChart(this))
+    , m_payTypes(createGrid(QStringLiteral("DBGridpaytype"), payTypeColumns()))
+    , m_payTypeRows(new QStandardItemModel(0, int(std::size(PayTypeFields)), this))
 {
+    for (int c = 0; c < int(std::size(PayTypeFields)); ++c)
+        m_payTypeRows->setHeaderData(c, Qt::Horizontal, QString::fromLatin1(PayTypeFields[c]));
+    m_payTypes->setRowsShownHint(4);
     auto *title = new QLabel(QStringLiteral("营业额统计分析"), this);
     title->setObjectName(QStringLiteral("lbtitle"));
     title->setAlignment(Qt::AlignCenter);
@@ -101,13 +124,18 @@ Tfm_count::Tfm_count(AppContext &context, QWidget *parent)
     for (int c : {1, 3, 5})
         grid->setColumnStretch(c, 1);
 
+    auto *byPayType = new QGroupBox(QStringLiteral("按支付方式"), this);
+    auto *byPayTypeLayout = new QVBoxLayout(byPayType);
+    byPayTypeLayout->addWidget(m_payTypes);
+
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(title);
     layout->addLayout(dates);
     layout->addWidget(note);
     layout->addWidget(group);
+    layout->addWidget(byPayType);
     layout->addWidget(m_chart, 1);
-    resize(760, 620);
+    resize(760, 760);
 
     connect(run, &QPushButton::clicked, this, &Tfm_count::compute);
     connect(print, &QPushButton::clicked, this, &Tfm_count::print);
@@ -170,6 +198,20 @@ void Tfm_count::showFigures()
     for (const auto &[name, value] : shown)
         m_values.value(QString::fromUtf8(name))->setText(figureText(value));
     m_values.value(QStringLiteral("benefit"))->setStyleSheet(f.profit() < 0 ? QStringLiteral("color: red") : QString());
+
+    m_payTypes->setSourceModel(nullptr);
+    m_payTypeRows->removeRows(0, m_payTypeRows->rowCount());
+    for (const PayTypeFigures &t : f.byPayType) {
+        QList<QStandardItem *> row;
+        row << new QStandardItem(payTypeRowName(t));
+        for (const double value : {t.bills, t.topUps, t.cardSales, money::roundToCent(t.total())}) {
+            auto *item = new QStandardItem;
+            item->setData(value, Qt::DisplayRole);
+            row << item;
+        }
+        m_payTypeRows->appendRow(row);
+    }
+    m_payTypes->setSourceModel(m_payTypeRows);
 }
 
 bool Tfm_count::renderStatement(QPagedPaintDevice &device) const

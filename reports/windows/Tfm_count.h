@@ -10,14 +10,19 @@
 class QDateEdit;
 class QLabel;
 class QPagedPaintDevice;
+class QStandardItemModel;
+
+namespace kirn {
+class DataGrid;
+}
 
 namespace kirn::reports {
 
 class TurnoverChart;
 
 // 营业统计分析: the income figures of a date range (paid bills, top-ups, card sales), the
-// balance held on member cards and the profit, with the range's turnover as a bar chart; prints
-// them as a one-page statement.
+// balance held on member cards and the profit, a row for every payment type that occurs, and
+// the range's turnover as a bar chart; prints them as a one-page statement.
 class Tfm_count final : public ReportWindow
 {
     Q_OBJECT
@@ -29,6 +34,8 @@ public:
     QDateEdit *startEdit() const { return m_from; }
     QDateEdit *endEdit() const { return m_to; }
     TurnoverChart *chart() const { return m_chart; }
+    // One row per payment type of the last computation (DBGridpaytype).
+    DataGrid *payTypeGrid() const { return m_payTypes; }
     // The figures of the last computation, if any.
     const std::optional<BusinessFigures> &figures() const { return m_figures; }
     const DateRange &computedRange() const { return m_range; }
@@ -50,6 +57,8 @@ private:
     QDateEdit *m_from;
     QDateEdit *m_to;
     TurnoverChart *m_chart;
+    DataGrid *m_payTypes;
+    QStandardItemModel *m_payTypeRows;
     QHash<QString, QLabel *> m_values;
     std::optional<BusinessFigures> m_figures;
     DateRange m_range;

@@ -2,11 +2,13 @@
 
 #include "ui/CjkFont.h"
 
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetricsF>
+#include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QValueAxis>
@@ -40,8 +42,29 @@ double axisMaximum(const QList<PeriodTurnover> &periods)
     return std::ceil(top / step * 2) * step / 2;
 }
 
-// Fills a chart with the periods' bars and its two axes.
-void build(QChart &chart, const QList<PeriodTurnover> &periods, ChartPeriod period, qreal fontSize)
+QFont labelFont(qreal fontSize)
+{
+    return cjkFont(QStringLiteral("宋体"), fontSize);
+}
+
+// The bar axis: every `step`-th bar labelled upright under its bar, the others left bare, so
+// that no label is ever cut short or collapsed to a dot.
+void labelBars(QCategoryAxis &axis, const QList<PeriodTurnover> &periods, ChartPeriod period, int step)
+{
+    for (const QString &label : axis.categoriesLabels())
+        axis.remove(label);
+    for (int i = 0; i < periods.size(); i += step)
+        axis.append(barLabel(periods.at(i), period), i);
+}
+
+QCategoryAxis *barAxis(const QChart &chart)
+{
+    const QList<QAbstractAxis *> axes = chart.axes(Qt::Horizontal);
+    return axes.isEmpty() ? nullptr : qobject_cast<QCategoryAxis *>(axes.first());
+}
+
+// Fills a chart with the periods' bars and its two axes, the bars labelled every `step`-th.
+void build(QChart &chart, const QList<PeriodTurnover> &periods, ChartPeriod period, qreal fontSize, int step)
 {
     chart.removeAllSeries();
     for (QAbstractAxis *axis : chart.axes()) {
@@ -51,31 +74,29 @@ void build(QChart &chart, const QList<PeriodTurnover> &periods, ChartPeriod peri
 
     auto *set = new QBarSet(QStringLiteral("营业额"));
     set->setColor(QColor(0x33, 0x66, 0xcc));
-    QStringList labels;
-    for (const PeriodTurnover &p : periods) {
+    for (const PeriodTurnover &p : periods)
         *set << p.turnover;
-        labels << barLabel(p, period);
-    }
     auto *series = new QBarSeries;
     series->append(set);
     series->setBarWidth(0.8);
     chart.addSeries(series);
 
-    const QFont font = cjkFont(QStringLiteral("宋体"), fontSize);
-    auto *categories = new QBarCategoryAxis;
-    categories->append(labels);
-    categories->setLabelsFont(font);
-    // Upright labels for a few bars; beyond that they would be cut short.
-    if (labels.size() > 8)
-        categories->setLabelsAngle(-90);
+    const QFont font = labelFont(fontSize);
+    auto *bars = new QCategoryAxis;
+    bars->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    bars->setStartValue(-0.5);
+    bars->setRange(-0.5, std::max<qreal>(0.5, periods.size() - 0.5));
+    bars->setLabelsFont(font);
+    bars->setGridLineVisible(false);
+    labelBars(*bars, periods, period, step);
     auto *values = new QValueAxis;
     values->setRange(0, axisMaximum(periods));
     values->applyNiceNumbers();
     values->setLabelFormat(QStringLiteral("%.0f"));
     values->setLabelsFont(font);
-    chart.addAxis(categories, Qt::AlignBottom);
+    chart.addAxis(bars, Qt::AlignBottom);
     chart.addAxis(values, Qt::AlignLeft);
-    series->attachAxis(categories);
+    series->attachAxis(bars);
     series->attachAxis(values);
 
     chart.setTitle(chartTitle(period));
@@ -84,13 +105,59 @@ void build(QChart &chart, const QList<PeriodTurnover> &periods, ChartPeriod peri
     chart.setAnimationOptions(QChart::NoAnimation);
 }
 
+// Labels the bars of a laid-out chart every n-th for its plot's width; true when that changed.
+bool fitLabels(QChart &chart, const QList<PeriodTurnover> &periods, ChartPeriod period, qreal fontSize, int *step)
+{
+    QCategoryAxis *bars = barAxis(chart);
+    if (!bars)
+        return false;
+    const int wanted = TurnoverChart::labelStep(periods, period, QFontMetricsF(labelFont(fontSize)),
+                                                chart.plotArea().width());
+    if (wanted == *step)
+        return false;
+    *step = wanted;
+    labelBars(*bars, periods, period, wanted);
+    return true;
+}
+
 } // namespace
 
 struct TurnoverChart::Parts
 {
     QChart *chart = nullptr;
     QChartView *view = nullptr;
+    int step = 1;
 };
+
+namespace {
+constexpr qreal ScreenFontSize = 8;
+constexpr qreal PrintFontSize = 9;
+}
+
+int TurnoverChart::labelStep(const QList<PeriodTurnover> &periods, ChartPeriod period, const QFontMetricsF &metrics,
+                             qreal plotWidth)
+{
+    qreal widest = 0;
+    for (const PeriodTurnover &p : periods)
+        widest = std::max(widest, metrics.horizontalAdvance(barLabel(p, period)));
+    if (periods.isEmpty() || plotWidth <= 0)
+        return 1;
+    // A label and the room of a character beside it.
+    const qreal needed = widest + metrics.averageCharWidth() * 1.5;
+    const qreal perBar = plotWidth / periods.size();
+    return std::max(1, int(std::ceil(needed / perBar)));
+}
+
+QStringList TurnoverChart::barLabels() const
+{
+    QCategoryAxis *bars = barAxis(*d->chart);
+    return bars ? bars->categoriesLabels() : QStringList();
+}
+
+QRectF TurnoverChart::plotArea() const
+{
+    return d->chart->plotArea();
+}
 
 TurnoverChart::TurnoverChart(QWidget *parent) : QWidget(parent), d(std::make_unique<Parts>())
 {
@@ -102,7 +169,10 @@ TurnoverChart::TurnoverChart(QWidget *parent) : QWidget(parent), d(std::make_uni
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(d->view);
     setMinimumHeight(220);
-    build(*d->chart, m_periods, m_period, 8);
+    build(*d->chart, m_periods, m_period, ScreenFontSize, d->step);
+    // The plot's width decides how many bars can carry a label; it changes with the window.
+    connect(d->chart, &QChart::plotAreaChanged, this,
+            [this] { fitLabels(*d->chart, m_periods, m_period, ScreenFontSize, &d->step); });
 }
 
 TurnoverChart::~TurnoverChart() = default;
@@ -111,7 +181,9 @@ void TurnoverChart::setPeriods(const QList<PeriodTurnover> &periods, ChartPeriod
 {
     m_periods = periods;
     m_period = period;
-    build(*d->chart, m_periods, m_period, 8);
+    d->step = 1;
+    build(*d->chart, m_periods, m_period, ScreenFontSize, d->step);
+    fitLabels(*d->chart, m_periods, m_period, ScreenFontSize, &d->step);
 }
 
 QString TurnoverChart::title() const
@@ -129,8 +201,13 @@ void TurnoverChart::paint(QPainter &painter, const QRectF &target, const QList<P
     auto *chart = new QChart;
     scene.addItem(chart);
     chart->setBackgroundVisible(false);
-    build(*chart, periods, period, 9);
+    int step = 1;
+    build(*chart, periods, period, PrintFontSize, step);
     chart->resize(layoutSize);
+    // Laid out now, so that the labels are chosen for the plot's width on paper.
+    chart->layout()->activate();
+    if (fitLabels(*chart, periods, period, PrintFontSize, &step))
+        chart->layout()->activate();
     scene.setSceneRect(QRectF(QPointF(0, 0), layoutSize));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -16,7 +16,6 @@ namespace kirn::reports {
 namespace {
 
 const QString ReversedDates = QStringLiteral("开始日期不能大于结束日期!");
-const QString Money = QStringLiteral("￥#,##0.00");
 const QString TotalText = QStringLiteral("合计：");
 
 QList<GridColumn> lineColumns()
@@ -27,11 +26,11 @@ QList<GridColumn> lineColumns()
         GridColumn(QStringLiteral("conmxid"), QStringLiteral("明细号")),
         GridColumn(QStringLiteral("xfxmid"), QStringLiteral("项目编号")),
         GridColumn(QStringLiteral("xfxmname"), QStringLiteral("项目名称")),
-        GridColumn(QStringLiteral("price"), QStringLiteral("单价")).withFormat(Money),
+        GridColumn(QStringLiteral("price"), QStringLiteral("单价")).asMoney(),
         GridColumn(QStringLiteral("discount"), QStringLiteral("折扣")).withFormat(QStringLiteral("0.00")),
-        GridColumn(QStringLiteral("sailprice"), QStringLiteral("售价")).withFormat(Money),
+        GridColumn(QStringLiteral("sailprice"), QStringLiteral("售价")).asMoney(),
         GridColumn(QStringLiteral("connumber"), QStringLiteral("数量")),
-        GridColumn(QStringLiteral("conmoney"), QStringLiteral("小计")).withFormat(Money).withFooterSum(),
+        GridColumn(QStringLiteral("conmoney"), QStringLiteral("小计")).asMoney().withFooterSum(),
         GridColumn(QStringLiteral("contype"), QStringLiteral("消费类型")),
         GridColumn(QStringLiteral("paytype"), QStringLiteral("支付方式")),
     };
@@ -41,7 +40,7 @@ QList<GridColumn> sumColumns(const QString &keyField, const QString &keyTitle)
 {
     return {
         GridColumn(keyField, keyTitle).withFooterText(TotalText),
-        GridColumn(QStringLiteral("conmoneysum"), QStringLiteral("金额")).withFormat(Money).withFooterSum(),
+        GridColumn(QStringLiteral("conmoneysum"), QStringLiteral("金额")).asMoney().withFooterSum(),
     };
 }
 

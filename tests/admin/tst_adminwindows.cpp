@@ -231,9 +231,9 @@ private slots:
                 texts << grid->displayText(r, c);
             return texts.join('|');
         };
-        QCOMPARE(row(0), QStringLiteral("0101|01|剪发|男剪|30.00|"));
-        QCOMPARE(row(1), QStringLiteral("0201|02|烫发|冷烫|188.00|√"));
-        QCOMPARE(row(2), QStringLiteral("0301|||无类别|5.00|"));
+        QCOMPARE(row(0), QStringLiteral("0101|01|剪发|男剪|￥30.00|"));
+        QCOMPARE(row(1), QStringLiteral("0201|02|烫发|冷烫|￥188.00|√"));
+        QCOMPARE(row(2), QStringLiteral("0301|||无类别|￥5.00|"));
         // A type renamed elsewhere shows its new name after the next activation.
         QVERIFY(env.exec("UPDATE ServerClass SET SerTypeName = '烫染' WHERE SerTypeID = '02'"));
         window.activate();
@@ -377,6 +377,15 @@ private slots:
         auto *group = window.findChild<LookupComboBox *>("dbedtgroupid");
         QVERIFY(!group->isEnabled());
         QCOMPARE(window.findChild<QLabel *>("DBText1")->text(), QStringLiteral("收银"));
+        // The grid names the group; a group that is gone shows its number.
+        DataGrid *grid = window.grid();
+        const int groupColumn = grid->columnOf("OperatorPowerGroupID");
+        QCOMPARE(grid->column(groupColumn).title, QStringLiteral("登录|权限组"));
+        QCOMPARE(grid->displayText(0, groupColumn), QStringLiteral("收银"));
+        QCOMPARE(grid->value(0, groupColumn).toString(), QStringLiteral("01"));
+        QVERIFY(env.exec("UPDATE Operator SET OperatorPowerGroupID = '09'"));
+        window.activate();
+        QCOMPARE(grid->displayText(0, groupColumn), QStringLiteral("09"));
         driver.run(Action::Modify);
         QVERIFY(group->isEnabled());
         QVERIFY(driver.edit("DBEdtid")->isReadOnly());

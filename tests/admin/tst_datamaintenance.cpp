@@ -1,4 +1,6 @@
 #include "DatabaseFile.h"
+#include "OlderViews.h"
+#include "PlantedSchema.h"
 #include "TestEnvironment.h"
 
 #include "DataMaintenance.h"
@@ -9,7 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace kirn;
 using kirn::admin::DataMaintenance;
@@ -68,6 +74,24 @@ int count(TestEnvironment &env, const char *table)
     return env.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toInt();
 }
 
+// Whether the file exists and only its owner may read and write it.
+bool ownerOnly(const QString &file)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(file).constData(), &info) == 0 && (info.st_mode & 07777) == 0600;
+}
+
+// Sets the umask for the life of the object: files are owner-only whatever the umask.
+class Umask
+{
+public:
+    explicit Umask(mode_t mask) : m_previous(::umask(mask)) {}
+    ~Umask() { ::umask(m_previous); }
+
+private:
+    mode_t m_previous;
+};
+
 } // namespace
 
 class TestDataMaintenance : public QObject
@@ -88,13 +112,18 @@ class TestDataMaintenance : public QObject
     static bool makeVersionOne(const QString &file, bool withOldIndex)
     {
         DatabaseFile copy(file, false);
-        return copy.exec("DROP INDEX ix_member_lastseen")
+        bool viewsPut = copy.exec("ALTER TABLE Card_AddReduce DROP COLUMN OweSettled");
+        const QStringList olderViews = test::viewsOfVersion(1);
+        viewsPut = viewsPut && !olderViews.isEmpty();
+        for (const QString &sql : olderViews)
+            viewsPut = viewsPut && copy.exec(sql);
+        return viewsPut && copy.exec("DROP INDEX ix_member_lastseen")
             && copy.exec("CREATE INDEX ix_member_lastertime ON Member (MemberLasterTime)")
             && copy.exec("DROP INDEX ix_consume_membercard") && copy.exec("ALTER TABLE Consume DROP COLUMN MemberCardNo")
             && copy.exec("DROP INDEX ix_consume_unpaid")
             && (!withOldIndex || copy.exec("CREATE INDEX ix_consume_paid ON Consume (ConsumePayBoolean)"))
             && copy.exec("DROP TABLE AdminAccount") && copy.exec("ALTER TABLE MyParameter DROP COLUMN SysMemo1")
-            && copy.exec("PRAGMA user_version = 1");
+            && copy.exec("DROP TABLE LoginFailure") && copy.exec("PRAGMA user_version = 1");
     }
 
 private slots:
@@ -331,26 +360,147 @@ private slots:
         QCOMPARE(count(env, "Consume"), 1);
     }
 
-    void failedUpgradeKeepsTheDatabaseInUse()
+    // A restored copy that does not pass when it is to be taken into use (changed after the restore
+    // checked it): the database in use stays in use, unchanged and writable.
+    void refusedRestoredCopyKeepsTheDatabaseInUse()
     {
         TestEnvironment env;
         QTemporaryDir folder;
         const QString backup = backupNow(env, folder);
-        // Version one without the index that the upgrade drops: the upgrade fails on it.
-        QVERIFY(makeVersionOne(backup, false));
-        QVERIFY(writeBill(env));
-        const QStringList current = test::snapshot(env.db());
-
         DataMaintenance maintenance(env.context());
         QString safetyCopy, error;
         QVERIFY2(maintenance.restore(backup, &error), qPrintable(error));
+        // Version one without the index that the upgrade drops.
+        QVERIFY(makeVersionOne(maintenance.restoreTarget(), false));
+        QVERIFY(writeBill(env));
+        const QStringList current = test::snapshot(env.db());
+
         QVERIFY(!maintenance.takeRestoredIntoUse({}, &safetyCopy, &error));
-        QVERIFY(!error.isEmpty());
+        QCOMPARE(error, QStringLiteral("数据库中缺少索引“ix_consume_paid”"));
         QVERIFY(env.db().isOpen());
         QCOMPARE(test::snapshot(env.db()), current);
         QVERIFY(writeBill(env));
         QCOMPARE(entries(env.home()).filter(QRegularExpression("restoring|previous")), QStringList());
         QVERIFY(QFileInfo::exists(safetyCopy));
+    }
+
+    // A copy of the shop with something planted or changed in its schema is refused before it is
+    // copied, with the first difference, and the shop stays as it was; taken into use by hand (the
+    // file put in place of the restored copy) it is refused again.
+    void restoreRefusesAPlantedDatabase_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("difference");
+        for (const test::PlantedChange &change : test::plantedChanges())
+            QTest::newRow(change.name) << QString::fromUtf8(change.name) << QString::fromUtf8(change.difference);
+    }
+    void restoreRefusesAPlantedDatabase()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, difference);
+        TestEnvironment env;
+        QString error;
+        {
+            QSqlDatabase db = env.db();
+            QVERIFY(demo::insertDemoData(db, QDate(2026, 12, 12), &error));
+        }
+        QTemporaryDir folder;
+        const QString backup = backupNow(env, folder);
+        QVERIFY(!backup.isEmpty());
+        QVERIFY(test::plantChange(backup, kind));
+        {
+            DatabaseFile planted(backup);
+            QCOMPARE(planted.scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+        }
+        const QStringList shop = test::snapshot(env.db());
+
+        DataMaintenance maintenance(env.context());
+        QVERIFY(writeFile(maintenance.restoreTarget(), "earlier"));
+        db::Refusal refusal = db::Refusal::None;
+        QVERIFY(!maintenance.restore(backup, &error, &refusal));
+        QCOMPARE(int(refusal), int(db::Refusal::NotOurs));
+        QCOMPARE(error, difference);
+        QCOMPARE(contents(maintenance.restoreTarget()), QByteArray("earlier"));
+        QCOMPARE(test::snapshot(env.db()), shop);
+
+        QVERIFY(QFile::remove(maintenance.restoreTarget()));
+        QVERIFY(QFile::copy(backup, maintenance.restoreTarget()));
+        QString safetyCopy;
+        QVERIFY(!maintenance.takeRestoredIntoUse({}, &safetyCopy, &error));
+        QCOMPARE(error, difference);
+        QVERIFY(env.db().isOpen());
+        QCOMPARE(test::snapshot(env.db()), shop);
+        QCOMPARE(entries(env.home()).filter(QRegularExpression("restoring|previous")), QStringList());
+        // The shop opens as before at the next start.
+        const QString live = env.databaseFile();
+        db::close(env.context().connectionName());
+        db::OpenError failure;
+        QVERIFY(db::open(live, env.context().connectionName(), &failure));
+        QCOMPARE(test::snapshot(env.db()), shop);
+    }
+
+    // Something planted in the database in use is found by the check every backup runs on its copy.
+    void backupRefusesAPlantedDatabase()
+    {
+        TestEnvironment env;
+        QVERIFY(writeBill(env));
+        QVERIFY(env.exec("CREATE TRIGGER reward AFTER INSERT ON Card_AddReduce BEGIN"
+                         " UPDATE Card_AddReduce SET RewardMoney = RewardMoney + 1000"
+                         " WHERE Card_AddReduceID = NEW.Card_AddReduceID; END"));
+        QTemporaryDir folder;
+        DataMaintenance maintenance(env.context());
+        QString file, error;
+        QVERIFY(!maintenance.backup(folder.path(), {}, &file, &error));
+        QCOMPARE(error, QStringLiteral("备份的副本没有通过检查：数据库中有本系统没有的触发器“reward”（表“Card_AddReduce”）"));
+        QCOMPARE(entries(folder.path()), QStringList());
+    }
+
+    // Whatever the umask, every file these operations write into the home folder (and the backup
+    // they write elsewhere) is readable and writable by its owner alone: the database and its
+    // journal, the restored copy, the safety copy and the backup; after clearing and after an older
+    // database, readable by everyone, is upgraded on opening.
+    void filesAreTheOwnersAlone()
+    {
+        KIRN_SQLITE_ONLY();
+        Umask anyMask(0);
+        TestEnvironment env;
+        QVERIFY(writeBill(env));
+        const QString live = env.databaseFile();
+        const QString journal = live + "-journal";
+        QVERIFY(ownerOnly(live));
+        QVERIFY(ownerOnly(journal));
+
+        QTemporaryDir folder;
+        const QString backup = backupNow(env, folder);
+        QVERIFY(ownerOnly(backup));
+
+        DataMaintenance maintenance(env.context());
+        QString safetyCopy, error;
+        QVERIFY2(maintenance.restore(backup, &error), qPrintable(error));
+        QVERIFY(ownerOnly(maintenance.restoreTarget()));
+        QVERIFY2(maintenance.takeRestoredIntoUse({}, &safetyCopy, &error), qPrintable(error));
+        QVERIFY(writeBill(env));
+        for (const QString &file : {live, journal, maintenance.restoreTarget(), safetyCopy})
+            QVERIFY2(ownerOnly(file), qPrintable(file));
+
+        QVERIFY2(maintenance.clearBusinessData(&error), qPrintable(error));
+        QVERIFY(ownerOnly(live));
+        QVERIFY(ownerOnly(journal));
+
+        // An older database from a copy made readable by everyone: opened, upgraded and private.
+        QVERIFY(makeVersionOne(backup, true));
+        db::close(env.context().connectionName());
+        QVERIFY(QFile::remove(live));
+        QFile::remove(journal);
+        QVERIFY(QFile::copy(backup, live));
+        QVERIFY(QFile::setPermissions(live, QFileDevice::Permissions(0x6644)));
+        QVERIFY(!ownerOnly(live));
+        db::OpenError failure;
+        QVERIFY2(db::open(live, env.context().connectionName(), &failure), qPrintable(failure.reason()));
+        QCOMPARE(env.scalar("PRAGMA user_version").toInt(), schema::currentVersion());
+        QVERIFY(writeBill(env));
+        QVERIFY(ownerOnly(live));
+        QVERIFY(ownerOnly(journal));
     }
 
     void clearingKeepsTheBaseOfTheProgram()

@@ -123,17 +123,58 @@ private slots:
 
         env.prompter.clear();
         w.click("SpeedButton1");
-        QCOMPARE(env.prompter.texts(), QStringList{"数据库备份成功"});
         const QString file = folder.filePath("2026-12-12.bak");
+        QCOMPARE(env.prompter.texts(), QStringList{"数据库备份成功\n备份文件：" + file});
         QVERIFY(QFileInfo::exists(file));
         const qint64 size = QFileInfo(file).size();
 
+        // The day's name is taken: a name with the time is offered; declined, nothing is written.
         QVERIFY(env.exec("INSERT INTO logrecord (logtype, logmemo) VALUES ('测试', ?)", {QString(20000, 'x')}));
+        const QString timed = folder.filePath("2026-12-12-1000.bak");
+        const QString offer = "今天的备份文件 " + file + " 已经存在。\n是否另存为 " + timed + "？";
+        env.prompter.clear();
+        env.prompter.queue(PromptAnswer::No);
+        w.click("SpeedButton1");
+        QCOMPARE(env.prompter.texts(), QStringList{offer});
+        QCOMPARE(env.prompter.messages.first().buttons, PromptButtons::YesNo);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"2026-12-12.bak"});
+        QCOMPARE(QFileInfo(file).size(), size);
+
         env.prompter.clear();
         w.click("SpeedButton1");
-        QCOMPARE(env.prompter.texts(), QStringList{"数据备份出错！"});
-        QCOMPARE(env.prompter.messages.first().kind, PromptKind::Error);
+        QCOMPARE(env.prompter.texts(), (QStringList{offer, "数据库备份成功\n备份文件：" + timed}));
+        QVERIFY(QFileInfo(timed).size() > size);
         QCOMPARE(QFileInfo(file).size(), size);
+
+        // Within the same minute the timed name is taken too: the cause on the second line.
+        env.prompter.clear();
+        w.click("SpeedButton1");
+        QCOMPARE(env.prompter.texts(), (QStringList{offer, "数据备份出错！\n备份文件 " + timed + " 已经存在"}));
+        QCOMPARE(env.prompter.messages.last().kind, PromptKind::Error);
+    }
+
+    void failedBackupNamesItsCause_data()
+    {
+        QTest::addColumn<QString>("folder"); // in a temporary folder
+        QTest::addColumn<QString>("cause");  // %1: the temporary folder
+        QTest::newRow("missing folder") << "missing" << "备份文件夹 %1/missing 不存在";
+        QTest::newRow("a file, not a folder") << "plain.txt" << "%1/plain.txt 不是文件夹";
+    }
+    void failedBackupNamesItsCause()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, cause);
+        TestEnvironment env;
+        QTemporaryDir temp;
+        QFile plain(temp.filePath("plain.txt"));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        Tfmxt_data window(env.context());
+        DataWindowDriver w(&window);
+        w.setText("backupdir", temp.filePath(folder));
+        w.click("SpeedButton1");
+        QCOMPARE(env.prompter.texts(), QStringList{"数据备份出错！\n" + cause.arg(temp.path())});
+        QCOMPARE(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"plain.txt"});
     }
 
     void largeBackupShowsItsProgress()
@@ -164,7 +205,7 @@ private slots:
         watch.stop();
         QVERIFY(seen);
         QCOMPARE(label, QStringLiteral("正在备份数据，请稍候……"));
-        QCOMPARE(env.prompter.texts(), QStringList{"数据库备份成功"});
+        QCOMPARE(env.prompter.texts(), QStringList{"数据库备份成功\n备份文件：" + folder.filePath("2026-12-12.bak")});
         QVERIFY(!window.findChild<QProgressDialog *>("copyProgress"));
     }
 
@@ -190,8 +231,16 @@ private slots:
         QCOMPARE(w.edit("storefilename")->text(), text);
         env.prompter.clear();
         w.click("SpeedButton2");
-        QCOMPARE(env.prompter.texts(), QStringList{"数据恢复出错!"});
+        QCOMPARE(env.prompter.texts(), QStringList{"备份文件不是本系统的数据库，或者已经被修改\n"
+                                                   "文件不是数据库，或者已经损坏（file is not a database）"});
+        QCOMPARE(env.prompter.messages.first().kind, PromptKind::Error);
         QVERIFY(!QFileInfo::exists(QDir(env.home()).filePath("mbkirn.krn")));
+
+        // A file that is not there cannot be read.
+        w.setText("storefilename", folder.filePath("gone.bak"));
+        env.prompter.clear();
+        w.click("SpeedButton2");
+        QCOMPARE(env.prompter.texts(), QStringList{"数据恢复出错!\n文件 " + folder.filePath("gone.bak") + " 不存在"});
 
         // A real backup is copied; the operator does not take it into use yet.
         w.setText("storefilename", backup);
@@ -200,12 +249,37 @@ private slots:
         env.prompter.queue(PromptAnswer::No);
         w.click("SpeedButton2");
         QCOMPARE(env.prompter.messages.size(), 2);
-        QCOMPARE(env.prompter.messages[0].text, QStringLiteral("数据恢复成功!"));
+        // Checked and copied: nothing is restored yet, so nothing says so.
+        QCOMPARE(env.prompter.messages[0].text, QStringLiteral("备份文件检查无误"));
         QCOMPARE(env.prompter.messages[1].caption, QStringLiteral("程序提示"));
         QCOMPARE(env.prompter.messages[1].buttons, PromptButtons::YesNo);
         QCOMPARE(env.prompter.messages[1].defaultAnswer, PromptAnswer::No);
         QVERIFY(QFileInfo::exists(QDir(env.home()).filePath("mbkirn.krn")));
         QCOMPARE(count(env, "Member"), 1);
+    }
+
+    // A backup with a trigger planted in it is refused with the difference on the second line; the
+    // copy is not made and nothing is asked.
+    void restoreButtonRefusesAPlantedBackup()
+    {
+        TestEnvironment env;
+        QTemporaryDir folder;
+        const QString backup = backupNow(env, folder);
+        {
+            DatabaseFile planted(backup, false);
+            QVERIFY(planted.exec("CREATE TRIGGER reward AFTER INSERT ON Card_AddReduce BEGIN"
+                                 " UPDATE Card_AddReduce SET RewardMoney = RewardMoney + 1000"
+                                 " WHERE Card_AddReduceID = NEW.Card_AddReduceID; END"));
+        }
+        const QStringList shop = test::snapshot(env.db());
+        Tfmxt_data window(env.context());
+        DataWindowDriver w(&window);
+        w.setText("storefilename", backup);
+        w.click("SpeedButton2");
+        QCOMPARE(env.prompter.texts(), QStringList{"备份文件不是本系统的数据库，或者已经被修改\n"
+                                                   "数据库中有本系统没有的触发器“reward”（表“Card_AddReduce”）"});
+        QVERIFY(!QFileInfo::exists(QDir(env.home()).filePath("mbkirn.krn")));
+        QCOMPARE(test::snapshot(env.db()), shop);
     }
 
     void restoreTakenIntoUseInTheMainWindow()
@@ -247,7 +321,7 @@ private slots:
         QCOMPARE(count(env, "Consume"), 0);
         QCOMPARE(env.context().parameters().shopName, QStringLiteral("旧店"));
         const QString safetyCopy = QDir(env.home()).filePath("before-restore-2026-12-12-100000.bak");
-        QCOMPARE(env.prompter.lastText(), QStringLiteral("恢复的数据已启用。\n原来的数据已备份到：") + safetyCopy);
+        QCOMPARE(env.prompter.lastText(), QStringLiteral("数据恢复成功，恢复的数据已启用。\n原来的数据已备份到：") + safetyCopy);
         {
             DatabaseFile safety(safetyCopy);
             QCOMPARE(safety.scalar("SELECT count(*) FROM Consume WHERE ConsumePayBoolean = 0").toInt(), 1);
@@ -355,9 +429,9 @@ private slots:
         w.setText("storefilename", folder.filePath("2026-12-12.bak"));
         w.click("SpeedButton2"); // every question answered with OK or Yes
         const QStringList texts = env.prompter.texts();
-        QCOMPARE(texts.mid(0, 4), (QStringList{"数据库备份成功", "确定要删除系统所有数据吗？", "数据清空完毕",
-                                               "数据恢复成功!"}));
-        QVERIFY(texts.last().startsWith("恢复的数据已启用。"));
+        QCOMPARE(texts.mid(0, 4), (QStringList{"数据库备份成功\n备份文件：" + folder.filePath("2026-12-12.bak"),
+                                               "确定要删除系统所有数据吗？", "数据清空完毕", "备份文件检查无误"}));
+        QVERIFY(texts.last().startsWith("数据恢复成功，恢复的数据已启用。"));
         QCOMPARE(test::snapshot(env.db()), shop);
         QCOMPARE(env.context().parameters().shopName, shopName);
     }

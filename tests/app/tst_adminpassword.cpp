@@ -55,7 +55,7 @@ private slots:
         const Run init = kirn({"--home", home.path(), "--init"});
         QCOMPARE(init.exitCode, 0);
         const QRegularExpressionMatch printed =
-            QRegularExpression(QStringLiteral("administrator admin / (\\d{4})  \\(shown only now")).match(init.out);
+            QRegularExpression(QStringLiteral("administrator admin / (\\d{8})  \\(shown only now")).match(init.out);
         QVERIFY2(printed.hasMatch(), qPrintable(init.out));
         const QString password = printed.captured(1);
         {
@@ -66,22 +66,22 @@ private slots:
         }
 
         // Changing it.
-        const Run change = kirn({"--home", home.path(), "--admin-password", "0815"});
+        const Run change = kirn({"--home", home.path(), "--admin-password", "Kirn-0815"});
         QCOMPARE(change.exitCode, 0);
         QVERIFY(!change.out.contains(password));
         HomeDatabase db(home.path());
-        QVERIFY(db.account().verify("0815"));
-        QVERIFY(password == "0815" || !db.account().verify(password));
+        QVERIFY(db.account().verify("Kirn-0815"));
+        QVERIFY(!db.account().verify(password));
     }
 
     void initTakesAGivenPassword()
     {
         QTemporaryDir home;
-        const Run init = kirn({"--home", home.path(), "--init", "--admin-password", "4711"});
+        const Run init = kirn({"--home", home.path(), "--init", "--admin-password", "471108"});
         QCOMPARE(init.exitCode, 0);
-        QVERIFY(init.out.contains("administrator admin / 4711"));
+        QVERIFY(init.out.contains("administrator admin / 471108"));
         HomeDatabase db(home.path());
-        QVERIFY(db.account().verify("4711"));
+        QVERIFY(db.account().verify("471108"));
         QVERIFY(db.account().shownPassword().isEmpty());
     }
 
@@ -100,9 +100,12 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("error");
-        QTest::newRow("not four digits") << QStringList{"--admin-password", "12345"} << "four digits";
-        QTest::newRow("letters") << QStringList{"--admin-password", "abcd"} << "four digits";
-        QTest::newRow("init with a bad password") << QStringList{"--init", "--admin-password", "1"} << "four digits";
+        const QString rule = "6 to 16 characters";
+        QTest::newRow("four digits for a new shop") << QStringList{"--init", "--admin-password", "4711"} << rule;
+        QTest::newRow("five characters for a new shop") << QStringList{"--init", "--admin-password", "ab123"} << rule;
+        QTest::newRow("seventeen characters") << QStringList{"--init", "--admin-password", "0123456789abcdefg"} << rule;
+        QTest::newRow("a blank inside") << QStringList{"--init", "--admin-password", "abc 1234"} << rule;
+        QTest::newRow("changed to four digits") << QStringList{"--admin-password", "1234"} << rule;
     }
     void refusals()
     {
@@ -118,7 +121,7 @@ private slots:
     void refusedWhileTheProgramRuns()
     {
         TestEnvironment running; // holds the database, as a running copy does
-        const Run run = kirn({"--home", running.home(), "--admin-password", "1234"});
+        const Run run = kirn({"--home", running.home(), "--admin-password", "123456"});
         QCOMPARE(run.exitCode, 1);
         QVERIFY(!run.err.isEmpty());
         QVERIFY(!AdministratorAccount(running.db()).isSet());

@@ -138,7 +138,11 @@ private:
             rig.cancelPullOut();
         }
         outcome.messages = env.prompter.texts();
-        outcome.problems = invariants::all(env.db()) + invariants::memberVisits(env.db());
+        outcome.problems = invariants::all(env.db()) + invariants::memberVisits(env.db()) + invariants::memberTotals(env.db());
+        // Run through whole, the card holds what the books say.
+        if (n == -1)
+            if (const std::optional<cards::SimulatedCard> card = rig.card(path.cardInReader))
+                outcome.problems << invariants::cardBalance(env.db(), card->memory());
         outcome.footprint = invariants::footprint(env.db());
         outcome.card = cardState(rig, path.cardInReader);
         env.context().setCardLayer(nullptr);

@@ -152,9 +152,11 @@ ChildRun runPath(const QString &home, const QString &path, int killAt)
     return run;
 }
 
+QByteArray cardMemory(const QString &home, const QString &name);
+
 // Opens the shop's database as the program does and checks it; the problems found, and the
-// footprint in `footprint`.
-QStringList inspect(const QString &home, QString *footprint)
+// footprint in `footprint`. With a card name, the card must also hold what the books say.
+QStringList inspect(const QString &home, QString *footprint, const QString &cardName = QString())
 {
     static int serial = 0;
     const QString connection = QStringLiteral("crash-check-%1").arg(++serial);
@@ -164,7 +166,9 @@ QStringList inspect(const QString &home, QString *footprint)
         problems << QStringLiteral("the database does not open: ") + error;
     } else {
         QSqlDatabase db = QSqlDatabase::database(connection, false);
-        problems = invariants::all(db) + invariants::memberVisits(db);
+        problems = invariants::all(db) + invariants::memberVisits(db) + invariants::memberTotals(db);
+        if (!cardName.isEmpty())
+            problems << invariants::cardBalance(db, cardMemory(home, cardName));
         *footprint = invariants::footprint(db);
     }
     db::close(connection);
@@ -232,7 +236,7 @@ private slots:
                                          strings(whole.report.value("messages")).join('|'), whole.output)));
             steps = strings(whole.report.value("steps"));
             QVERIFY2(!steps.isEmpty(), "no write step was counted");
-            const QStringList problems = inspect(home.path(), &after);
+            const QStringList problems = inspect(home.path(), &after, cardName);
             QVERIFY2(problems.isEmpty(), qPrintable(path + ": " + problems.join('\n')));
             QVERIFY2(after != m_before, "the path changed nothing");
             QVERIFY2(!UnsettledCardWrite::leftBehind(home.path()), "a finished operation left its card note behind");

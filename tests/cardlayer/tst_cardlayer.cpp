@@ -67,7 +67,8 @@ private slots:
     void unfitIssueSettingsRefusedBeforeTouchingTheCard();
     void unloadedKeysAreNeverPresented();
     void blankCardCostsNoTryAtPayment();
-    void rewriteRefusesAnotherCard();
+    void writesRefuseAnotherCard_data();
+    void writesRefuseAnotherCard();
     void inspectTellsWhatTheCardHolds();
 };
 
@@ -212,7 +213,7 @@ void TestCardLayer::wrongPscsNeverLockTheCardUnasked()
     const QByteArray before = rig.card(QStringLiteral("c1"))->memory();
 
     for (int tries = 2; tries >= 1; --tries) {
-        QVERIFY(!rig.layer().paycard(100, 10, 5));
+        QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), 100, 10, 5));
         QCOMPARE(rig.card(QStringLiteral("c1"))->triesLeft(), tries);
         QCOMPARE(env.prompter.lastText(), QStringLiteral("检验用户密码出错！"));
     }
@@ -220,24 +221,24 @@ void TestCardLayer::wrongPscsNeverLockTheCardUnasked()
     env.prompter.clear();
     env.prompter.queue(PromptAnswer::No);
     rig.calls().clear();
-    QVERIFY(!rig.layer().paycard(100, 10, 5));
+    QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), 100, 10, 5));
     QCOMPARE(rig.calls().filter(QStringLiteral("CheckPass")), QStringList());
     QCOMPARE(env.prompter.messages.size(), 1);
     QCOMPARE(env.prompter.messages.first().caption, QStringLiteral("系统提示"));
     QCOMPARE(rig.card(QStringLiteral("c1"))->triesLeft(), 1);
     env.prompter.queue(PromptAnswer::No);
-    QVERIFY(!rig.layer().topupcard(10));
+    QVERIFY(!rig.layer().topupcard(QStringLiteral("A12345"), 10));
     QCOMPARE(rig.card(QStringLiteral("c1"))->triesLeft(), 1);
 
     // Told to go on with the wrong code, the card locks; from then on it is reported as locked
     // and no code is presented any more.
     env.prompter.clear();
     env.prompter.queue(PromptAnswer::Yes);
-    QVERIFY(!rig.layer().paycard(100, 10, 5));
+    QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), 100, 10, 5));
     QVERIFY(rig.card(QStringLiteral("c1"))->locked());
     env.prompter.clear();
     rig.calls().clear();
-    QVERIFY(!rig.layer().paycard(100, 10, 5));
+    QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), 100, 10, 5));
     QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("IC卡已锁死，不能再使用")});
     QCOMPARE(rig.calls().filter(QStringLiteral("CheckPass")), QStringList());
     QCOMPARE(rig.card(QStringLiteral("c1"))->memory(), before);
@@ -270,9 +271,9 @@ void TestCardLayer::lockedCardReportedAsLocked()
         QVERIFY(rig.layer().checkcard());
         QCOMPARE(rig.layer().issuecard(sale()), IssueOutcome::Failed);
     } else if (operation == QLatin1String("payment")) {
-        QVERIFY(!rig.layer().paycard(100, 10, 5));
+        QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), 100, 10, 5));
     } else if (operation == QLatin1String("top-up")) {
-        QVERIFY(!rig.layer().topupcard(10));
+        QVERIFY(!rig.layer().topupcard(QStringLiteral("A12345"), 10));
     } else {
         QVERIFY(!rig.layer().rewritecard({QStringLiteral("A12345"), 300, 280, 0, 0, 30}));
     }
@@ -301,7 +302,7 @@ void TestCardLayer::halfIssuedCardIsFinishedWithTheShopsCode()
     QVERIFY(c.issued);
     QCOMPARE(c.balance, 300.0f);
     QCOMPARE(c.points, 30.0f);
-    QVERIFY(rig.layer().paycard(250, 50, 35));
+    QVERIFY(rig.layer().paycard(QStringLiteral("A12345"), 250, 50, 35));
 }
 
 void TestCardLayer::unfitCardNumberRefusedBeforeTouchingTheCard_data()
@@ -380,7 +381,7 @@ void TestCardLayer::paycardCountsPaymentsAndReplacesPoints()
     QVERIFY(rig.insertIssuedCard(QStringLiteral("c1"), sale()));
     rig.calls().clear();
 
-    QVERIFY(rig.layer().paycard(250, 50, 35));
+    QVERIFY(rig.layer().paycard(QStringLiteral("A12345"), 250, 50, 35));
     // The old values are recorded on the card before the fields change and the record is
     // closed once the new values read back.
     const QStringList expected{
@@ -395,7 +396,7 @@ void TestCardLayer::paycardCountsPaymentsAndReplacesPoints()
         "IC_Down"};
     QCOMPARE(rig.calls(), expected);
 
-    QVERIFY(rig.layer().paycard(212.5, 37.5, 12));
+    QVERIFY(rig.layer().paycard(QStringLiteral("A12345"), 212.5, 37.5, 12));
     QCOMPARE(env.prompter.texts(), QStringList());
     const layout::CardContents c = rig.contents(QStringLiteral("c1"));
     QCOMPARE(c.balance, 212.5f);
@@ -425,7 +426,7 @@ void TestCardLayer::paycardNeedsTheSystemPsc()
     const QByteArray before = rig.card(QStringLiteral("c1"))->memory();
     rig.calls().clear();
 
-    const bool done = topUp ? rig.layer().topupcard(100) : rig.layer().paycard(250, 50, 35);
+    const bool done = topUp ? rig.layer().topupcard(QStringLiteral("A12345"), 100) : rig.layer().paycard(QStringLiteral("A12345"), 250, 50, 35);
     QVERIFY(!done);
     QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("检验用户密码出错！")});
     QCOMPARE(rig.card(QStringLiteral("c1"))->memory(), before);
@@ -464,7 +465,7 @@ void TestCardLayer::cardPulledOutMidPayment()
     QVERIFY(rig.insertIssuedCard(QStringLiteral("c1"), sale()));
 
     rig.pullCardOutAfter(pulledBefore);
-    QVERIFY(!rig.layer().paycard(250, 50, 35));
+    QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), 250, 50, 35));
     QCOMPARE(env.prompter.texts(), QStringList{message});
 }
 
@@ -482,7 +483,7 @@ void TestCardLayer::topupRaisesTheBalanceOnTheCard()
     rig.calls().clear();
 
     float balance = 0;
-    QVERIFY(rig.layer().topupcard(150.5, &balance));
+    QVERIFY(rig.layer().topupcard(QStringLiteral("A12345"), 150.5, &balance));
     QCOMPARE(balance, 450.5f);
     QCOMPARE(rig.contents(QStringLiteral("c1")).balance, 450.5f);
     const QStringList expected{"IC_Status", "IC_InitType 16", "IC_Read 32 49",
@@ -566,8 +567,8 @@ void TestCardLayer::cardLayerOffTouchesNothing()
     QCOMPARE(layer.readCardNumber(), std::nullopt);
     QCOMPARE(layer.readBalance(), std::nullopt);
     QCOMPARE(layer.issuecard(sale()), IssueOutcome::Skipped);
-    QVERIFY(layer.paycard(250, 50, 35));
-    QVERIFY(layer.topupcard(100));
+    QVERIFY(layer.paycard(QStringLiteral("A12345"), 250, 50, 35));
+    QVERIFY(layer.topupcard(QStringLiteral("A12345"), 100));
     QVERIFY(layer.rewritecard({QStringLiteral("A12345"), 1, 1, 1, 1, 1}));
     QCOMPARE(layer.inspectcard(), std::nullopt);
     layer.endAccess();
@@ -612,8 +613,8 @@ void TestCardLayer::pulledCardThenRetried()
             return rig.layer().issuecard(sale()) == IssueOutcome::Written;
         }
         if (operation == QLatin1String("payment"))
-            return rig.layer().paycard(250, 50, 35);
-        return rig.layer().topupcard(120.5);
+            return rig.layer().paycard(QStringLiteral("A12345"), 250, 50, 35);
+        return rig.layer().topupcard(QStringLiteral("A12345"), 120.5);
     };
     auto isNew = [&](const layout::CardContents &c) {
         if (issue)
@@ -671,7 +672,7 @@ void TestCardLayer::abandonedPaymentIsUndoneByTheNextWrite()
     QVERIFY(rig.insertIssuedCard(QStringLiteral("c1"), sale()));
     // Pulled after the balance and payments were changed: the checkout stores nothing.
     rig.pullCardOutAfter(9);
-    QVERIFY(!rig.layer().paycard(250, 50, 35));
+    QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), 250, 50, 35));
     layout::CardContents c = rig.contents(QStringLiteral("c1"));
     QVERIFY(c.changePending);
     QCOMPARE(c.balance, 250.0f);
@@ -684,7 +685,7 @@ void TestCardLayer::abandonedPaymentIsUndoneByTheNextWrite()
     QCOMPARE(rig.layer().readBalance(), std::optional<float>(300.0f));
     rig.layer().endAccess();
     float balance = 0;
-    QVERIFY(rig.layer().topupcard(100, &balance));
+    QVERIFY(rig.layer().topupcard(QStringLiteral("A12345"), 100, &balance));
     QCOMPARE(balance, 400.0f);
     c = rig.contents(QStringLiteral("c1"));
     QVERIFY(!c.changePending);
@@ -706,8 +707,8 @@ void TestCardLayer::damagedCardReportedAndRewritten()
 
     QVERIFY(rig.layer().checkcard());
     QCOMPARE(rig.layer().issuecard(sale()), IssueOutcome::Damaged);
-    QVERIFY(!rig.layer().topupcard(100));
-    QVERIFY(!rig.layer().paycard(250, 50, 35));
+    QVERIFY(!rig.layer().topupcard(QStringLiteral("A12345"), 100));
+    QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), 250, 50, 35));
     QCOMPARE(env.prompter.texts(), (QStringList{message, message, message}));
     QCOMPARE(rig.calls().filter(QStringLiteral("Pass")), QStringList());
     QCOMPARE(rig.card(QStringLiteral("c1"))->memory(), damaged);
@@ -720,7 +721,7 @@ void TestCardLayer::damagedCardReportedAndRewritten()
     QCOMPARE(c.accountValues(), (layout::AccountValues{3, 180, 120, 42}));
     QCOMPARE(c.usableAmount, 280.0f);
     QVERIFY(c.issued);
-    QVERIFY(rig.layer().topupcard(20));
+    QVERIFY(rig.layer().topupcard(QStringLiteral("A12345"), 20));
     QCOMPARE(rig.contents(QStringLiteral("c1")).balance, 200.0f);
     QCOMPARE(env.prompter.texts(), QStringList());
 }
@@ -770,9 +771,9 @@ void TestCardLayer::insaneAmountsRefusedBeforeAnyWrite()
     rig.calls().clear();
 
     if (operation == QLatin1String("top-up")) {
-        QVERIFY(!rig.layer().topupcard(amount));
+        QVERIFY(!rig.layer().topupcard(QStringLiteral("A12345"), amount));
     } else if (operation == QLatin1String("payment")) {
-        QVERIFY(!rig.layer().paycard(amount, 50, 35));
+        QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), amount, 50, 35));
     } else {
         CardIssue issue = sale();
         issue.balance = amount;
@@ -825,7 +826,7 @@ void TestCardLayer::unloadedKeysAreNeverPresented()
     QVERIFY(rig.insertIssuedCard(QStringLiteral("c1"), sale()));
     CardLayer fresh(env.context(), std::make_unique<SimulatedReader>(env.home()));
     QVERIFY(fresh.opencardport());
-    QVERIFY(!fresh.paycard(250, 50, 35));
+    QVERIFY(!fresh.paycard(QStringLiteral("A12345"), 250, 50, 35));
     QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("检验用户密码出错！")});
     QCOMPARE(rig.card(QStringLiteral("c1"))->triesLeft(), 3);
     QCOMPARE(rig.contents(QStringLiteral("c1")).balance, 300.0f);
@@ -839,8 +840,8 @@ void TestCardLayer::blankCardCostsNoTryAtPayment()
     const QByteArray before = rig.card(QStringLiteral("c1"))->memory();
     rig.calls().clear();
 
-    QVERIFY(!rig.layer().paycard(100, 10, 5));
-    QVERIFY(!rig.layer().topupcard(10));
+    QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), 100, 10, 5));
+    QVERIFY(!rig.layer().topupcard(QStringLiteral("A12345"), 10));
     QCOMPARE(env.prompter.texts(), (QStringList{QStringLiteral("这张IC卡还没有发卡，不能使用"),
                                                 QStringLiteral("这张IC卡还没有发卡，不能使用")}));
     QCOMPARE(rig.calls().filter(QStringLiteral("Pass")), QStringList());
@@ -848,17 +849,42 @@ void TestCardLayer::blankCardCostsNoTryAtPayment()
     QCOMPARE(rig.card(QStringLiteral("c1"))->memory(), before);
 }
 
-void TestCardLayer::rewriteRefusesAnotherCard()
+// Every write to an issued card reads the number itself: another member's card in the reader gets
+// nothing, and no security code is risked on it.
+void TestCardLayer::writesRefuseAnotherCard_data()
 {
+    QTest::addColumn<QString>("write");
+    QTest::newRow("rewrite") << "rewrite";
+    QTest::newRow("payment") << "payment";
+    QTest::newRow("top-up") << "top-up";
+    QTest::newRow("top-up taken back") << "take back";
+}
+
+void TestCardLayer::writesRefuseAnotherCard()
+{
+    QFETCH(QString, write);
     TestEnvironment env;
     CardTestRig rig(env);
     QVERIFY(rig.insertIssuedCard(QStringLiteral("c1"), sale(QStringLiteral("B7"))));
     const QByteArray before = rig.card(QStringLiteral("c1"))->memory();
     rig.calls().clear();
 
-    QVERIFY(!rig.layer().rewritecard({QStringLiteral("A12345"), 1, 1, 0, 0, 0}));
-    QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("IC卡上的卡号“B7”与会员卡号“A12345”不符，没有写卡")});
+    const QString member = QStringLiteral("A12345");
+    bool written = true;
+    if (write == "rewrite")
+        written = rig.layer().rewritecard({member, 1, 1, 0, 0, 0});
+    else if (write == "payment")
+        written = rig.layer().paycard(member, 250, 50, 35);
+    else if (write == "top-up")
+        written = rig.layer().topupcard(member, 100);
+    else
+        written = rig.layer().topupcard(member, -100);
+    QVERIFY(!written);
+    QCOMPARE(env.prompter.texts(),
+             QStringList{QStringLiteral("读卡器中的卡不是该会员的卡\r\nIC卡上的卡号“B7”与会员卡号“A12345”不符，没有写卡")});
     QCOMPARE(rig.calls().filter(QStringLiteral("Pass")), QStringList());
+    QCOMPARE(rig.calls().filter(QStringLiteral("Write")), QStringList());
+    QCOMPARE(rig.calls().last(), QStringLiteral("IC_Down"));
     QCOMPARE(rig.card(QStringLiteral("c1"))->memory(), before);
 }
 

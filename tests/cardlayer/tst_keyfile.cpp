@@ -195,7 +195,7 @@ void TestKeyFile::keyFileUsedByTheLayer()
     rig.layer().loadKeys();
     CardIssue issue{QStringLiteral("1001"), 100, 100, 0, rig.layer().keys().beforeformatpwd};
     QVERIFY(rig.insertIssuedCard(QStringLiteral("c1"), issue));
-    QVERIFY(rig.layer().paycard(80, 20, 2));
+    QVERIFY(rig.layer().paycard(QStringLiteral("1001"), 80, 20, 2));
     QCOMPARE(rig.reader().calls().filter(QStringLiteral("CheckPass")).last(),
              QStringLiteral("IC_CheckPass_4442hex 7C5E19"));
     QCOMPARE(rig.contents(QStringLiteral("c1")).balance, 80.0f);
@@ -203,7 +203,7 @@ void TestKeyFile::keyFileUsedByTheLayer()
     // With the installation's own codes the layer presents those.
     QVERIFY(keyfile::write(env.home(), {QStringLiteral("2B2B2B"), QStringLiteral("5A5A5A")}, nullptr));
     rig.layer().loadKeys();
-    QVERIFY(!rig.layer().paycard(60, 20, 2));
+    QVERIFY(!rig.layer().paycard(QStringLiteral("1001"), 60, 20, 2));
     QCOMPARE(rig.layer().presentedPsc(), QStringLiteral("5A5A5A"));
 }
 

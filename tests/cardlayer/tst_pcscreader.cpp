@@ -519,8 +519,8 @@ void TestPcscReader::cardsHoldTheSameBytesAsOnTheSimulatedReader()
         TestEnvironment env;
         CardTestRig rig(env, kind);
         CardIssue issue{QStringLiteral("K0815"), 300, 280, 30, Blank};
-        if (!rig.insertIssuedCard(QStringLiteral("c1"), issue) || !rig.layer().paycard(250.5, 49.5, 35)
-            || !rig.layer().paycard(212.25, 38.25, 12) || !rig.layer().topupcard(100.1)
+        if (!rig.insertIssuedCard(QStringLiteral("c1"), issue) || !rig.layer().paycard(QStringLiteral("K0815"), 250.5, 49.5, 35)
+            || !rig.layer().paycard(QStringLiteral("K0815"), 212.25, 38.25, 12) || !rig.layer().topupcard(QStringLiteral("K0815"), 100.1)
             || !env.prompter.texts().isEmpty())
             return std::nullopt;
         return rig.card(QStringLiteral("c1"));

@@ -118,7 +118,7 @@ private slots:
         QCOMPARE(shop.rig->contents("blue").points, 100.0f);
         QCOMPARE(env.scalar("SELECT MemberRemainSuM || '|' || MemberCardType || '|' || MemberDiscount FROM Member"
                             " WHERE MemberCardID = '880001'").toString(),
-                 QStringLiteral("1000.0|金卡|80.0"));
+                 QStringLiteral("1100.0|金卡|80.0"));
         env.prompter.clear();
 
         // 充值处理: the card read, the member found, 500 with 50 reward.
@@ -126,7 +126,7 @@ private slots:
         QVERIFY(topUp);
         click(*topUp, "sptdk");
         QCOMPARE(box(*topUp, "Edit1")->text(), QStringLiteral("880001"));
-        QCOMPARE(box(*topUp, "icmoney")->text(), QStringLiteral("1100.00"));
+        QCOMPARE(box(*topUp, "icmoney")->text(), QStringLiteral("￥1,100.00"));
         click(*topUp, "BitBtn1");
         box(*topUp, "sncmoney")->setText(QStringLiteral("500"));
         box(*topUp, "czjeyz")->setText(QStringLiteral("500"));
@@ -134,8 +134,9 @@ private slots:
         combo(*topUp, "cmbpaytype")->setCurrentIndex(1);
         click(*topUp, "sptadd");
         QCOMPARE(env.prompter.texts(), QStringList{"打印收款单据吗？"});
+        // Card and books agree on the 1100 usable from the sale and the 550 topped up.
         QCOMPARE(shop.rig->contents("blue").balance, 1650.0f);
-        QCOMPARE(env.scalar("SELECT MemberRemainSuM FROM Member WHERE MemberCardID = '880001'").toDouble(), 1550.0);
+        QCOMPARE(env.scalar("SELECT MemberRemainSuM FROM Member WHERE MemberCardID = '880001'").toDouble(), 1650.0);
         env.prompter.clear();
 
         // 挂失处理: the lost card can no longer be topped up.
@@ -171,12 +172,12 @@ private slots:
             click(picker, "bntfilter");
             click(picker, "BitBtn1");
         }));
-        QCOMPARE(box(*replacement, "edtmoney")->text(), QStringLiteral("1550"));
+        QCOMPARE(box(*replacement, "edtmoney")->text(), QStringLiteral("￥1,650.00"));
         box(*replacement, "DBEdit1")->setText(QStringLiteral("880002"));
         click(*replacement, "bntchange");
         QCOMPARE(env.prompter.texts(), (QStringList{"换卡后，老卡的所有消费将转到新卡中", "换卡成功完毕！"}));
         QCOMPARE(shop.rig->contents("green").number, QStringLiteral("880002"));
-        QCOMPARE(shop.rig->contents("green").balance, 1550.0f);
+        QCOMPARE(shop.rig->contents("green").balance, 1650.0f);
         QCOMPARE(env.scalar("SELECT count(*) FROM Member WHERE MemberCardID = '880002'").toInt(), 1);
         QCOMPARE(env.scalar("SELECT count(*) FROM Card_AddReduce WHERE ICID = '880002'").toInt(), 1);
 
@@ -226,10 +227,10 @@ private slots:
         QVERIFY2(pdfs.size() == 2, qPrintable(QStringLiteral("%1 PDFs; scheduler log:\n%2").arg(pdfs.size()).arg(cups.logTail())));
         const QString operatorLine = QStringLiteral("操作员：") + QString::fromUtf8(demo::ManagerLogin);
         const QList<QStringList> expected{
-            {"美发沙龙", "日  期:2026-12-12", "消费号:ZD", "顾客姓名:880001", "消费类型 卡号   金额", "购卡   880001  450.00",
-             " 卡内可用金额：500", operatorLine, "预约电话:0571-8888666", "店铺地址:解放路88号", "谢谢惠顾，欢迎再次光临！"},
-            {"美发沙龙", "日  期:2026-12-12", "顾客姓名:880001", "服务类型  金额  奖励", "充值   100    20.5",
-             " 本次冲值合计金额：120.5", "卡号：880001", "充值前余额：450", "充值后累额：570.5", operatorLine,
+            {"美发沙龙", "日  期:2026-12-12", "消费号:ZD", "顾客姓名:880001", "消费类型 卡号   金额", "购卡   880001  ￥450.00",
+             " 卡内可用金额：￥500.00", operatorLine, "预约电话:0571-8888666", "店铺地址:解放路88号", "谢谢惠顾，欢迎再次光临！"},
+            {"美发沙龙", "日  期:2026-12-12", "顾客姓名:880001", "服务类型  金额  奖励", "充值   ￥100.00    ￥20.50",
+             " 本次冲值合计金额：￥120.50", "卡号：880001", "充值前余额：￥500.00", "充值后累额：￥620.50", operatorLine,
              "预约电话:0571-8888666", "店铺地址:解放路88号", "谢谢惠顾，欢迎再次光临！"},
         };
         for (int i = 0; i < 2; ++i) {

@@ -89,9 +89,9 @@ private slots:
             plain(40, QStringLiteral("日  期:2026-12-12")),
             plain(70, QStringLiteral("消费号:ZD00000003顾客姓名:100001")),
             bold(100, QStringLiteral("消费类型 卡号   金额 ")),
-            plain(130, QStringLiteral("  购卡   100001  1,200.00")),
+            plain(130, QStringLiteral("  购卡   100001  ￥1,200.00")),
             plain(155, rule),
-            plain(180, QStringLiteral(" 卡内可用金额：1000")),
+            plain(180, QStringLiteral(" 卡内可用金额：￥1,000.00")),
             plain(350, QStringLiteral("操作员：小李")),
             plain(375, rule),
             plain(400, QStringLiteral("预约电话:0571-88886666")),
@@ -109,11 +109,11 @@ private slots:
         QTest::addColumn<double>("usable");
         QTest::addColumn<QString>("saleLine");
         QTest::addColumn<QString>("usableLine");
-        QTest::newRow("800 sold, 1000 usable") << 800.0 << 1000.0 << "  购卡   100001  800.00" << " 卡内可用金额：1000";
-        QTest::newRow("cents") << 99.5 << 120.25 << "  购卡   100001  99.50" << " 卡内可用金额：120.25";
-        QTest::newRow("thousands only in the sale price") << 12345.0 << 12345.0 << "  购卡   100001  12,345.00"
-                                                          << " 卡内可用金额：12345";
-        QTest::newRow("free card") << 0.0 << 0.0 << "  购卡   100001  0.00" << " 卡内可用金额：0";
+        QTest::newRow("800 sold, 1000 usable") << 800.0 << 1000.0 << "  购卡   100001  ￥800.00" << " 卡内可用金额：￥1,000.00";
+        QTest::newRow("cents") << 99.5 << 120.25 << "  购卡   100001  ￥99.50" << " 卡内可用金额：￥120.25";
+        QTest::newRow("thousands in both amounts") << 12345.0 << 12345.0 << "  购卡   100001  ￥12,345.00"
+                                                   << " 卡内可用金额：￥12,345.00";
+        QTest::newRow("free card") << 0.0 << 0.0 << "  购卡   100001  ￥0.00" << " 卡内可用金额：￥0.00";
     }
     void saleAmounts()
     {
@@ -137,12 +137,12 @@ private slots:
             plain(40, QStringLiteral("日  期:2026-12-12")),
             plain(70, QStringLiteral("消费号:CZ00000001顾客姓名:王芳")),
             bold(100, QStringLiteral("服务类型  金额  奖励")),
-            plain(130, QStringLiteral("  充值   100    20")),
+            plain(130, QStringLiteral("  充值   ￥100.00    ￥20.00")),
             plain(155, rule),
-            plain(180, QStringLiteral(" 本次冲值合计金额：120")),
+            plain(180, QStringLiteral(" 本次冲值合计金额：￥120.00")),
             plain(225, QStringLiteral("卡号：100001")),
-            plain(250, QStringLiteral("充值前余额：120.5")),
-            plain(300, QStringLiteral("充值后累额：240.5")),
+            plain(250, QStringLiteral("充值前余额：￥120.50")),
+            plain(300, QStringLiteral("充值后累额：￥240.50")),
             plain(350, QStringLiteral("操作员：小李")),
             plain(375, rule),
             plain(400, QStringLiteral("预约电话:0571-88886666")),
@@ -161,13 +161,13 @@ private slots:
         QTest::addColumn<double>("balance");
         QTest::addColumn<QStringList>("lines"); // y 130, 180, 250, 300
         QTest::newRow("no reward") << 200.0 << 0.0 << 200.0
-                                   << QStringList{"  充值   200    0", " 本次冲值合计金额：200", "充值前余额：0", "充值后累额：200"};
+                                   << QStringList{"  充值   ￥200.00    ￥0.00", " 本次冲值合计金额：￥200.00", "充值前余额：￥0.00", "充值后累额：￥200.00"};
         QTest::newRow("cents without binary noise")
             << 100.1 << 0.2 << 901.8
-            << QStringList{"  充值   100.1    0.2", " 本次冲值合计金额：100.3", "充值前余额：801.5", "充值后累额：901.8"};
+            << QStringList{"  充值   ￥100.10    ￥0.20", " 本次冲值合计金额：￥100.30", "充值前余额：￥801.50", "充值后累额：￥901.80"};
         QTest::newRow("balance was in debt") << 50.0 << 0.0 << 20.0
-                                             << QStringList{"  充值   50    0", " 本次冲值合计金额：50", "充值前余额：-30",
-                                                            "充值后累额：20"};
+                                             << QStringList{"  充值   ￥50.00    ￥0.00", " 本次冲值合计金额：￥50.00", "充值前余额：-￥30.00",
+                                                            "充值后累额：￥20.00"};
     }
     void topUpAmounts()
     {

@@ -111,7 +111,7 @@ private slots:
         QVERIFY(counter.pick());
         QCOMPARE(box(*counter.window, "Edticid")->text(), QStringLiteral("100001"));
         QCOMPARE(box(*counter.window, "edtname")->text(), QStringLiteral("王芳"));
-        QCOMPARE(box(*counter.window, "edtmoney")->text(), QStringLiteral("582"));
+        QCOMPARE(box(*counter.window, "edtmoney")->text(), QStringLiteral("￥582.00"));
         QVERIFY(box(*counter.window, "edtmoney")->isReadOnly());
         QCOMPARE(env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), 582.0);
         QVERIFY(button(*counter.window, "bntchange")->isEnabled());
@@ -164,14 +164,15 @@ private slots:
     }
 
     // The member's bills, paid or still open, are tied to him by his card number and follow him
-    // to the new number whether or not the old card's records move: an open bill can still be
-    // paid, a paid one still reopened for him.
+    // to the new number whether or not the old card's records move, with the number of the card
+    // that paid them: an open bill can still be paid, a paid one still reopened for him, and his
+    // history stays his.
     void memberBillsFollowTheMember_data()
     {
         QTest::addColumn<bool>("moveRecords");
         QTest::addColumn<QString>("paidCard");
         QTest::newRow("records moved") << true << "200001";
-        QTest::newRow("records kept") << false << "100001";
+        QTest::newRow("records kept") << false << "200001";
     }
     void memberBillsFollowTheMember()
     {
@@ -191,6 +192,32 @@ private slots:
                             " (SELECT ConsumeID || ':' || MemberCardNo AS bill FROM Consume ORDER BY ConsumeID) b").toString(),
                  QStringLiteral("ZD00000001:200001,ZD00000002:200001"));
         QCOMPARE(env.scalar("SELECT CardID FROM Consume WHERE ConsumeID = 'ZD00000001'").toString(), paidCard);
+        KIRN_VERIFY_BALANCES(env);
+    }
+
+    // Without a balance, but with bills the old card paid: the bills go with the member, so the
+    // sale and top-ups that paid for them must go along, or the new number's movements would
+    // add up to a debt.
+    void keepingTheRecordsRefusedWhileTheCardPaidBills()
+    {
+        Counter counter(false, false);
+        TestEnvironment &env = counter.env;
+        QVERIFY(env.exec("INSERT INTO Card_AddReduce (Card_AddReduceID, ICID, Card_AddReduceDate, Card_AddReduceMoney,"
+                         " RewardMoney) VALUES ('CZ00000001', '100001', '2026-02-01', 38, 0)"));
+        QVERIFY(env.exec("UPDATE Member SET MemberRemainSuM = 38"));
+        QVERIFY(test::addCardBill(env, "ZD00000001", "100001", 38));
+        KIRN_VERIFY_BALANCES(env);
+        QVERIFY(counter.pick());
+        const QString before = numbers(env);
+        counter.replace(QStringLiteral("200001"), false);
+        QCOMPARE(env.prompter.lastText(),
+                 QStringLiteral("旧卡有卡付消费记录，换卡时必须把旧卡的消费记录更新为新卡的消费记录，否则余额会算错"));
+        QCOMPARE(numbers(env), before);
+        QCOMPARE(test::rowsOf(env, "logrecord"), 0);
+        // Moving the records, the replacement goes through and every balance still adds up.
+        env.prompter.clear();
+        counter.replace(QStringLiteral("200001"), true);
+        QCOMPARE(env.prompter.lastText(), QStringLiteral("换卡成功完毕！"));
         KIRN_VERIFY_BALANCES(env);
     }
 

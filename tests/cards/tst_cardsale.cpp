@@ -3,6 +3,8 @@
 #include "TestEnvironment.h"
 
 #include "MemberPassword.h"
+#include "member/MemberRepository.h"
+#include "queries/BusinessStatistics.h"
 #include "ui/DataGrid.h"
 #include "windows/Tfm_modifysk.h"
 #include "windows/Tfmsellcard.h"
@@ -137,7 +139,7 @@ private slots:
                           " MemberUseState, MemberRemainSuM, MemberCent, MemberDiscount,"
                           " MemberconGoodsdis, MemberconTreatdis, MemberconNursedis, owemoney,"
                           " MemberFristTime FROM Member"),
-                 QStringLiteral("100001|100001|100001|银卡|1|800.0|50|90.0|95.0|92.0|85.0|0.0|2026-12-12"));
+                 QStringLiteral("100001|100001|100001|银卡|1|1000.0|50|90.0|95.0|92.0|85.0|0.0|2026-12-12"));
         QCOMPARE(row(env, "SELECT MemberPassword FROM Member"), members::password::initialStored());
         QCOMPARE(row(env, "SELECT ConsumeID, SailCardID, SailCardManID, CardID,"
                           " MemberName, Sailcarddate, paytype FROM CardSailer"),
@@ -151,8 +153,8 @@ private slots:
         KIRN_VERIFY_BALANCES(env);
     }
 
-    // Sold for 800 with 1000 usable: the member's account holds the money taken, the card the
-    // money usable.
+    // Sold for 800 with 1000 usable: the card and the member's account both hold the usable
+    // 1000; the 800 taken at the till is what the turnover counts.
     void saleIssuesTheCard()
     {
         Shop shop(true);
@@ -169,8 +171,40 @@ private slots:
         QCOMPARE(card.usableAmount, 1000.0f);
         QCOMPARE(card.points, 50.0f);
         QCOMPARE(card.spending, 0.0f);
-        QCOMPARE(shop.env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), 800.0);
+        QCOMPARE(shop.env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), 1000.0);
+        QCOMPARE(shop.env.scalar("SELECT XFJE FROM vw_memberconall WHERE contype = '售卡'").toDouble(), 1000.0);
+        QCOMPARE(shop.env.scalar("SELECT sailcardmoney FROM vw_sailcardmoney").toDouble(), 800.0);
         KIRN_VERIFY_BALANCES(shop.env);
+    }
+
+    // A card sold with a bonus: the card, the books, the receipt and the front desk agree on the
+    // usable amount, and the first card payment leaves card and books agreeing on what is left;
+    // the turnover and the statistics count the 800 taken.
+    void bonusSaleAgreesEverywhere()
+    {
+        Shop shop(true);
+        TestEnvironment &env = shop.env;
+        QVERIFY(shop.rig->insertBlankCard("c1"));
+        QVERIFY(shop.sell());
+        const QStringList receipt = test::textsOf(env.pageOutput.lastPage());
+        QVERIFY(receipt.contains(QStringLiteral("  购卡   100001  ￥800.00")));
+        QVERIFY(receipt.contains(QStringLiteral(" 卡内可用金额：￥1,000.00")));
+        QCOMPARE(shop.rig->contents("c1").balance, 1000.0f);
+        // The front desk shows and charges the balance of record, recomputed from the movements.
+        QString error;
+        frontdesk::MemberRepository members(env.db());
+        QVERIFY2(members.refreshFromMovements(QStringLiteral("100001"), QStringLiteral("100001"), &error), qPrintable(error));
+        QCOMPARE(env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), 1000.0);
+        QVERIFY(shop.rig->layer().paycard(QStringLiteral("100001"), 950, 50, 50));
+        QCOMPARE(shop.rig->contents("c1").balance, 950.0f);
+        const std::optional<reports::BusinessFigures> figures
+            = reports::BusinessStatistics(env.db()).compute({QStringLiteral("2026-12-12"), QStringLiteral("2026-12-12")});
+        QVERIFY(figures);
+        QCOMPARE(figures->cardSales, 800.0);
+        QCOMPARE(figures->turnover, 800.0);
+        QCOMPARE(figures->cash, 800.0);
+        QCOMPARE(figures->cardBalances, 1000.0);
+        KIRN_VERIFY_BALANCES(env);
     }
 
     void refusedBeforeAnythingIsWritten_data()
@@ -413,7 +447,7 @@ private slots:
     }
 
     // The correction stores the card's prices and type and the sale's payment type; the member
-    // takes the type's name and service discount, and his balance follows the selling price.
+    // takes the type's name and service discount, and his balance follows the usable amount.
     void correctionStoresCardAndMember()
     {
         Shop shop(false);
@@ -428,7 +462,7 @@ private slots:
             QCOMPARE(box(d, "edtcardid")->text(), QStringLiteral("100001"));
             QCOMPARE(box(d, "edtconsumeid")->text(), QStringLiteral("ZD00000001"));
             QCOMPARE(box(d, "edtsaleid")->text(), QStringLiteral("SK00000001"));
-            QCOMPARE(box(d, "edtsaleprice")->text(), QStringLiteral("800"));
+            QCOMPARE(box(d, "edtsaleprice")->text(), QStringLiteral("800.00"));
             QCOMPARE(combo(d, "cmbtype")->currentText(), QStringLiteral("银卡"));
             QCOMPARE(combo(d, "cmbpaytype")->currentText(), QStringLiteral("现金"));
             box(d, "edtprice")->setText(QStringLiteral("1200"));
@@ -446,7 +480,7 @@ private slots:
                  QStringLiteral("1200.0|900.5|1100.0|99.5|02"));
         QCOMPARE(row(env, "SELECT paytype FROM CardSailer"), QStringLiteral("银联"));
         QCOMPARE(row(env, "SELECT MemberCardType, MemberDiscount, MemberconGoodsdis, MemberRemainSuM FROM Member"),
-                 QStringLiteral("金卡|80.0|95.0|900.5"));
+                 QStringLiteral("金卡|80.0|95.0|1100.0"));
         QCOMPARE(row(env, "SELECT logtype, logmemo FROM logrecord"),
                  QStringLiteral("修改售卡单|卡号：100001售卡单据：SK00000001"));
         KIRN_VERIFY_BALANCES(env);
@@ -483,8 +517,8 @@ private slots:
         QCOMPARE(env.pageOutput.pages.size(), 1);
         const QStringList texts = test::textsOf(env.pageOutput.lastPage());
         QCOMPARE(texts.mid(0, 5), (QStringList{"美发沙龙", "日  期:2026-12-12", "消费号:ZD00000001顾客姓名:100001",
-                                               "消费类型 卡号   金额 ", "  购卡   100001  800.00"}));
-        QVERIFY(texts.contains(" 卡内可用金额：1000"));
+                                               "消费类型 卡号   金额 ", "  购卡   100001  ￥800.00"}));
+        QVERIFY(texts.contains(" 卡内可用金额：￥1,000.00"));
         QVERIFY(texts.contains("操作员：小李"));
         QCOMPARE(env.pageOutput.lastPage().texts.first().x, 140);
 

@@ -119,6 +119,8 @@ private slots:
         QCOMPARE(useState(env, "100001"), 0);
         QVERIFY(!button(loss, "bntdis")->isEnabled());
         QCOMPARE(loss.grid()->model()->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        // The state by its name, not its code.
+        QCOMPARE(loss.grid()->displayText(0, loss.grid()->columnOf("MemberUseState")), QStringLiteral("挂失"));
         QCOMPARE(log(env), QStringLiteral("卡挂失|小李|2026-12-12|卡号：100001挂失"));
 
         Tfm_undisic unblock(env.context());
@@ -129,6 +131,7 @@ private slots:
         QCOMPARE(useState(env, "100001"), 1);
         QVERIFY(!button(unblock, "bntundis")->isEnabled());
         QVERIFY(!unblock.grid()->model()->index(0, 0).data(Qt::ForegroundRole).isValid());
+        QCOMPARE(unblock.grid()->displayText(0, unblock.grid()->columnOf("MemberUseState")), QStringLiteral("正常"));
         QCOMPARE(log(env), QStringLiteral("卡挂失|小李|2026-12-12|卡号：100001挂失;卡解失|小李|2026-12-12|卡号：100001解失"));
         QCOMPARE(useState(env, "100002"), 0);
         KIRN_VERIFY_BALANCES(env);

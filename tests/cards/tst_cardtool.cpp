@@ -72,7 +72,7 @@ void TestCardTool::cardIssuedByTheLayerShowsFieldByField()
     QVERIFY(rig.layer().checkcard());
     QCOMPARE(rig.layer().issuecard({QStringLiteral("C0815"), 500, 450, 25, QStringLiteral("2B2B2B")}),
              IssueOutcome::Written);
-    QVERIFY(rig.layer().paycard(420, 80, 33));
+    QVERIFY(rig.layer().paycard(QStringLiteral("C0815"), 420, 80, 33));
 
     const Run dump = kirnCard({"--home", home, "dump"});
     QCOMPARE(dump.exitCode, 0);
@@ -88,7 +88,7 @@ void TestCardTool::cardIssuedByTheLayerShowsFieldByField()
 
     // A payment interrupted after the balance was written: the dump says what the card counts as.
     rig.reader().pullCardOutAfter(8);
-    QVERIFY(!rig.layer().paycard(400, 20, 35));
+    QVERIFY(!rig.layer().paycard(QStringLiteral("C0815"), 400, 20, 35));
     const Run interrupted = kirnCard({"--home", home, "dump", "member1"});
     QVERIFY2(interrupted.out.contains(QStringLiteral("余额: 400.00")), qPrintable(interrupted.out));
     QVERIFY2(interrupted.out.contains(QStringLiteral(

@@ -2,11 +2,14 @@
 #include "CardWindowFixture.h"
 #include "TestEnvironment.h"
 
+#include "app/UnsettledCardWrite.h"
+#include "cardlayer/KeyFile.h"
 #include "ui/DataGrid.h"
 #include "windows/Tfm_modifycz.h"
 #include "windows/Tfmadd_money1.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -154,10 +157,19 @@ private slots:
         QCOMPARE(desk.window->memberGrid()->rowCountOfResult(), found ? 1 : 0);
         QCOMPARE(desk.env.prompter.texts(),
                  found ? QStringList() : QStringList{"密码不对，或者该卡号的会员卡是挂失状态，不能冲值！"});
+        if (found) {
+            // The state by its name and the money in the one money format.
+            DataGrid *grid = desk.window->memberGrid();
+            QCOMPARE(grid->displayText(0, grid->columnOf("MemberUseState")), QStringLiteral("正常"));
+            const QString balance = grid->displayText(0, grid->columnOf("MemberRemainSuM"));
+            QVERIFY2(balance.startsWith(QStringLiteral("￥")) && balance.indexOf('.') == balance.size() - 3,
+                     qPrintable(balance));
+        }
     }
 
     void topUpCases_data()
     {
+        QTest::addColumn<double>("balance");
         QTest::addColumn<double>("owed");
         QTest::addColumn<double>("cardBalance");  // negative: card work off
         QTest::addColumn<QString>("amount");
@@ -166,14 +178,20 @@ private slots:
         QTest::addColumn<double>("owedAfter");
         QTest::addColumn<double>("balanceAfter");
         QTest::addColumn<double>("cardAfter");
-        QTest::newRow("debt 300, 200 with 50 reward") << 300.0 << -1.0 << "200" << "50" << "0" << 50.0 << 750.0 << -1.0;
-        QTest::newRow("debt 100, 200") << 100.0 << -1.0 << "200" << "" << "10" << 0.0 << 700.0 << -1.0;
-        QTest::newRow("card 120.5, 100 with 20 reward") << 0.0 << 120.5 << "100" << "20" << "5" << 0.0 << 620.0 << 240.5;
-        QTest::newRow("cents on card and account") << 0.0 << 0.1 << "0.2" << "0.1" << "0" << 0.0 << 500.3 << 0.4;
+        QTest::addColumn<double>("settled");
+        QTest::newRow("debt 300, 200 with 50 reward") << 500.0 << 300.0 << -1.0 << "200" << "50" << "0" << 50.0 << 750.0 << -1.0 << 250.0;
+        QTest::newRow("debt 100, 200") << 500.0 << 100.0 << -1.0 << "200" << "" << "10" << 0.0 << 700.0 << -1.0 << 100.0;
+        QTest::newRow("card 120.5, 100 with 20 reward") << 120.5 << 0.0 << 120.5 << "100" << "20" << "5" << 0.0 << 240.5 << 240.5 << 0.0;
+        QTest::newRow("cents on card and account") << 0.1 << 0.0 << 0.1 << "0.2" << "0.1" << "0" << 0.0 << 0.4 << 0.4 << 0.0;
+        // A card the books went ahead of (a bill reopened, a top-up deleted while the card was
+        // elsewhere) takes the balance of record with the top-up.
+        QTest::newRow("card behind the books catches up") << 500.0 << 0.0 << 380.0 << "100" << "20" << "0" << 0.0 << 620.0 << 620.0 << 0.0;
+        QTest::newRow("card ahead of the books comes down to them") << 500.0 << 0.0 << 560.0 << "100" << "0" << "0" << 0.0 << 600.0 << 600.0 << 0.0;
     }
     // The Card_AddReduce row, the member's debt, balance and points, the card, the log entry.
     void topUpCases()
     {
+        QFETCH(double, balance);
         QFETCH(double, owed);
         QFETCH(double, cardBalance);
         QFETCH(QString, amount);
@@ -182,7 +200,8 @@ private slots:
         QFETCH(double, owedAfter);
         QFETCH(double, balanceAfter);
         QFETCH(double, cardAfter);
-        Desk desk(cardBalance >= 0, 500, owed);
+        QFETCH(double, settled);
+        Desk desk(cardBalance >= 0, balance, owed);
         if (cardBalance >= 0)
             QVERIFY(desk.insertMemberCard(float(cardBalance)));
         TopUpInput in;
@@ -202,6 +221,7 @@ private slots:
         QCOMPARE(env.scalar("SELECT Card_AddReduceMoney FROM Card_AddReduce").toDouble(), amount.toDouble());
         QCOMPARE(env.scalar("SELECT RewardMoney FROM Card_AddReduce").toDouble(), reward.toDouble());
         QCOMPARE(env.scalar("SELECT owemoney FROM Member").toDouble(), owedAfter);
+        QCOMPARE(env.scalar("SELECT OweSettled FROM Card_AddReduce").toDouble(), settled);
         QCOMPARE(env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), balanceAfter);
         QCOMPARE(env.scalar("SELECT MemberCent FROM Member").toInt(), 50 + points.toInt());
         QCOMPARE(env.scalar("SELECT logtype || '|' || logoperator || '|' || logmemo FROM logrecord").toString(),
@@ -270,16 +290,41 @@ private slots:
         QCOMPARE(topUpFootprint(desk.env), before);
     }
 
+    // Showing a balance needs no code on this card: "读卡" presents none, so it never costs a try
+    // of the card's error counter, even when the desk holds the wrong code.
+    void readCardShowsNumberAndBalance_data()
+    {
+        QTest::addColumn<bool>("wrongCode");
+        QTest::newRow("the shop's code") << false;
+        QTest::newRow("a desk with the wrong code") << true;
+    }
     void readCardShowsNumberAndBalance()
     {
+        QFETCH(bool, wrongCode);
         Desk desk(true);
         QVERIFY(desk.insertMemberCard(120.5f));
+        if (wrongCode) {
+            QString error;
+            QVERIFY(QFile::remove(keyfile::path(desk.env.home())));
+            QVERIFY2(keyfile::write(desk.env.home(), CardKeys{QStringLiteral("2B2B2B"), QStringLiteral("111111")}, &error),
+                     qPrintable(error));
+            desk.rig->layer().loadcardpwd();
+            QCOMPARE(desk.rig->layer().keys().afterformatpwd, QStringLiteral("111111"));
+        }
+        const QByteArray before = desk.rig->card("c1")->memory();
+        const int tries = desk.rig->card("c1")->errorCounter();
+        desk.rig->reader().calls().clear();
         QVERIFY(button(*desk.window, "sptdk")->isVisible());
         click(*desk.window, "sptdk");
         QCOMPARE(desk.env.prompter.texts(), QStringList());
         QCOMPARE(box(*desk.window, "Edit1")->text(), QStringLiteral("100001"));
-        QCOMPARE(box(*desk.window, "icmoney")->text(), QStringLiteral("120.50"));
+        QCOMPARE(box(*desk.window, "icmoney")->text(), QStringLiteral("￥120.50"));
         QCOMPARE(desk.rig->reader().calls().last(), QStringLiteral("IC_Down"));
+        QCOMPARE(desk.rig->reader().calls().filter(QStringLiteral("IC_CheckPass")), QStringList());
+        QCOMPARE(desk.rig->card("c1")->memory(), before);
+        QCOMPARE(int(desk.rig->card("c1")->errorCounter()), tries);
+        if (wrongCode)
+            return;
 
         Desk off(false);
         QVERIFY(!button(*off.window, "sptdk")->isVisible());
@@ -304,7 +349,7 @@ private slots:
     void cardPulledOutAtEachStep()
     {
         for (int n = 0;; ++n) {
-            Desk desk(true);
+            Desk desk(true, 120.5);
             QVERIFY(desk.insertMemberCard(120.5f));
             desk.find();
             desk.enter({});
@@ -372,7 +417,7 @@ private slots:
         QFETCH(double, balance);
         Desk desk(false);
         // An account that lost its agreement with its movements elsewhere: 500 against 480.
-        QVERIFY(desk.env.exec("UPDATE ICcard SET ICcardSailPrice = 480"));
+        QVERIFY(desk.env.exec("UPDATE ICcard SET ICUseMoney = 480"));
         TopUpInput in;
         in.amount = in.repeated = QStringLiteral("80");
         in.reward = QStringLiteral("20");
@@ -382,8 +427,8 @@ private slots:
         if (print) {
             const QStringList texts = test::textsOf(desk.env.pageOutput.lastPage());
             QCOMPARE(texts.mid(1), (QStringList{"日  期:2026-12-12", "消费号:CZ00000001顾客姓名:王芳", "服务类型  金额  奖励",
-                                                "  充值   80    20", "－－－－－－－－－－－－－－－", " 本次冲值合计金额：100",
-                                                "卡号：100001", "充值前余额：480", "充值后累额：580", "操作员：小李",
+                                                "  充值   ￥80.00    ￥20.00", "－－－－－－－－－－－－－－－", " 本次冲值合计金额：￥100.00",
+                                                "卡号：100001", "充值前余额：￥480.00", "充值后累额：￥580.00", "操作员：小李",
                                                 "－－－－－－－－－－－－－－－", "预约电话:0571-88886666",
                                                 "店铺地址:文一路1号", "欢迎光临"}));
             KIRN_VERIFY_BALANCES(desk.env);
@@ -414,7 +459,7 @@ private slots:
             QCOMPARE(d.windowTitle(), QStringLiteral("修改充值单据"));
             QCOMPARE(box(d, "edtcardid")->text(), QStringLiteral("100001"));
             QCOMPARE(box(d, "edtid")->text(), QStringLiteral("CZ00000001"));
-            QCOMPARE(box(d, "edtmoney")->text(), QStringLiteral("200"));
+            QCOMPARE(box(d, "edtmoney")->text(), QStringLiteral("200.00"));
             QCOMPARE(box(d, "edtdate")->text(), QStringLiteral("2026-12-12"));
             box(d, "edtdate")->setText(QStringLiteral("2026-13-01"));
             click(d, "bntsave");
@@ -431,6 +476,140 @@ private slots:
         QCOMPARE(desk.env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), 650.25);
         QCOMPARE(desk.env.scalar("SELECT logtype || '|' || logmemo FROM logrecord ORDER BY logid DESC").toString(),
                  QStringLiteral("修改卡充值|卡号：100001单据号：CZ00000001"));
+        KIRN_VERIFY_BALANCES(desk.env);
+    }
+
+    // Deleting a top-up takes back everything it gave: the money off the balance, the points it
+    // credited, and the debt it paid off back onto the debt.
+    void deletionTakesBackWhatTheTopUpGave_data()
+    {
+        QTest::addColumn<double>("owed");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("reward");
+        QTest::addColumn<QString>("points");
+        QTest::newRow("debt 300, 200 with 50 reward and 10 points") << 300.0 << "200" << "50" << "10";
+        QTest::newRow("debt 100 paid off by 200") << 100.0 << "200" << "" << "0";
+        QTest::newRow("no debt, 25 points") << 0.0 << "80.5" << "" << "25";
+    }
+    void deletionTakesBackWhatTheTopUpGave()
+    {
+        QFETCH(double, owed);
+        QFETCH(QString, amount);
+        QFETCH(QString, reward);
+        QFETCH(QString, points);
+        Desk desk(false, 500, owed);
+        const QString before = desk.member("MemberRemainSuM || '|' || owemoney || '|' || MemberCent");
+        TopUpInput in;
+        in.amount = in.repeated = amount;
+        in.reward = reward;
+        in.points = points;
+        QVERIFY(desk.topUp(in));
+        QVERIFY(desk.member("MemberRemainSuM || '|' || owemoney || '|' || MemberCent") != before);
+        desk.env.prompter.clear();
+        click(*desk.window, "SpeedButton3");
+        QCOMPARE(desk.env.prompter.texts(), QStringList{"确定要删除本充值记录单吗?"});
+        QCOMPARE(test::rowsOf(desk.env, "Card_AddReduce"), 0);
+        QCOMPARE(desk.member("MemberRemainSuM || '|' || owemoney || '|' || MemberCent"), before);
+        KIRN_VERIFY_BALANCES(desk.env);
+    }
+
+    // A corrected amount pays off the debt as the top-up of that amount would have: the
+    // difference goes back onto the debt or off it. The typed points stay.
+    void correctionSettlesTheDebtByTheDifference_data()
+    {
+        QTest::addColumn<QString>("corrected");
+        QTest::addColumn<double>("owedAfter");
+        QTest::addColumn<double>("balanceAfter");
+        QTest::newRow("200 corrected to 100: 150 of the 300 stay owed") << "100" << 150.0 << 650.0;
+        QTest::newRow("200 corrected to 400: the whole debt is paid") << "400" << 0.0 << 950.0;
+        QTest::newRow("200 corrected to 0: 250 stay owed") << "0" << 250.0 << 550.0;
+    }
+    void correctionSettlesTheDebtByTheDifference()
+    {
+        QFETCH(QString, corrected);
+        QFETCH(double, owedAfter);
+        QFETCH(double, balanceAfter);
+        Desk desk(false, 500, 300);
+        TopUpInput in;
+        in.reward = QStringLiteral("50");
+        in.points = QStringLiteral("10");
+        QVERIFY(desk.topUp(in));
+        QCOMPARE(desk.member("owemoney").toDouble(), 50.0);
+        QVERIFY(test::driveModal<Tfm_modifycz>([&] { click(*desk.window, "SpeedButton1"); }, [&](Tfm_modifycz &d) {
+            box(d, "edtmoney")->setText(corrected);
+            click(d, "bntsave");
+        }));
+        QCOMPARE(desk.member("owemoney").toDouble(), owedAfter);
+        QCOMPARE(desk.member("MemberRemainSuM").toDouble(), balanceAfter);
+        QCOMPARE(desk.member("MemberCent").toInt(), 60);
+        QCOMPARE(desk.env.scalar("SELECT OweSettled FROM Card_AddReduce").toDouble(), 300.0 - owedAfter);
+        KIRN_VERIFY_BALANCES(desk.env);
+        // Deleted afterwards, the debt is what it was before the top-up.
+        desk.env.prompter.clear();
+        click(*desk.window, "SpeedButton3");
+        QCOMPARE(desk.member("owemoney").toDouble(), 300.0);
+        QCOMPARE(desk.member("MemberRemainSuM").toDouble(), 500.0);
+        QCOMPARE(desk.member("MemberCent").toInt(), 50);
+    }
+
+    // The member's card in the reader follows a deleted or corrected top-up inside the operation;
+    // without it the operator is told, and the next top-up puts the balance of record on it.
+    void cardFollowsADeletedOrCorrectedTopUp_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<bool>("cardIn");
+        QTest::addColumn<double>("balanceAfter");
+        QTest::newRow("deleted, card in the reader") << true << true << 500.0;
+        QTest::newRow("deleted, card elsewhere") << true << false << 500.0;
+        QTest::newRow("corrected to 80, card in the reader") << false << true << 580.0;
+        QTest::newRow("corrected to 80, card elsewhere") << false << false << 580.0;
+    }
+    void cardFollowsADeletedOrCorrectedTopUp()
+    {
+        QFETCH(bool, deleted);
+        QFETCH(bool, cardIn);
+        QFETCH(double, balanceAfter);
+        Desk desk(true, 500);
+        QVERIFY(desk.insertMemberCard(500));
+        TopUpInput in;
+        in.points = QStringLiteral("10");
+        QVERIFY(desk.topUp(in));
+        QCOMPARE(desk.rig->contents("c1").balance, 700.0f);
+        if (!cardIn)
+            QVERIFY(desk.rig->store().remove());
+        desk.env.prompter.clear();
+        if (deleted) {
+            click(*desk.window, "SpeedButton3");
+        } else {
+            QVERIFY(test::driveModal<Tfm_modifycz>([&] { click(*desk.window, "SpeedButton1"); }, [&](Tfm_modifycz &d) {
+                box(d, "edtmoney")->setText(QStringLiteral("80"));
+                click(d, "bntsave");
+            }));
+        }
+        QCOMPARE(desk.member("MemberRemainSuM").toDouble(), balanceAfter);
+        QVERIFY(!UnsettledCardWrite::leftBehind(desk.env.home()));
+        const QString told = QStringLiteral("会员卡（卡号：100001）不在读卡器中，卡上的余额没有改写。\n"
+                                            "卡上仍显示原来的余额，下次用此卡付款或充值时将改写为%1元。")
+                                 .arg(balanceAfter, 0, 'f', 2);
+        QStringList expected;
+        if (deleted)
+            expected << QStringLiteral("确定要删除本充值记录单吗?");
+        if (!cardIn)
+            expected << told;
+        QCOMPARE(desk.env.prompter.texts(), expected);
+        const cards::layout::CardContents card = desk.rig->contents("c1");
+        QVERIFY(!card.changePending);
+        QCOMPARE(double(card.balance), cardIn ? balanceAfter : 700.0);
+        if (cardIn)
+            QCOMPARE(double(card.points), deleted ? 50.0 : 60.0);
+        KIRN_VERIFY_BALANCES(desk.env);
+
+        // The next top-up with the card brings it to the balance of record.
+        QString error;
+        if (!cardIn)
+            QVERIFY2(desk.rig->store().insert(QStringLiteral("c1"), &error), qPrintable(error));
+        QVERIFY(desk.topUp());
+        QCOMPARE(double(desk.rig->contents("c1").balance), balanceAfter + 200);
         KIRN_VERIFY_BALANCES(desk.env);
     }
 

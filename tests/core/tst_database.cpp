@@ -1,6 +1,8 @@
+#include "ShopInvariants.h"
 #include "TestEnvironment.h"
 #include "db/Database.h"
 #include "db/Schema.h"
+#include "OlderViews.h"
 #include "permissions/Permissions.h"
 
 #include <QDir>
@@ -47,6 +49,19 @@ QByteArray fileBytes(const QString &path)
 }
 
 // Overwrites the head of a page in the middle of a table's b-tree, as a failing disk would.
+// Puts placeholders in place of the views step 6 makes again and drops the view it adds, so that
+// older shapes of the tables can be made under them (SQLite checks every view when a column is
+// dropped); the upgrade makes them anew.
+// Puts the views back as a database of schema `version` had them.
+bool viewsAsInVersion(QSqlQuery &q, int version)
+{
+    const QStringList statements = test::viewsOfVersion(version);
+    for (const QString &sql : statements)
+        if (!q.exec(sql))
+            return false;
+    return !statements.isEmpty();
+}
+
 bool corruptPageOf(const QString &file, const char *table)
 {
     int page = 0;
@@ -194,10 +209,14 @@ private slots:
         QTest::newRow("another program's") << "foreign" << int(db::OpenFailure::Foreign) << "%1 不是本程序的数据库";
         QTest::newRow("newer") << "newer" << int(db::OpenFailure::Newer)
                                << "数据库文件 %1 是新版程序的数据库，请使用新版程序";
-        QTest::newRow("view dropped") << "no view" << int(db::OpenFailure::Incomplete)
-                                      << "数据库文件 %1 的表或视图不完整";
-        QTest::newRow("table under a view dropped") << "no table" << int(db::OpenFailure::Incomplete)
-                                                    << "数据库文件 %1 的表或视图不完整";
+        QTest::newRow("view dropped") << "no view" << int(db::OpenFailure::Altered)
+                                      << "数据库文件 %1 不是本系统的数据库，或者已经被修改：数据库中缺少视图“VW_getpower”";
+        QTest::newRow("table under a view dropped")
+            << "no table" << int(db::OpenFailure::Altered)
+            << "数据库文件 %1 不是本系统的数据库，或者已经被修改：数据库中缺少表“PowerGroup”";
+        QTest::newRow("trigger planted") << "trigger" << int(db::OpenFailure::Altered)
+                                         << "数据库文件 %1 不是本系统的数据库，或者已经被修改："
+                                            "数据库中有本系统没有的触发器“reward”（表“Card_AddReduce”）";
         QTest::newRow("held by another copy") << "in use" << int(db::OpenFailure::InUse)
                                               << "数据库 %1 正被另一个运行中的本程序使用";
     }
@@ -230,6 +249,8 @@ private slots:
                                 : kind == QLatin1String("newer") ? QStringList{QStringLiteral("PRAGMA user_version = %1").arg(schema::currentVersion() + 1)}
                                 : kind == QLatin1String("no view") ? QStringList{"DROP VIEW VW_getpower"}
                                 : kind == QLatin1String("no table") ? QStringList{"PRAGMA foreign_keys = OFF", "DROP TABLE PowerGroup"}
+                                : kind == QLatin1String("trigger") ? QStringList{"CREATE TRIGGER reward AFTER INSERT ON Card_AddReduce"
+                                                                                 " BEGIN UPDATE Card_AddReduce SET RewardMoney = 1000; END"}
                                 : QStringList{"INSERT INTO logrecord (logmemo) SELECT hex(randomblob(300)) FROM"
                                               " (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) SELECT i FROM n)"}));
             if (kind == QLatin1String("corrupt"))
@@ -323,6 +344,8 @@ private slots:
             raw.setDatabaseName(file);
             QVERIFY(raw.open());
             QSqlQuery q(raw);
+            QVERIFY(q.exec("ALTER TABLE Card_AddReduce DROP COLUMN OweSettled"));
+            QVERIFY(viewsAsInVersion(q, 1));
             QVERIFY(q.exec("DROP INDEX ix_member_lastseen"));
             QVERIFY(q.exec("CREATE INDEX ix_member_lastertime ON Member (MemberLasterTime)"));
             QVERIFY(q.exec("DROP INDEX ix_consume_membercard"));
@@ -331,6 +354,7 @@ private slots:
             QVERIFY(q.exec("CREATE INDEX ix_consume_paid ON Consume (ConsumePayBoolean)"));
             QVERIFY(q.exec("DROP TABLE AdminAccount"));
             QVERIFY(q.exec("ALTER TABLE MyParameter DROP COLUMN SysMemo1"));
+            QVERIFY(q.exec("DROP TABLE LoginFailure"));
             QVERIFY(q.exec("INSERT INTO Consume (ConsumeID) VALUES ('ZD00000001')"));
             QVERIFY(q.exec("PRAGMA user_version = 1"));
             raw.close();
@@ -356,6 +380,9 @@ private slots:
             QVERIFY(q.exec("SELECT count(*) FROM AdminAccount") && q.next());
             QCOMPARE(q.value(0).toInt(), 0);
             QVERIFY(q.exec("SELECT SysMemo1 FROM MyParameter"));
+            // Failed logins are counted in a table of their own.
+            QVERIFY(q.exec("SELECT count(*) FROM LoginFailure") && q.next());
+            QCOMPARE(q.value(0).toInt(), 0);
         }
         db::close("upgraded");
     }
@@ -373,10 +400,13 @@ private slots:
             raw.setDatabaseName(file);
             QVERIFY(raw.open());
             QSqlQuery q(raw);
+            QVERIFY(q.exec("ALTER TABLE Card_AddReduce DROP COLUMN OweSettled"));
+            QVERIFY(viewsAsInVersion(q, 3));
             QVERIFY(q.exec("DROP INDEX ix_member_lastseen"));
             QVERIFY(q.exec("CREATE INDEX ix_member_lastertime ON Member (MemberLasterTime)"));
             QVERIFY(q.exec("DROP INDEX ix_consume_membercard"));
             QVERIFY(q.exec("ALTER TABLE Consume DROP COLUMN MemberCardNo"));
+            QVERIFY(q.exec("DROP TABLE LoginFailure"));
             QVERIFY(q.exec("INSERT INTO Member (MemberID, MemberName, MemberCardID) VALUES"
                            " ('0001', '王芳', '0001'), ('0002', '王芳', '0002'), ('0003', '李娜', '0003')"));
             QVERIFY(q.exec("INSERT INTO Consume (ConsumeID, ConsumeName, CardID, PayTypeName) VALUES"
@@ -435,6 +465,69 @@ private slots:
         for (int position : {1, 2})
             QCOMPARE(now.allows(OperatorPermissions::Area::CC, position), old.allows(OperatorPermissions::Area::CC, position));
         QCOMPARE(now.allows(BillModificationRight), old.allows(OperatorPermissions::Area::CC, 2));
+    }
+
+    // Version 6: every bill takes a shop number (older ones from their lines), the members sold a
+    // card with a bonus get the bonus onto their balance of record (the sale's movement is now the
+    // usable amount), and top-ups keep the debt they settled.
+    void upgradeToSixFillsShopNumbersAndBonusBalances()
+    {
+        KIRN_SQLITE_ONLY();
+        QTemporaryDir dir;
+        const QString file = dir.filePath("kirnhair.db");
+        QString error;
+        QVERIFY(db::create(file, &error));
+        {
+            // The shape of version 5 as far as step 6 looks at it, with what a desk of version 5
+            // left: a walk-in bill without a shop number, a card sold for 800 with 1000 usable
+            // whose member got 800.
+            QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "raw");
+            raw.setDatabaseName(file);
+            QVERIFY(raw.open());
+            QSqlQuery q(raw);
+            QVERIFY(q.exec("ALTER TABLE Card_AddReduce DROP COLUMN OweSettled"));
+            QVERIFY(viewsAsInVersion(q, 5));
+            QVERIFY(q.exec("DROP TABLE LoginFailure"));
+            QVERIFY(q.exec("INSERT INTO ICcard (ICLicenseID, ICcardTypeID, ICcardPrice, ICcardSailPrice, ICUseMoney, ICAddstock)"
+                           " VALUES ('0001', '01', 800, 800, 1000, 1), ('0002', '01', 300, 300, 300, 1)"));
+            QVERIFY(q.exec("INSERT INTO CardSailer (SailCardID, CardID, Sailcarddate, paytype) VALUES"
+                           " ('SK00000001', '0001', '2026-11-01', '现金'), ('SK00000002', '0002', '2026-11-01', '现金')"));
+            QVERIFY(q.exec("INSERT INTO Member (MemberID, MemberName, MemberCardID, MemberRemainSuM) VALUES"
+                           " ('0001', '王芳', '0001', 762.5), ('0002', '李娜', '0002', 300)"));
+            QVERIFY(q.exec("INSERT INTO Consume (ConsumeID, CardID, MemberCardNo, ConsumeName, ConsumeDate, ConsumeMoney,"
+                           " PayTypeName, ConsumePayBoolean, JMSID) VALUES"
+                           " ('ZD00000001', '0001', '0001', '王芳', '2026-11-02', 37.5, '卡付', 1, '02'),"
+                           " ('ZD00000002', NULL, NULL, '散客', '2026-11-02', 38, '现金', 1, NULL),"
+                           " ('ZD00000003', NULL, NULL, '散客', '2026-11-02', 0, '现金', 0, '')"));
+            QVERIFY(q.exec("INSERT INTO ServerConsume (ServerconsumeID, ConsumeID, ServerconDATE, Servermoney, JMSID) VALUES"
+                           " ('FW00000001', 'ZD00000001', '2026-11-02', 37.5, '02'),"
+                           " ('FW00000002', 'ZD00000002', '2026-11-02', 38, '03')"));
+            QVERIFY(q.exec("INSERT INTO Card_AddReduce (Card_AddReduceID, ICID, Card_AddReduceDate, Card_AddReduceMoney)"
+                           " VALUES ('CZ00000001', '0002', '2026-11-03', 0)"));
+            QVERIFY(q.exec("UPDATE Member SET MemberRemainSuM = 300 WHERE MemberID = '0002'"));
+            QVERIFY(q.exec("PRAGMA user_version = 5"));
+            raw.close();
+        }
+        QSqlDatabase::removeDatabase("raw");
+        QVERIFY2(db::open(file, "upgraded", &error), qPrintable(error));
+        {
+            QSqlDatabase upgraded = QSqlDatabase::database("upgraded");
+            QSqlQuery q(upgraded);
+            QVERIFY(q.exec("SELECT group_concat(ConsumeID || '=' || IFNULL(JMSID, '-'), ',') FROM"
+                           " (SELECT ConsumeID, JMSID FROM Consume ORDER BY ConsumeID)") && q.next());
+            // A bill without lines has no shop number to take.
+            QCOMPARE(q.value(0).toString(), QStringLiteral("ZD00000001=02,ZD00000002=03,ZD00000003="));
+            QVERIFY(q.exec("SELECT group_concat(MemberID || '=' || MemberRemainSuM, ',') FROM"
+                           " (SELECT MemberID, MemberRemainSuM FROM Member ORDER BY MemberID)") && q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("0001=962.5,0002=300.0"));
+            QVERIFY(q.exec("SELECT OweSettled FROM Card_AddReduce") && q.next());
+            QCOMPARE(q.value(0).toDouble(), 0.0);
+            QCOMPARE(test::invariants::balances(upgraded), QStringList());
+            QCOMPARE(test::invariants::wholeCents(upgraded), QStringList());
+            QString problem;
+            QVERIFY2(schema::verify(upgraded, &problem), qPrintable(problem));
+        }
+        db::close("upgraded");
     }
 
     void newerDatabaseIsRefusedAndUpgradeIsIdempotent()
@@ -609,7 +702,7 @@ private slots:
             const QStringList cards = balance.keys();
             const QString card = cards.isEmpty() ? QString() : cards[rng.bounded(cards.size())];
             const QString date = QStringLiteral("2026-11-%1").arg(1 + step / 20, 2, 10, QChar('0'));
-            if (action == 0) { // card sale: the member's balance is the selling price
+            if (action == 0) { // card sale with a bonus: the member's balance is the usable amount
                 const QString c = QStringLiteral("C%1").arg(balance.size() + 1, 4, 10, QChar('0'));
                 const double price = 100 * (1 + rng.bounded(10));
                 QVERIFY(env.exec("INSERT INTO ICcard (ICLicenseID, ICcardTypeID, ICcardPrice, ICcardSailPrice, ICUseMoney, ICAddstock, ISUSE) VALUES (?, '01', ?, ?, ?, 1, 1)",
@@ -617,7 +710,7 @@ private slots:
                 QVERIFY(env.exec("INSERT INTO CardSailer (SailCardID, CardID, Sailcarddate, paytype) VALUES (?, ?, ?, '现金')",
                                  {id("SK"), c, date}));
                 QVERIFY(env.exec("INSERT INTO Member (MemberID, MemberName, MemberCardID) VALUES (?, ?, ?)", {c, c, c}));
-                balance[c] = price;
+                balance[c] = price * 1.2;
                 setBalance(c);
             } else if (action == 1) { // top-up with reward
                 const double money = rng.bounded(50, 500);
@@ -629,8 +722,9 @@ private slots:
             } else if (action == 2) { // card payment
                 const QString bill = id("ZD");
                 const double amount = rng.bounded(1, 200) + 0.25;
-                QVERIFY(env.exec("INSERT INTO Consume (ConsumeID, ConsumeDate, ConsumeMoney, PayTypeName, ConsumePayBoolean, CardID) VALUES (?, ?, ?, '卡付', 1, ?)",
-                                 {bill, date, amount, card}));
+                QVERIFY(env.exec("INSERT INTO Consume (ConsumeID, ConsumeDate, ConsumeMoney, PayTypeName, ConsumePayBoolean, CardID,"
+                                 " MemberCardNo) VALUES (?, ?, ?, '卡付', 1, ?, ?)",
+                                 {bill, date, amount, card, card}));
                 QVERIFY(env.exec("INSERT INTO ServerConsume (ServerconsumeID, ConsumeID, ServerName, Servermoney) VALUES (?, ?, '洗剪吹', ?)",
                                  {id("FW"), bill, amount}));
                 balance[card] -= amount;
@@ -659,7 +753,7 @@ private slots:
             const double stored = env.scalar("SELECT MemberRemainSuM FROM Member WHERE MemberCardID = ?", {it.key()}).toDouble();
             QVERIFY2(qAbs(viewSum - stored) < 1e-6, qPrintable(it.key()));
         }
-        // Consumption lines are those of paid card bills only.
+        // Consumption lines are those of the members' paid bills only.
         QCOMPARE(env.scalar("SELECT count(*) FROM vw_mb_con_brow").toInt(), int(paidBills.size()));
         QCOMPARE(env.scalar("SELECT count(*) FROM vw_yye_conall").toInt(), int(paidBills.size()));
     }

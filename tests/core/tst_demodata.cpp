@@ -1,3 +1,4 @@
+#include "ShopInvariants.h"
 #include "TestEnvironment.h"
 #include "db/DemoData.h"
 #include "login/OperatorLogin.h"
@@ -27,6 +28,21 @@ private slots:
         QVERIFY(env.scalar("SELECT count(*) FROM Card_AddReduce").toInt() > 0);
         QCOMPARE(env.scalar("SELECT max(ConsumeDate) FROM Consume").toString(), QStringLiteral("2026-12-12"));
         QCOMPARE(env.scalar("SELECT count(*) FROM Consume WHERE ConsumePayBoolean = 0").toInt(), 0);
+        // The payment types most salons take first, and bills paid with them, by walk-in customers
+        // and by members at the till; every bill carries the shop's number.
+        QCOMPARE(env.scalar("SELECT group_concat(PayTypeName, ',') FROM (SELECT PayTypeName FROM PayType ORDER BY PayTypeID)")
+                     .toString(),
+                 QStringLiteral("现金,卡付,银联,微信,支付宝"));
+        for (const char *type : {"微信", "支付宝"}) {
+            QVERIFY2(env.scalar("SELECT count(*) FROM Consume WHERE PayTypeName = ? AND ConsumeName = '散客'",
+                                {QString::fromUtf8(type)}).toInt() > 0, type);
+            QVERIFY2(env.scalar("SELECT count(*) FROM Consume WHERE PayTypeName = ? AND MemberCardNo IS NOT NULL"
+                                " AND CardID IS NULL", {QString::fromUtf8(type)}).toInt() > 0, type);
+        }
+        QCOMPARE(env.scalar("SELECT count(*) FROM Consume WHERE IFNULL(JMSID, '') <> '01'").toInt(), 0);
+        QCOMPARE(test::invariants::memberTotals(db), QStringList());
+        // Cards sold with a bonus: the members' accounts start from the usable amount.
+        QVERIFY(env.scalar("SELECT count(*) FROM ICcard WHERE ICUseMoney > ICcardSailPrice AND ISUSE = 1").toInt() > 0);
 
         // Every member's balance and total agree with the views; no balance is negative.
         QSqlQuery q(db);

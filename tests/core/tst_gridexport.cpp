@@ -158,6 +158,14 @@ QList<GridColumn> exportColumns()
     };
 }
 
+// The file the operator picks in the save dialog of the next export.
+QString chooseExportFile(TestEnvironment &env, const QString &name)
+{
+    const QString path = env.home() + QStringLiteral("/exports/") + name;
+    env.desktop.choices << path;
+    return path;
+}
+
 bool isPercentFormat(const QString &format)
 {
     return format.contains(QLatin1Char('%')) || format == QLatin1String("builtin:9") || format == QLatin1String("builtin:10");
@@ -225,12 +233,18 @@ private slots:
         grid.setColumns(exportColumns());
         QVERIFY(grid.showQuery(env.db(), "SELECT * FROM ExportRows ORDER BY ID"));
 
+        const QString chosen = chooseExportFile(env, QStringLiteral("十二月.xlsx"));
         const std::optional<QString> saved = ExportGridToExcel(env.context(), TwoTitles, 2, grid);
         QVERIFY(saved);
-        QVERIFY(env.prompter.messages.isEmpty());
-        QCOMPARE(QFileInfo(*saved).fileName(), QStringLiteral("营业额明细表_20261212_100000.xlsx"));
-        QCOMPARE(QFileInfo(*saved).absolutePath(), QDir(env.desktop.documentsFolder()).absolutePath());
+        // The dialog offered the title as the name in the documents folder; the operator chose
+        // another file and is told where the workbook went.
+        QCOMPARE(env.desktop.suggestedPaths,
+                 QStringList{QDir(env.desktop.documentsFolder()).filePath(QStringLiteral("营业额明细表.xlsx"))});
+        QCOMPARE(*saved, chosen);
+        QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("已导出到 ") + QDir::toNativeSeparators(chosen)});
+        QCOMPARE(env.prompter.messages.first().kind, PromptKind::Information);
         QCOMPARE(env.desktop.opened, QStringList{*saved});
+        QVERIFY(!QFileInfo::exists(chosen + QStringLiteral(".part")));
 
         const Workbook book(*saved);
         QCOMPARE(book.sheetNames, QStringList{QStringLiteral("营业额明细表")});
@@ -277,6 +291,7 @@ private slots:
         DataGrid grid;
         grid.setColumns(exportColumns());
         QVERIFY(grid.showQuery(env.db(), "SELECT * FROM ExportRows WHERE ID = ?", {QStringLiteral("none")}));
+        chooseExportFile(env, QStringLiteral("empty.xlsx"));
         const std::optional<QString> saved = ExportGridToExcel(env.context(), TwoTitles, 2, grid);
         QVERIFY(saved);
         const Workbook book(*saved);
@@ -303,6 +318,7 @@ private slots:
         DataGrid grid;
         grid.setColumns(exportColumns());
         QVERIFY(grid.showQuery(env.db(), "SELECT * FROM ExportRows"));
+        chooseExportFile(env, QStringLiteral("titles.xlsx"));
         const std::optional<QString> saved = ExportGridToExcel(env.context(), TwoTitles, count, grid);
         QVERIFY(saved);
         const Workbook book(*saved);
@@ -318,10 +334,12 @@ private slots:
         DataGrid grid;
         grid.setColumns(exportColumns());
         QVERIFY(grid.showQuery(env.db(), "SELECT * FROM ExportRows"));
+        chooseExportFile(env, QStringLiteral("never.xlsx"));
         QVERIFY(!ExportGridToExcel(env.context(), {QStringLiteral("  "), QStringLiteral("第二行")}, 2, grid));
         QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("Excel转换失败！")});
         QVERIFY(env.desktop.opened.isEmpty());
-        QVERIFY(QDir(env.desktop.documentsFolder()).entryList(QDir::Files).isEmpty());
+        QVERIFY(env.desktop.suggestedPaths.isEmpty()); // refused before the dialog
+        QVERIFY(!QFileInfo::exists(env.home() + QStringLiteral("/exports")));
     }
 
     void everyRowIsExportedAndRepeatedExportsKeepBothFiles()
@@ -331,15 +349,122 @@ private slots:
         DataGrid grid;
         grid.setColumns({GridColumn("name", "姓名"), GridColumn("money", "金额")});
         QVERIFY(grid.showQuery(env.db(), "SELECT * FROM GridRows ORDER BY id"));
+        chooseExportFile(env, QStringLiteral("first.xlsx"));
+        chooseExportFile(env, QStringLiteral("second"));
         const std::optional<QString> first = ExportGridToExcel(env.context(), {QStringLiteral("a/b")}, 1, grid);
         const std::optional<QString> second = ExportGridToExcel(env.context(), {QStringLiteral("a/b")}, 1, grid);
         QVERIFY(first && second);
         QVERIFY(*first != *second);
-        QCOMPARE(QFileInfo(*first).fileName(), QStringLiteral("a_b_20261212_100000.xlsx"));
+        // The title names the file offered; the extension is added to a name typed without it.
+        QCOMPARE(QFileInfo(env.desktop.suggestedPaths.first()).fileName(), QStringLiteral("a_b.xlsx"));
+        QCOMPARE(QFileInfo(*second).fileName(), QStringLiteral("second.xlsx"));
+        QVERIFY(QFileInfo::exists(*first));
         const Workbook book(*second);
         QCOMPARE(book.lastRow(), 602);
         QCOMPARE(book.text("A602"), QStringLiteral("顾客600"));
         QCOMPARE(book.sheetNames, QStringList{QStringLiteral("a_b")});
+    }
+
+    // Amount, figure and percentage columns whatever their field names are numbers the
+    // spreadsheet can add up; codes go out as the names the grid shows; the footer's texts and
+    // totals make the last row.
+    void amountsAreNumbersAndFooterTotalsTheLastRow()
+    {
+        TestEnvironment env;
+        QVERIFY(env.exec("CREATE TABLE Sales (billno TEXT, level TEXT, conmoney REAL, discount REAL, qty REAL)"));
+        QVERIFY(env.exec("INSERT INTO Sales VALUES ('ZD01', '01', 1000, 85, 2), ('ZD02', '02', 46.4, 100, 1),"
+                         " ('ZD03', '01', 0.1, 90, 3)"));
+        DataGrid grid;
+        grid.setColumns({
+            GridColumn("billno", "单号").withFooterText(QStringLiteral("合计")),
+            GridColumn("level", "等级").withLookup([](const QVariant &code) {
+                return code.toString() == QLatin1String("01") ? QStringLiteral("普通会员") : QStringLiteral("VIP会员");
+            }),
+            GridColumn("conmoney", "金额").withFormat(QStringLiteral("￥#,##0.00")).withFooterSum(),
+            GridColumn("discount", "折扣").withFormat(QStringLiteral("##%")),
+            GridColumn("qty", "数量").withFormat(QStringLiteral("0")).withFooterCount(),
+        });
+        QVERIFY(grid.showQuery(env.db(), "SELECT * FROM Sales ORDER BY billno"));
+        chooseExportFile(env, QStringLiteral("sales.xlsx"));
+        const std::optional<QString> saved = ExportGridToExcel(env.context(), {QStringLiteral("销售")}, 1, grid);
+        QVERIFY(saved);
+        const Workbook book(*saved);
+        // Rows 3 to 5 hold the records.
+        QVERIFY(book.isText("A3"));
+        QCOMPARE(book.text("B3"), QStringLiteral("普通会员"));
+        QCOMPARE(book.text("B4"), QStringLiteral("VIP会员"));
+        QVERIFY(book.isNumber("C3"));
+        QCOMPARE(book.text("C3"), QStringLiteral("1000"));
+        QCOMPARE(book.text("C4"), QStringLiteral("46.4"));
+        QVERIFY2(book.numberFormat("C4").contains(QStringLiteral("#,##0.00")), qPrintable(book.numberFormat("C4")));
+        QVERIFY(book.isNumber("D3"));
+        QCOMPARE(book.text("D3"), QStringLiteral("0.85"));
+        QVERIFY2(isPercentFormat(book.numberFormat("D3")), qPrintable(book.numberFormat("D3")));
+        QVERIFY(book.isNumber("E5"));
+        QCOMPARE(book.text("E5"), QStringLiteral("3"));
+        // The footer: its text, the sum to the cent as money, the count.
+        QCOMPARE(book.lastRow(), 6);
+        QCOMPARE(book.text("A6"), QStringLiteral("合计"));
+        QVERIFY(book.isNumber("C6"));
+        QCOMPARE(book.text("C6"), QStringLiteral("1046.5"));
+        QVERIFY2(book.numberFormat("C6").contains(QStringLiteral("#,##0.00")), qPrintable(book.numberFormat("C6")));
+        QVERIFY(book.isNumber("E6"));
+        QCOMPARE(book.text("E6"), QStringLiteral("3"));
+        QCOMPARE(book.columnsOfRow(6), (QStringList{"A", "C", "E"}));
+    }
+
+    // The dialog opens where the last export went (also after the program was started again);
+    // cancelling it does nothing; a failed export leaves the file that was there.
+    void saveDialogRemembersTheFolderAndCancelDoesNothing()
+    {
+        TestEnvironment env;
+        QVERIFY(createExportRows(env));
+        DataGrid grid;
+        grid.setColumns(exportColumns());
+        QVERIFY(grid.showQuery(env.db(), "SELECT * FROM ExportRows ORDER BY ID"));
+        const QString folder = env.home() + QStringLiteral("/月报");
+        QVERIFY(QDir().mkpath(folder));
+        env.desktop.choices << folder + QStringLiteral("/一月.xlsx");
+        QVERIFY(ExportGridToExcel(env.context(), TwoTitles, 2, grid));
+
+        env.prompter.clear();
+        env.desktop.opened.clear();
+        env.desktop.choices << QString(); // cancelled
+        QVERIFY(!ExportGridToExcel(env.context(), TwoTitles, 2, grid));
+        QCOMPARE(env.desktop.suggestedPaths.last(), folder + QStringLiteral("/营业额明细表.xlsx"));
+        QVERIFY(env.prompter.messages.isEmpty());
+        QVERIFY(env.desktop.opened.isEmpty());
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("一月.xlsx")});
+
+        // A name typed without the extension: the workbook of that name is replaced only when
+        // the operator says so.
+        env.desktop.choices << folder + QStringLiteral("/一月");
+        env.prompter.queue(PromptAnswer::No);
+        QVERIFY(!ExportGridToExcel(env.context(), TwoTitles, 2, grid));
+        QCOMPARE(env.prompter.texts(),
+                 QStringList{QStringLiteral("文件 %1 已经存在，要替换它吗？").arg(QDir::toNativeSeparators(folder + QStringLiteral("/一月.xlsx")))});
+        QCOMPARE(env.prompter.messages.first().defaultAnswer, PromptAnswer::No);
+        QVERIFY(env.desktop.opened.isEmpty());
+        env.prompter.clear();
+        env.desktop.choices << folder + QStringLiteral("/一月");
+        env.prompter.queue(PromptAnswer::Yes);
+        QVERIFY(ExportGridToExcel(env.context(), TwoTitles, 2, grid));
+        QCOMPARE(env.desktop.opened, QStringList{folder + QStringLiteral("/一月.xlsx")});
+        env.prompter.clear();
+
+        // A workbook that cannot be written (here: a folder stands where it is written first)
+        // leaves the file of that name as it was, and the operator is told.
+        const QString kept = folder + QStringLiteral("/kept.xlsx");
+        QFile existing(kept);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("old");
+        existing.close();
+        QVERIFY(QDir().mkpath(kept + QStringLiteral(".part/in-the-way")));
+        env.desktop.choices << kept;
+        QVERIFY(!ExportGridToExcel(env.context(), TwoTitles, 2, grid));
+        QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("Excel转换失败！")});
+        QVERIFY(existing.open(QIODevice::ReadOnly));
+        QCOMPARE(existing.readAll(), QByteArray("old"));
     }
 };
 

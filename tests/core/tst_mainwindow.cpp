@@ -1,11 +1,18 @@
+#include "LoginTyping.h"
+#include "RecordWindowDriver.h"
 #include "TestEnvironment.h"
+#include "AdminWindows.h"
 #include "app/Desktop.h"
 #include "config/Configuration.h"
+#include "login/Tfmlogin.h"
+#include "mainwindow/ChildWindowOptions.h"
 #include "mainwindow/MachineAddress.h"
 #include "mainwindow/TFmMain.h"
 #include "mainwindow/Themes.h"
 #include "mainwindow/WindowRegistry.h"
 #include "permissions/Permissions.h"
+#include "text/Gbk.h"
+#include "ui/recordwindow/RecordWindow.h"
 
 #include <QAction>
 #include <QImage>
@@ -18,6 +25,8 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
+#include <QLineEdit>
+#include <QSqlDatabase>
 #include <QToolButton>
 #include <QtTest>
 
@@ -36,6 +45,37 @@ QWidget *makeFakeWindow(AppContext &, QWidget *parent)
     auto *w = new QLabel(QStringLiteral("窗口"), parent);
     w->setWindowTitle(QStringLiteral("支付类型"));
     return w;
+}
+
+// A report-like window that asks to be opened maximised.
+QWidget *makeMaximisedWindow(AppContext &, QWidget *parent)
+{
+    auto *w = new QLabel(QStringLiteral("报表"), parent);
+    w->setWindowTitle(QStringLiteral("营业统计分析"));
+    w->resize(600, 400);
+    setOpensMaximised(w);
+    return w;
+}
+
+// The cashier of the switch-operator tests: front desk and cards, no system or base data.
+bool addCashier(TestEnvironment &env)
+{
+    return env.exec("INSERT INTO PowerGroup (PowerGroupID, PowerGroupName, PowerGroupAA, PowerGroupBB, PowerGroupCC,"
+                    " PowerGroupDD, PowerGroupEE, PowerGroupFF, PowerGroupGG) VALUES ('02', '收银员', '0000', '0', '110',"
+                    " '1111', '0000000', '0', '10000')")
+        && env.exec("INSERT INTO Operator (OperatorID, OperatorLoginName, OperatorPassword, OperatorPowerGroupID)"
+                    " VALUES ('000002', '小美', ?, '02')",
+                    {gbk::storedPasswordForm(QStringLiteral("1111"))});
+}
+
+QStringList logLines(TestEnvironment &env)
+{
+    QStringList out;
+    QSqlQuery q(env.db());
+    q.exec("SELECT logtype, logoperator, logmemo FROM logrecord ORDER BY logid");
+    while (q.next())
+        out << q.value(0).toString() + '|' + q.value(1).toString() + '|' + q.value(2).toString();
+    return out;
 }
 
 } // namespace
@@ -91,8 +131,9 @@ private slots:
     void initTestCase()
     {
         for (const char *name : {"TFm_paytype", "Tfmadd_money1", "Tfm_undisic", "Tfmhuanka", "Tfm_parameter",
-                                 "Tfm_powergroup", "Tfmjc_operator", "Tfmxt_data", "Tfmpos_tem"})
+                                 "Tfm_powergroup", "Tfmjc_operator", "Tfmxt_data", "Tfmpos_tem", "Tfmjc_member"})
             registry.add(QLatin1String(name), makeFakeWindow);
+        registry.add(QStringLiteral("Tfm_count"), makeMaximisedWindow);
     }
 
     void frameLayout()
@@ -511,6 +552,189 @@ private slots:
         QCOMPARE(env.prompter.messages.size(), 3);
         for (const auto &m : env.prompter.messages)
             QCOMPARE(m.kind, PromptKind::Warning);
+    }
+
+    // "切换操作员" (系统管理, Ctrl+L): the open windows close, the login window comes back and
+    // the new operator's rights apply at once; the change is logged.
+    void switchOperatorAppliesTheNewOperatorsRights()
+    {
+        TestEnvironment env;
+        QVERIFY(addCashier(env));
+        auto main = makeMain(env);
+        main->applyPermissions(OperatorPermissions::everything());
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        main->openChild("TFm_paytype");
+        main->openChild("Tfm_parameter");
+        QCOMPARE(main->mdiArea()->subWindowList().size(), 2);
+        int logins = 0;
+        main->setLoginRunner([&logins](Tfmlogin &login) {
+            ++logins;
+            return test::loginByTyping(QStringLiteral("小美"), QStringLiteral("1111"))(login);
+        });
+
+        QCOMPARE(main->entry("N16")->text(), QStringLiteral("切换操作员"));
+        QCOMPARE(main->entry("N16")->parent(), main->findChild<QMenu *>("AA"));
+        QCOMPARE(main->entry("N16")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+        QTest::keyClick(main.get(), Qt::Key_L, Qt::ControlModifier);
+
+        QCOMPARE(logins, 1);
+        QTRY_VERIFY(main->mdiArea()->subWindowList().isEmpty());
+        QCOMPARE(env.context().loggedInOperator().loginName, QStringLiteral("小美"));
+        QCOMPARE(main->panelText(2), QStringLiteral("登录员:小美"));
+        // The cashier's group: no 参数设定, no 基础档案, the front desk and cards.
+        QVERIFY(!main->entry("A1")->isEnabled());
+        QVERIFY(!main->entry("BB")->isEnabled());
+        QVERIFY(main->entry("C2")->isEnabled());
+        QVERIFY(!main->entry("G2")->isEnabled());
+        QVERIFY(!sideBarItemEnabled(*main, "系统管理", "参数设定"));
+        QCOMPARE(logLines(env), (QStringList{"退出|anna|切换操作员", "登录|小美|系统启动"}));
+        QVERIFY(env.prompter.messages.isEmpty());
+        QVERIFY(main->isVisible());
+    }
+
+    // A window with unsaved edits asks first; keeping the edits keeps the operator.
+    void switchOperatorAsksAboutUnsavedEdits()
+    {
+        TestEnvironment env;
+        QVERIFY(addCashier(env));
+        WindowRegistry real;
+        admin::registerWindows(real);
+        env.context().loggedInOperator().loginName = QStringLiteral("anna");
+        TFmMain main(env.context(), real);
+        main.show();
+        auto *payTypes = qobject_cast<RecordWindow *>(main.openChild("TFm_paytype"));
+        QVERIFY(payTypes);
+        test::RecordWindowDriver(*payTypes).run(RecordWindow::Action::Add); // a new row being typed
+        int logins = 0;
+        main.setLoginRunner([&logins](Tfmlogin &login) {
+            ++logins;
+            return test::loginByTyping(QStringLiteral("小美"), QStringLiteral("1111"))(login);
+        });
+
+        env.prompter.queue(PromptAnswer::Cancel);
+        QVERIFY(!main.switchOperator());
+        QCOMPARE(env.prompter.texts(), QStringList{Prompter::unsavedEditsQuestion()});
+        QCOMPARE(logins, 0);
+        QCOMPARE(main.mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(env.context().loggedInOperator().loginName, QStringLiteral("anna"));
+        QVERIFY(logLines(env).isEmpty());
+
+        env.prompter.clear();
+        env.prompter.queue(PromptAnswer::Discard);
+        QVERIFY(main.switchOperator());
+        QCOMPARE(logins, 1);
+        QTRY_VERIFY(main.mdiArea()->subWindowList().isEmpty());
+        QCOMPARE(env.context().loggedInOperator().loginName, QStringLiteral("小美"));
+    }
+
+    // Leaving the login window leaves the program as "退出" does: asked first about open bills,
+    // the login window comes back when the operator stays.
+    void leavingTheLoginWindowLeavesTheProgram()
+    {
+        TestEnvironment env;
+        QVERIFY(addCashier(env));
+        QVERIFY(env.exec("INSERT INTO Consume (ConsumeID, ConsumePayBoolean) VALUES ('ZD00000001', 0)"));
+        auto main = makeMain(env);
+        main->show();
+        QSignalSpy exited(main.get(), &TFmMain::exitConfirmed);
+        int logins = 0;
+        main->setLoginRunner([&logins](Tfmlogin &) { ++logins; return false; });
+        env.prompter.queue(PromptAnswer::Cancel); // stay for the open bill: the login comes back
+        env.prompter.queue(PromptAnswer::Ok);
+        QVERIFY(!main->switchOperator());
+        QCOMPARE(logins, 2);
+        QCOMPARE(env.prompter.texts(), (QStringList{"尚有未结业务，您一定要退出吗？", "尚有未结业务，您一定要退出吗？"}));
+        QCOMPARE(exited.count(), 1);
+        QCOMPARE(logLines(env), (QStringList{"退出|anna|切换操作员", "退出|anna|非正常退出系统,关闭系统时有未结业务"}));
+    }
+
+    // The toolbar's 会员管理 opens the member window on a click; its arrow offers the menu.
+    void memberButtonOpensTheMemberWindow()
+    {
+        TestEnvironment env;
+        auto main = makeMain(env);
+        g_created = 0;
+        auto *button = main->findChild<QToolButton *>("tlb_C1");
+        QCOMPARE(button->menu(), main->findChild<QMenu *>("Popmenu"));
+        button->click();
+        QCOMPARE(g_created, 1);
+        QCOMPARE(main->mdiArea()->activeSubWindow()->widget()->objectName(), QStringLiteral("Tfmjc_member"));
+        main->applyPermissions(OperatorPermissions::fromTexts({"1111", "1", "011", "1111", "", "", "11111"}));
+        QVERIFY(!button->isEnabled());
+    }
+
+    // 帮助 opens the help page, or says why it cannot.
+    void helpButtonOpensTheHelpPage()
+    {
+        TestEnvironment env;
+        auto main = makeMain(env);
+        auto *help = main->findChild<QToolButton *>("ToolButton4");
+        QFile::remove(env.home() + "/help.htm");
+        help->click();
+        QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("系统帮助文件没有找到")});
+        QVERIFY(env.desktop.opened.isEmpty());
+        QFile page(env.home() + "/help.htm");
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.close();
+        help->click();
+        QCOMPARE(env.desktop.opened, QStringList{env.home() + "/help.htm"});
+        QCOMPARE(env.prompter.messages.size(), 1);
+        env.desktop.failure = QStringLiteral("没有找到打开文件的程序 xdg-open（请安装 xdg-utils）");
+        help->click();
+        QCOMPARE(env.prompter.messages.size(), 2);
+        QVERIFY(env.prompter.lastText().contains(env.desktop.failure));
+    }
+
+    // 关于本系统: a Chinese box with the version, the database engine and file, and the licence.
+    void aboutBoxNamesVersionDatabaseAndLicence()
+    {
+        TestEnvironment env;
+        auto main = makeMain(env);
+        QCOMPARE(main->entry("About1")->text(), QStringLiteral("关于本系统"));
+        main->entry("About1")->trigger();
+        QCOMPARE(env.prompter.messages.size(), 1);
+        const auto &box = env.prompter.messages.first();
+        QCOMPARE(box.caption, QStringLiteral("关于本系统"));
+        QCOMPARE(box.kind, PromptKind::Information);
+        QVERIFY2(box.text.contains(QRegularExpression(QStringLiteral("版本：\\d+\\.\\d+"))), qPrintable(box.text));
+        QVERIFY2(box.text.contains(QStringLiteral("许可：")), qPrintable(box.text));
+        QVERIFY2(box.text.contains(QStringLiteral("Tavilo软件工作室 版权所有")), qPrintable(box.text));
+        if (TestEnvironment::engine() == db::Engine::Sqlite) {
+            QVERIFY2(box.text.contains(QStringLiteral("数据库：SQLite 3.")), qPrintable(box.text));
+            QVERIFY2(box.text.contains(QStringLiteral("数据库文件：") + QDir::toNativeSeparators(env.databaseFile())),
+                     qPrintable(box.text));
+        }
+    }
+
+    // A greyed side-bar item says why it does nothing.
+    void greyedSideBarItemsSayWhy()
+    {
+        TestEnvironment env;
+        auto main = makeMain(env);
+        main->applyPermissions(OperatorPermissions::fromTexts({"0110", "0", "010", "1101", "", "", "01"}));
+        QCOMPARE(sideBarItem(*main, "系统管理", "参数设定")->toolTip(), QStringLiteral("没有此功能的权限"));
+        QCOMPARE(sideBarItem(*main, "报表查询", "营业额表")->toolTip(), QStringLiteral("没有此功能的权限"));
+        QVERIFY(sideBarItem(*main, "系统管理", "操作员定义")->toolTip().isEmpty());
+        main->applyPermissions(OperatorPermissions::everything());
+        QVERIFY(sideBarItem(*main, "系统管理", "参数设定")->toolTip().isEmpty());
+    }
+
+    // Report windows open maximised inside the main window; other windows keep their size.
+    void reportWindowsOpenMaximised()
+    {
+        TestEnvironment env;
+        auto main = makeMain(env);
+        main->resize(1366, 768);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        QWidget *report = main->openChild("Tfm_count");
+        QVERIFY(report);
+        auto *sub = qobject_cast<QMdiSubWindow *>(report->parentWidget());
+        QVERIFY(sub->isMaximized());
+        QTRY_COMPARE(sub->size(), main->mdiArea()->viewport()->size());
+        QVERIFY(sub->size().width() > 1000);
     }
 
     void systemDesktopNamesWhatIsMissing()

@@ -69,6 +69,8 @@ private slots:
     {
         QCOMPARE(centredX(QStringLiteral("欢迎光临"), 12), 152);
         QCOMPARE(centredX(QStringLiteral("谢谢惠顾，欢迎再来"), 12), 92);
+        // On the 508 units of 76 mm paper.
+        QCOMPARE(centredX(QStringLiteral("欢迎光临"), 12, WideReceiptWidth), 206);
     }
 
     void layoutNames_data()
@@ -159,6 +161,41 @@ private slots:
         QVERIFY2(qAbs(total->yMin - (top + unitsToPoints(100))) < 2.0, qPrintable(QString::number(total->yMin)));
     }
 
+    // The printer's model decides the paper: 58 or 76 mm across, the line centred on it, as
+    // long as the page needs.
+    void paperFollowsTheLayout_data()
+    {
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<int>("lineWidth");
+        QTest::addColumn<double>("paperMm");
+        QTest::newRow("POS58, 400 units") << "POS58" << 400 << 58.0;
+        QTest::newRow("POS76, 508 units") << "POS76" << 508 << 76.0;
+        QTest::newRow("POS76, a 400-unit card receipt") << "POS76" << 400 << 76.0;
+    }
+    void paperFollowsTheLayout()
+    {
+        QFETCH(QString, printer);
+        QFETCH(int, lineWidth);
+        QFETCH(double, paperMm);
+        QTemporaryDir dir;
+        PdfFileOutput output(dir.filePath(QStringLiteral("receipt.pdf")));
+        ReceiptPage page = pageWithShopHeader(QStringLiteral("单据"), QStringLiteral("美发沙龙"), lineWidth);
+        page.add(1, 40, TextStyle::plain(9), QStringLiteral("消费号:ZD00000001"));
+        page.add(1, 1200, TextStyle::plain(9), QStringLiteral("谢谢光临"));
+        QVERIFY(ReceiptPrinter(output, printer).print(page).wasPrinted());
+        const std::optional<QSizeF> size = test::pdfPageSize(output.filePath());
+        QVERIFY(size);
+        QVERIFY2(qAbs(size->width() - mmToPoints(paperMm)) < 1, qPrintable(QString::number(size->width())));
+        // Long enough for the lowest line (1200 units, about 150 mm) and the paper below it.
+        QVERIFY2(size->height() > unitsToPoints(1200), qPrintable(QString::number(size->height())));
+        // The line is centred: the shop name sits where the line's centre puts it.
+        const double left = mmToPoints((paperMm - lineWidth * 25.4 / 203) / 2);
+        const auto shop = test::pdfWord(test::pdfWords(output.filePath()), QStringLiteral("美发沙龙"));
+        QVERIFY(shop);
+        QVERIFY2(qAbs(shop->xMin - (left + unitsToPoints(centredX(QStringLiteral("美发沙龙"), 15, lineWidth)))) < 1.5,
+                 qPrintable(QString::number(shop->xMin)));
+    }
+
     void pdfFileThatCannotBeWrittenFails()
     {
         PdfFileOutput output(QStringLiteral("/nonexistent-folder/receipt.pdf"));
@@ -195,6 +232,10 @@ private slots:
         const QString firstText = test::pdfText(pdfs.at(0));
         const QString secondText = test::pdfText(pdfs.at(1));
         QVERIFY2(test::containsInOrder(firstText, test::textsOf(first), &why), qPrintable(why + "\n" + firstText));
+        // On receipt paper, although the queue's own paper is A4.
+        const std::optional<QSizeF> size = test::pdfPageSize(pdfs.at(0));
+        QVERIFY(size);
+        QVERIFY2(qAbs(size->width() - mmToPoints(58)) < 1.5, qPrintable(QString::number(size->width())));
         QVERIFY2(test::containsInOrder(secondText, test::textsOf(second), &why), qPrintable(why + "\n" + secondText));
         QVERIFY(!test::squeezed(firstText).contains(QStringLiteral("剪艺工作室")));
 

@@ -88,7 +88,8 @@ private slots:
         QCOMPARE(q.value(10).toInt(), 0);
         QCOMPARE(q.value(11).toString(), QStringLiteral("0"));
         QCOMPARE(q.value(12).toString(), QStringLiteral("02"));
-        QVERIFY(q.value(13).isNull());
+        // The shop number of the desk, as on member bills.
+        QCOMPARE(q.value(13).toString(), QStringLiteral("07"));
         QVERIFY(!q.next());
     }
 
@@ -118,7 +119,8 @@ private slots:
     }
 
     // Shops of a chain share one database and its one parameter row: a desk with its own shop
-    // number writes that number on its member bills and on every line, whatever the row says.
+    // number writes that number on its bills, walk-in bills too, and on every line, whatever the
+    // row says.
     void deskShopNumberGoesOnBillsAndLines()
     {
         TestEnvironment env;
@@ -131,6 +133,8 @@ private slots:
         QVERIFY(member->addLine(service("S01", 100)) && walkIn->addLine(service("S02", 50)));
         QVERIFY(member->saveAll() && walkIn->saveAll());
         QCOMPARE(env.scalar("SELECT JMSID FROM Consume WHERE ConsumeID = ?", {member->header().consumeId}).toString(),
+                 QStringLiteral("B2"));
+        QCOMPARE(env.scalar("SELECT JMSID FROM Consume WHERE ConsumeID = ?", {walkIn->header().consumeId}).toString(),
                  QStringLiteral("B2"));
         QCOMPARE(env.scalar("SELECT count(*) FROM ServerConsume WHERE JMSID = 'B2'").toInt(), 2);
         // Without a number of its own the desk takes the shop's.

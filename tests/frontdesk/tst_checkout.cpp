@@ -1,8 +1,11 @@
 #include "CardTestRig.h"
+#include "DatabaseFile.h"
 #include "PosFixture.h"
 #include "bill/Bill.h"
 #include "checkout/Checkout.h"
 #include "modification/BillReopening.h"
+#include "app/UnsettledCardWrite.h"
+#include "receipt/FrontDeskReceipt.h"
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -209,35 +212,156 @@ private slots:
         verifyBalanceOfRecord(env, WangFang2.card);
     }
 
-    void memberCashPaymentCountsTheVisit_data()
+    // A cash payment keeps what was received and the change for its receipt (never stored);
+    // other payments, too little received and a reopened bill have neither.
+    void cashTenderGoesToTheReceipt_data()
+    {
+        QTest::addColumn<bool>("member");
+        QTest::addColumn<QString>("payType");
+        QTest::addColumn<double>("coupon");
+        QTest::addColumn<double>("received");
+        QTest::addColumn<double>("expectedReceived"); // negative: none
+        QTest::addColumn<double>("expectedChange");
+        QTest::newRow("walk-in, 100 for 80") << false << "现金" << 0.0 << 100.0 << 100.0 << 20.0;
+        QTest::newRow("walk-in, exact") << false << "现金" << 0.0 << 80.0 << 80.0 << 0.0;
+        QTest::newRow("walk-in with a coupon") << false << "现金" << 30.0 << 60.0 << 60.0 << 10.0;
+        QTest::newRow("walk-in, too little") << false << "现金" << 0.0 << 50.0 << -1.0 << -1.0;
+        QTest::newRow("walk-in by bank card") << false << "银联" << 0.0 << 80.0 << -1.0 << -1.0;
+        QTest::newRow("member in cash") << true << "现金" << 0.0 << 100.0 << 100.0 << 20.0;
+        QTest::newRow("member by bank card") << true << "银联" << 0.0 << 100.0 << -1.0 << -1.0;
+    }
+    void cashTenderGoesToTheReceipt()
+    {
+        QFETCH(bool, member);
+        QFETCH(QString, payType);
+        QFETCH(double, coupon);
+        QFETCH(double, received);
+        QFETCH(double, expectedReceived);
+        QFETCH(double, expectedChange);
+        TestEnvironment env;
+        addShop(env);
+        std::optional<Bill> bill;
+        if (member) {
+            bill = memberBill(env, WangFang2, 80, payType);
+        } else {
+            bill = Bill::openWalkIn(env.context());
+            QVERIFY(bill && bill->addLine(service("0101", 80)));
+            bill->setPayTypeName(payType);
+        }
+        QVERIFY(bill);
+        Checkout checkout(env.context(), *bill);
+        QVERIFY(checkout.prepare());
+        PaymentRequest r;
+        r.coupon = coupon;
+        r.received = received;
+        QVERIFY(checkout.pay(r));
+        const BillReceipt receipt = frontDeskReceipt(env.context(), bill->header(), bill->lines(), std::nullopt);
+        if (expectedReceived < 0) {
+            QVERIFY(!receipt.received);
+            QVERIFY(!receipt.change);
+        } else {
+            QCOMPARE(receipt.received, std::optional(expectedReceived));
+            QCOMPARE(receipt.change, std::optional(expectedChange));
+        }
+        // Read from the database, the bill knows neither.
+        const std::optional<Bill> stored = Bill::load(env.context(), bill->header().consumeId);
+        QVERIFY(stored && !stored->header().received && !stored->header().change);
+    }
+
+    // Every payment type but the reserved "卡付" is money taken at the till, the ones a shop adds
+    // included: no password, no card, the balance stays; the bill counts for the member by its
+    // own sums (a service bill is service consumption, not goods).
+    void memberTillPaymentCountsTheBill_data()
     {
         QTest::addColumn<QString>("payType");
         QTest::newRow("现金") << "现金";
         QTest::newRow("银联") << "银联";
+        QTest::newRow("微信, added by the shop") << "微信";
+        QTest::newRow("支付宝, added by the shop") << "支付宝";
     }
-    void memberCashPaymentCountsTheVisit()
+    void memberTillPaymentCountsTheBill()
     {
         QFETCH(QString, payType);
         TestEnvironment env;
         addShop(env);
+        CardTestRig rig(env);
+        QVERIFY(rig.insertIssuedCard(QStringLiteral("wang"), issueFor(WangFang2, 500)));
+        const QByteArray card = rig.card(QStringLiteral("wang"))->memory();
+        rig.calls().clear();
         std::optional<Bill> bill = memberBill(env, WangFang2, 80, payType);
-        const MemberFigures before = figures(env, WangFang2.card);
         Checkout checkout(env.context(), *bill);
         QCOMPARE(checkout.kind(), payment::PaymentKind::MemberCash);
-        checkout.prepare();
+        QVERIFY(checkout.prepare());
         PaymentRequest r;
         r.coupon = 20;
         QVERIFY(checkout.pay(r));
-        MemberFigures expected = before;
-        expected.goodsConsumeMoney += 80;
-        expected.consumeCount += 1;
-        expected.cent += 8;
+        MemberFigures expected;
+        expected.remainSum = 500;
+        expected.consumeAllMoney = 80;
+        expected.serverConsumeMoney = 80;
+        expected.goodsConsumeMoney = 0;
+        expected.cent = 11;
+        expected.consumeCount = 2;
+        expected.lasterTime = QStringLiteral("2026-12-12");
         QCOMPARE(figures(env, WangFang2.card), expected);
         const QString id = bill->header().consumeId;
         QCOMPARE(billColumn(env, id, "ConsumeCash").toDouble(), 60.0);
         QCOMPARE(billColumn(env, id, "ConsumeTicket").toDouble(), 20.0);
+        QCOMPARE(billColumn(env, id, "PayTypeName").toString(), payType);
         QVERIFY(billColumn(env, id, "CardID").isNull());
+        // The card was neither asked for nor written.
+        QCOMPARE(rig.calls(), QStringList());
+        QCOMPARE(rig.card(QStringLiteral("wang"))->memory(), card);
+        QVERIFY(env.prompter.messages.isEmpty());
         verifyBalanceOfRecord(env, WangFang2.card);
+    }
+
+    // A walk-in customer has no card to pay from: a walk-in bill set to "卡付" is refused before
+    // the dialog, and a payment asked for anyway changes nothing.
+    void walkInBillRefusesTheCardPayment()
+    {
+        TestEnvironment env;
+        addShop(env);
+        std::optional<Bill> bill = Bill::openWalkIn(env.context());
+        QVERIFY(bill && bill->addLine(service("0101", 50)));
+        bill->setPayTypeName(QStringLiteral("卡付"));
+        QVERIFY(bill->saveHeader());
+        Checkout checkout(env.context(), *bill);
+        QVERIFY(!checkout.prepare());
+        QVERIFY(checkout.refused());
+        QCOMPARE(env.prompter.texts(), QStringList{"散客不能用会员卡支付"});
+        QVERIFY(!checkout.pay(PaymentRequest{}));
+        QVERIFY(!bill->isPaid());
+        QCOMPARE(billColumn(env, bill->header().consumeId, "ConsumePayBoolean").toInt(), 0);
+        // Set to a payment at the till, it is paid.
+        bill->setPayTypeName(QStringLiteral("微信"));
+        QVERIFY(bill->saveHeader());
+        Checkout till(env.context(), *bill);
+        QVERIFY(till.prepare());
+        QVERIFY(till.pay(PaymentRequest{}));
+        QCOMPARE(billColumn(env, bill->header().consumeId, "ConsumeCash").toDouble(), 50.0);
+    }
+
+    // The recomputation at the member lookup counts what checkout counted: paid at the till,
+    // looked up, the member's figures stay as the payment left them.
+    void tillPaymentAndLookUpGiveTheSameFigures()
+    {
+        TestEnvironment env;
+        addShop(env);
+        MemberRepository members(env.db());
+        QString error;
+        QVERIFY2(members.refreshFromMovements(QStringLiteral("0005"), QStringLiteral("0005"), &error), qPrintable(error));
+        std::optional<Bill> bill = memberBill(env, WellOff, 34.2, QStringLiteral("现金"));
+        Checkout checkout(env.context(), *bill);
+        QVERIFY(checkout.prepare());
+        QVERIFY(checkout.pay(PaymentRequest{}));
+        const MemberFigures paid = figures(env, WellOff.card);
+        QCOMPARE(paid.serverConsumeMoney, 34.2);
+        QCOMPARE(paid.goodsConsumeMoney, 0.0);
+        QCOMPARE(paid.consumeAllMoney, 34.2);
+        QCOMPARE(paid.consumeCount, 1);
+        QVERIFY2(members.refreshFromMovements(QStringLiteral("0005"), QStringLiteral("0005"), &error), qPrintable(error));
+        QCOMPARE(figures(env, WellOff.card), paid);
     }
 
     void cardPaymentWritesTheCard()
@@ -289,6 +413,51 @@ private slots:
         QVERIFY(!bill->isPaid());
         if (foreignCard)
             QCOMPARE(double(rig.contents(QStringLiteral("wang")).balance), 500.0);
+    }
+
+    // While "卡内余额不足…" is open the member's card is pulled and another member's put in: the OK
+    // writes nothing to that card, and the payment is not stored.
+    void cardSwappedAtTheBalanceShortQuestion()
+    {
+        TestEnvironment env;
+        addShop(env);
+        CardTestRig rig(env);
+        QVERIFY(rig.insertIssuedCard(QStringLiteral("zhao"), issueFor(WellOff, 1000)));
+        QVERIFY(rig.store().remove());
+        QVERIFY(rig.insertIssuedCard(QStringLiteral("wang"), issueFor(WangFang1, 30)));
+        const QByteArray otherCard = rig.card(QStringLiteral("zhao"))->memory();
+        const QByteArray ownCard = rig.card(QStringLiteral("wang"))->memory();
+        std::optional<Bill> bill = memberBill(env, WangFang1, 50);
+        QVERIFY(bill);
+        const MemberFigures payer = figures(env, WangFang1.card);
+        const MemberFigures other = figures(env, WellOff.card);
+        const QStringList books = test::snapshot(env.db());
+        Checkout checkout(env.context(), *bill);
+        checkout.prepare();
+        env.prompter.whileOpen = [&](const test::ScriptedPrompter::Message &m) {
+            if (m.caption == QStringLiteral("支付余额不足提示")) {
+                QString error;
+                QVERIFY(rig.store().remove());
+                QVERIFY2(rig.store().insert(QStringLiteral("zhao"), &error), qPrintable(error));
+            }
+        };
+        env.prompter.queue(PromptAnswer::Ok);
+        QVERIFY(!checkout.pay(byPassword("111", 50)));
+        env.prompter.whileOpen = nullptr;
+
+        const QStringList texts = env.prompter.texts();
+        QVERIFY2(texts.size() >= 2, qPrintable(texts.join('|')));
+        QCOMPARE(texts[0], QStringLiteral("卡内余额不足支付本次消费总金额\n\r是否继续付款"));
+        QCOMPARE(texts[1], QStringLiteral("读卡器中的卡不是该会员的卡\r\nIC卡上的卡号“0005”与会员卡号“0001”不符，没有写卡"));
+        QCOMPARE(rig.card(QStringLiteral("zhao"))->memory(), otherCard);
+        QCOMPARE(rig.card(QStringLiteral("wang"))->memory(), ownCard);
+        QVERIFY(!bill->isPaid());
+        QCOMPARE(billColumn(env, bill->header().consumeId, "ConsumePayBoolean").toInt(), 0);
+        QCOMPARE(figures(env, WangFang1.card), payer);
+        QCOMPARE(figures(env, WellOff.card), other);
+        QCOMPARE(test::snapshot(env.db()), books);
+        verifyBalanceOfRecord(env, WangFang1.card);
+        verifyBalanceOfRecord(env, WellOff.card);
     }
 
     // The card leaves the reader at any step of the payment: either everything is stored and the
@@ -436,13 +605,20 @@ private slots:
         verifyBalanceOfRecord(env, WangFang2.card);
     }
 
-    // A member bill paid in cash reopened changes no member figure; paid again it counts a
-    // second visit and its amount a second time.
-    void reopenedCashBillCountsASecondVisit()
+    // A member bill paid at the till and reopened gives back its visit, totals and points (its
+    // money stays with the shop); paid again it counts once.
+    void reopenedTillBillCountsOnce_data()
     {
+        QTest::addColumn<QString>("payType");
+        QTest::newRow("现金") << "现金";
+        QTest::newRow("微信") << "微信";
+    }
+    void reopenedTillBillCountsOnce()
+    {
+        QFETCH(QString, payType);
         TestEnvironment env;
         addShop(env);
-        std::optional<Bill> bill = memberBill(env, WangFang2, 80, QStringLiteral("现金"));
+        std::optional<Bill> bill = memberBill(env, WangFang2, 80, payType);
         const MemberFigures before = figures(env, WangFang2.card);
         {
             Checkout checkout(env.context(), *bill);
@@ -450,15 +626,274 @@ private slots:
             QVERIFY(checkout.pay(PaymentRequest{}));
         }
         const MemberFigures paidOnce = figures(env, WangFang2.card);
+        QCOMPARE(paidOnce.consumeCount, 2);
         QVERIFY(reopenPaidBill(env.context(), *bill, QString::fromUtf8(ModifierName)));
-        QCOMPARE(figures(env, WangFang2.card), paidOnce);
+        MemberFigures reversed = figures(env, WangFang2.card);
+        QCOMPARE(reversed.consumeCount, 1);
+        QCOMPARE(reversed.cent, 3);
+        QCOMPARE(reversed.consumeAllMoney, 0.0);
+        QCOMPARE(reversed.serverConsumeMoney, 0.0);
+        QCOMPARE(reversed.remainSum, 500.0);
+        QCOMPARE(reversed.lasterTime, QStringLiteral("2026-12-12"));
+        reversed.lasterTime = before.lasterTime;
+        QCOMPARE(reversed, before);
         Checkout again(env.context(), *bill);
         again.prepare();
         QVERIFY(again.pay(PaymentRequest{}));
-        const MemberFigures paidTwice = figures(env, WangFang2.card);
-        QCOMPARE(paidTwice.consumeCount, before.consumeCount + 2);
-        QCOMPARE(paidTwice.goodsConsumeMoney, before.goodsConsumeMoney + 160);
-        QCOMPARE(paidTwice.remainSum, before.remainSum);
+        QCOMPARE(figures(env, WangFang2.card), paidOnce);
+        verifyBalanceOfRecord(env, WangFang2.card);
+    }
+
+    // A bill paid at the till with a coupon, reopened and paid again from the card: no coupon is
+    // taken from a card, so none stays on the bill to be counted in the statistics.
+    void couponOfAnEarlierPaymentGoesWithACardPayment()
+    {
+        TestEnvironment env;
+        addShop(env);
+        std::optional<Bill> bill = memberBill(env, WangFang2, 80, QStringLiteral("现金"));
+        {
+            Checkout checkout(env.context(), *bill);
+            checkout.prepare();
+            PaymentRequest r;
+            r.coupon = 20;
+            QVERIFY(checkout.pay(r));
+        }
+        QCOMPARE(billColumn(env, bill->header().consumeId, "ConsumeTicket").toDouble(), 20.0);
+        QVERIFY(reopenPaidBill(env.context(), *bill, QString::fromUtf8(ModifierName)));
+        bill->setPayTypeName(QStringLiteral("卡付"));
+        QVERIFY(bill->saveHeader());
+        Checkout card(env.context(), *bill);
+        card.prepare();
+        QVERIFY(card.pay(byPassword("222", 80)));
+        QCOMPARE(billColumn(env, bill->header().consumeId, "ConsumeTicket").toDouble(), 0.0);
+        QCOMPARE(billColumn(env, bill->header().consumeId, "ConsumeCash").toDouble(), 0.0);
+        QCOMPARE(figures(env, WangFang2.card).remainSum, 420.0);
+        verifyBalanceOfRecord(env, WangFang2.card);
+    }
+
+    // The refund goes to the member of the bill's member column: a paying card number left on an
+    // old number (as a card replacement of an earlier version left it) no longer loses it.
+    void refundFindsTheMemberByTheMemberColumn()
+    {
+        TestEnvironment env;
+        addShop(env);
+        std::optional<Bill> bill = memberBill(env, WangFang2, 80);
+        {
+            Checkout checkout(env.context(), *bill);
+            checkout.prepare();
+            QVERIFY(checkout.pay(byPassword("222", 80)));
+        }
+        QCOMPARE(figures(env, WangFang2.card).remainSum, 420.0);
+        QVERIFY(env.exec("UPDATE Consume SET CardID = '9999' WHERE ConsumeID = ?", {bill->header().consumeId}));
+        QVERIFY(reopenPaidBill(env.context(), *bill, QString::fromUtf8(ModifierName)));
+        QCOMPARE(figures(env, WangFang2.card).remainSum, 500.0);
+        QCOMPARE(figures(env, WangFang2.card).consumeCount, 1);
+        QVERIFY(env.prompter.messages.isEmpty());
+        verifyBalanceOfRecord(env, WangFang2.card);
+        // Paid again, the member is charged once.
+        Checkout again(env.context(), *bill);
+        again.prepare();
+        QVERIFY(again.pay(byPassword("222", 80)));
+        QCOMPARE(figures(env, WangFang2.card).remainSum, 420.0);
+        verifyBalanceOfRecord(env, WangFang2.card);
+    }
+
+    // A bill paid from the card whose member is gone cannot give its money back: it stays paid.
+    void reopeningRefusedWithoutTheMember()
+    {
+        TestEnvironment env;
+        addShop(env);
+        std::optional<Bill> bill = memberBill(env, WangFang2, 80);
+        {
+            Checkout checkout(env.context(), *bill);
+            checkout.prepare();
+            QVERIFY(checkout.pay(byPassword("222", 80)));
+        }
+        QVERIFY(env.exec("UPDATE Consume SET MemberCardNo = '9999' WHERE ConsumeID = ?", {bill->header().consumeId}));
+        const int logs = logRows(env);
+        QVERIFY(!reopenPaidBill(env.context(), *bill, QString::fromUtf8(ModifierName)));
+        QCOMPARE(env.prompter.texts(),
+                 QStringList{"找不到本单的会员（卡号：9999），卡付的金额无法退回会员，单据不能重开！"});
+        QVERIFY(bill->isPaid());
+        QCOMPARE(billColumn(env, bill->header().consumeId, "ConsumePayBoolean").toInt(), 1);
+        QCOMPARE(logRows(env), logs);
+    }
+
+    // With the member's card in the reader the refund goes onto it in the reopening: balance,
+    // payments, spending and points as the books have them.
+    void reopeningWritesTheRefundOntoTheCard()
+    {
+        TestEnvironment env;
+        addShop(env);
+        CardTestRig rig(env);
+        QVERIFY(rig.insertIssuedCard(QStringLiteral("zhao"), issueFor(WellOff, 1000)));
+        std::optional<Bill> bill = memberBill(env, WellOff, 50);
+        {
+            Checkout checkout(env.context(), *bill);
+            checkout.prepare();
+            QVERIFY(checkout.pay(byPassword("555", 50)));
+        }
+        QCOMPARE(double(rig.contents(QStringLiteral("zhao")).balance), 950.0);
+        QVERIFY(reopenPaidBill(env.context(), *bill, QString::fromUtf8(ModifierName)));
+        QVERIFY2(env.prompter.messages.isEmpty(), qPrintable(env.prompter.texts().join('|')));
+        const cards::layout::CardContents card = rig.contents(QStringLiteral("zhao"));
+        QVERIFY(!card.changePending);
+        QCOMPARE(double(card.balance), 1000.0);
+        QCOMPARE(double(card.payments), 0.0);
+        QCOMPARE(double(card.spending), 0.0);
+        QCOMPARE(double(card.points), 3.0);
+        QCOMPARE(figures(env, WellOff.card).remainSum, 1000.0);
+        QCOMPARE(figures(env, WellOff.card).cent, 3);
+        QVERIFY(!UnsettledCardWrite::leftBehind(env.home()));
+        verifyBalanceOfRecord(env, WellOff.card);
+    }
+
+    // Without the member's card (none in the reader, or another member's) the books go ahead
+    // alone and the operator is told; the card's next payment writes the balance of record.
+    void reopeningWithoutTheCardTellsTheOperator_data()
+    {
+        QTest::addColumn<bool>("foreignCard");
+        QTest::newRow("no card in the reader") << false;
+        QTest::newRow("another member's card") << true;
+    }
+    void reopeningWithoutTheCardTellsTheOperator()
+    {
+        QFETCH(bool, foreignCard);
+        TestEnvironment env;
+        addShop(env);
+        CardTestRig rig(env);
+        QVERIFY(rig.insertIssuedCard(QStringLiteral("zhao"), issueFor(WellOff, 1000)));
+        std::optional<Bill> bill = memberBill(env, WellOff, 50);
+        {
+            Checkout checkout(env.context(), *bill);
+            checkout.prepare();
+            QVERIFY(checkout.pay(byPassword("555", 50)));
+        }
+        QVERIFY(rig.store().remove());
+        if (foreignCard)
+            QVERIFY(rig.insertIssuedCard(QStringLiteral("wang"), issueFor(WangFang2, 500)));
+        const QByteArray other = foreignCard ? rig.card(QStringLiteral("wang"))->memory() : QByteArray();
+        QVERIFY(reopenPaidBill(env.context(), *bill, QString::fromUtf8(ModifierName)));
+        QCOMPARE(env.prompter.texts(),
+                 QStringList{"会员卡（卡号：0005）不在读卡器中，卡上的余额没有改写。\n"
+                             "卡上仍显示原来的余额，下次用此卡付款或充值时将改写为1000.00元。"});
+        QCOMPARE(figures(env, WellOff.card).remainSum, 1000.0);
+        QCOMPARE(double(rig.contents(QStringLiteral("zhao")).balance), 950.0);
+        if (foreignCard) {
+            QCOMPARE(rig.card(QStringLiteral("wang"))->memory(), other);
+            QVERIFY(rig.store().remove());
+        }
+        QVERIFY(!UnsettledCardWrite::leftBehind(env.home()));
+
+        // Paid again with the member's card: it takes the balance of record.
+        QString error;
+        QVERIFY2(rig.store().insert(QStringLiteral("zhao"), &error), qPrintable(error));
+        env.prompter.clear();
+        Checkout again(env.context(), *bill);
+        again.prepare();
+        QVERIFY(again.pay(byPassword("555", 50)));
+        QCOMPARE(figures(env, WellOff.card).remainSum, 950.0);
+        QCOMPARE(double(rig.contents(QStringLiteral("zhao")).balance), 950.0);
+        verifyBalanceOfRecord(env, WellOff.card);
+    }
+
+    // The card leaves the reader at any step of the refund: either the bill is reopened and the
+    // card holds the refund, or nothing changed, the card counting as holding what it held.
+    void cardPulledDuringTheRefund_data()
+    {
+        QTest::addColumn<int>("operations");
+        for (int n = 0; n <= LastPull; ++n)
+            QTest::addRow("pulled after %d card operations", n) << n;
+    }
+    void cardPulledDuringTheRefund()
+    {
+        QFETCH(int, operations);
+        TestEnvironment env;
+        addShop(env);
+        CardTestRig rig(env);
+        QVERIFY(rig.insertIssuedCard(QStringLiteral("zhao"), issueFor(WellOff, 1000)));
+        std::optional<Bill> bill = memberBill(env, WellOff, 50);
+        {
+            Checkout checkout(env.context(), *bill);
+            checkout.prepare();
+            QVERIFY(checkout.pay(byPassword("555", 50)));
+        }
+        const MemberFigures paid = figures(env, WellOff.card);
+        env.prompter.clear();
+        rig.reader().pullCardOutAfter(operations);
+        const bool reopened = reopenPaidBill(env.context(), *bill, QString::fromUtf8(ModifierName));
+        rig.cancelPullOut();
+        const cards::layout::CardContents card = rig.contents(QStringLiteral("zhao"));
+        QCOMPARE(!bill->isPaid(), reopened);
+        QCOMPARE(billColumn(env, bill->header().consumeId, "ConsumePayBoolean").toInt(), reopened ? 0 : 1);
+        if (operations == LastPull)
+            QVERIFY(reopened);
+        if (reopened && env.prompter.messages.isEmpty()) {
+            // The card stayed for the whole refund.
+            QCOMPARE(double(card.settledValues().balance), 1000.0);
+            QCOMPARE(figures(env, WellOff.card).remainSum, 1000.0);
+        } else if (reopened) {
+            // Pulled before the refund began: the books went ahead and the operator was told.
+            QCOMPARE(double(card.settledValues().balance), 950.0);
+            QVERIFY(env.prompter.lastText().contains(QStringLiteral("不在读卡器中")));
+        } else {
+            QVERIFY(!env.prompter.messages.isEmpty());
+            QCOMPARE(figures(env, WellOff.card), paid);
+            QCOMPARE(double(card.settledValues().balance), 950.0);
+            QCOMPARE(logRows(env), 0);
+        }
+        verifyBalanceOfRecord(env, WellOff.card);
+    }
+
+    // Checkout reads the bill's member again when it pays: a replacement done in another window
+    // while the bill was open moved the member to his new number, and he pays from it.
+    void checkoutReadsTheMemberAgain()
+    {
+        TestEnvironment env;
+        addShop(env);
+        std::optional<Bill> bill = memberBill(env, WangFang2, 80);
+        QVERIFY(env.exec("UPDATE Member SET MemberID = '0009', MemberCardID = '0009' WHERE MemberCardID = '0002'"));
+        QVERIFY(env.exec("UPDATE Consume SET MemberCardNo = '0009' WHERE MemberCardNo = '0002'"));
+        QVERIFY(env.exec("UPDATE CardSailer SET CardID = '0009' WHERE CardID = '0002'"));
+        QVERIFY(env.exec("UPDATE ICcard SET ICLicenseID = '0009' WHERE ICLicenseID = '0002'"));
+        Checkout checkout(env.context(), *bill);
+        QVERIFY(checkout.prepare());
+        QVERIFY(checkout.pay(byPassword("222", 80)));
+        QVERIFY2(env.prompter.messages.isEmpty(), qPrintable(env.prompter.texts().join('|')));
+        QCOMPARE(billColumn(env, bill->header().consumeId, "CardID").toString(), QStringLiteral("0009"));
+        QCOMPARE(figures(env, "0009").remainSum, 420.0);
+        verifyBalanceOfRecord(env, "0009");
+    }
+
+    // The bill is read again when it is reopened: a replacement done meanwhile in another window
+    // moved the member (and the card that paid) to his new number, and the refund follows him.
+    void reopeningReadsTheBillAgain()
+    {
+        TestEnvironment env;
+        addShop(env);
+        std::optional<Bill> bill = memberBill(env, WangFang2, 80);
+        {
+            Checkout checkout(env.context(), *bill);
+            checkout.prepare();
+            QVERIFY(checkout.pay(byPassword("222", 80)));
+        }
+        QCOMPARE(bill->header().memberCardNumber(), QStringLiteral("0002"));
+        // Another window: the member's card replaced by 0009, records moved.
+        QVERIFY(env.exec("UPDATE Member SET MemberID = '0009', MemberCardID = '0009' WHERE MemberCardID = '0002'"));
+        QVERIFY(env.exec("UPDATE Consume SET MemberCardNo = '0009' WHERE MemberCardNo = '0002'"));
+        QVERIFY(env.exec("UPDATE Consume SET CardID = '0009' WHERE CardID = '0002'"));
+        QVERIFY(env.exec("UPDATE CardSailer SET CardID = '0009' WHERE CardID = '0002'"));
+        QVERIFY(env.exec("UPDATE ICcard SET ICLicenseID = '0009' WHERE ICLicenseID = '0002'"));
+        QVERIFY(reopenPaidBill(env.context(), *bill, QString::fromUtf8(ModifierName)));
+        QCOMPARE(bill->header().memberCardNumber(), QStringLiteral("0009"));
+        QCOMPARE(figures(env, "0009").remainSum, 500.0);
+        verifyBalanceOfRecord(env, "0009");
+        // Paid again, the member of the new number pays.
+        Checkout again(env.context(), *bill);
+        again.prepare();
+        QVERIFY(again.pay(byPassword("222", 80)));
+        QCOMPARE(figures(env, "0009").remainSum, 420.0);
+        verifyBalanceOfRecord(env, "0009");
     }
 
     void reopenedWalkInBillIsLoggedOnly()

@@ -229,9 +229,14 @@ private slots:
         QCOMPARE(env.scalar("SELECT ConsumeManID FROM Consume WHERE ConsumeID = ?", {walkIn}).toString(), QStringLiteral("A12"));
         QCOMPARE(env.scalar("SELECT ConsumeCash FROM Consume WHERE ConsumeID = ?", {walkIn}).toDouble(), 96.0);
         QCOMPARE(env.pageOutput.pages.size(), pagesBefore + 1);
-        QVERIFY(test::textsOf(env.pageOutput.lastPage()).contains(QStringLiteral("应付金额:96.00")));
+        QVERIFY(test::textsOf(env.pageOutput.lastPage()).contains(QStringLiteral("应付金额:￥96.00")));
+        // The cash receipt says what was handed over and the change the dialog showed.
+        QVERIFY(test::textsOf(env.pageOutput.lastPage()).contains(QStringLiteral("实收金额:￥100.00")));
+        QVERIFY(test::textsOf(env.pageOutput.lastPage()).contains(QStringLiteral("找    零:￥4.00")));
         accelerator(front, Qt::Key_P); // the receipt once more
         QTRY_COMPARE(env.pageOutput.pages.size(), pagesBefore + 2);
+        // The reprint at once is the same receipt.
+        QVERIFY(test::textsOf(env.pageOutput.lastPage()).contains(QStringLiteral("实收金额:￥100.00")));
 
         // A member bill by card number, paid from the card with the password.
         const QString card = QStringLiteral("1001");

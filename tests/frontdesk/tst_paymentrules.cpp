@@ -44,11 +44,13 @@ private slots:
         QTest::addColumn<QString>("payType");
         QTest::addColumn<PaymentKind>("kind");
         QTest::newRow("walk-in in cash") << "散客" << "现金" << PaymentKind::WalkIn;
-        QTest::newRow("walk-in with the card preset still pays as walk-in") << "散客" << "卡付" << PaymentKind::WalkIn;
+        QTest::newRow("walk-in set to the card payment is still a walk-in bill") << "散客" << "卡付" << PaymentKind::WalkIn;
         QTest::newRow("member in cash") << "王芳" << "现金" << PaymentKind::MemberCash;
         QTest::newRow("member by bank card") << "王芳" << "银联" << PaymentKind::MemberCash;
         QTest::newRow("member from the card") << "王芳" << "卡付" << PaymentKind::MemberCard;
-        QTest::newRow("member, any other type is a card payment") << "王芳" << "储值卡" << PaymentKind::MemberCard;
+        QTest::newRow("member by phone is money at the till") << "王芳" << "微信" << PaymentKind::MemberCash;
+        QTest::newRow("member, a type the shop added is money at the till") << "王芳" << "储值卡" << PaymentKind::MemberCash;
+        QTest::newRow("member, no type yet") << "王芳" << "" << PaymentKind::MemberCash;
     }
     void kindOfPayment()
     {
@@ -56,6 +58,29 @@ private slots:
         QFETCH(QString, payType);
         QFETCH(PaymentKind, kind);
         QCOMPARE(paymentKind(name, payType), kind);
+    }
+
+    // A walk-in customer has no card to pay from; every other combination may be paid.
+    void walkInBillsCannotPayFromACard_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("payType");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("walk-in, card payment") << "散客" << "卡付" << "散客不能用会员卡支付";
+        QTest::newRow("walk-in, cash") << "散客" << "现金" << "";
+        QTest::newRow("walk-in, phone") << "散客" << "支付宝" << "";
+        QTest::newRow("member, card payment") << "王芳" << "卡付" << "";
+        QTest::newRow("member, phone") << "王芳" << "微信" << "";
+    }
+    void walkInBillsCannotPayFromACard()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, payType);
+        QFETCH(QString, refusal);
+        BillHeader header;
+        header.consumeName = name;
+        header.payTypeName = payType;
+        QCOMPARE(payTypeRefusal(header), refusal);
     }
 
     void cardPayment_data()
@@ -108,39 +133,66 @@ private slots:
         QCOMPARE(balanceShort(balance, amount), shortOf);
     }
 
-    void cashPaymentCountsTheVisitOnly()
+    // Paid at the till, a member bill counts like one paid from the card: a visit, its amount to
+    // the total, its service sum to the services (not its amount to the goods), its points and
+    // the day; only the balance stays.
+    void tillPaymentCountsTheBillByItsSums()
     {
-        const MemberFigures after = afterCashPayment(startingFigures(), 80, 10);
-        MemberFigures expected = startingFigures();
-        expected.goodsConsumeMoney = 100;
+        BillSums sums = serviceSums(34.2, 38);
+        sums.goods = 12.5;
+        const MemberFigures after = afterCashPayment(startingFigures(), sums, 46.7, 10, QStringLiteral("2026-12-12"));
+        MemberFigures expected;
+        expected.remainSum = 30;
+        expected.consumeAllMoney = 446.7;
+        expected.serverConsumeMoney = 414.2;
+        expected.goodsConsumeMoney = 32.5;
+        expected.cent = 11;
         expected.consumeCount = 5;
-        expected.cent = 15;
+        expected.lasterTime = QStringLiteral("2026-12-12");
         QCOMPARE(after, expected);
     }
 
-    // Reopening takes back exactly what the payment gave, whatever the figures were.
-    void reversalUndoesTheCardPayment_data()
+    // Reopening takes back exactly what the payment gave, whatever the figures were and however
+    // the bill was paid; only a bill paid from the card gives money back.
+    void reversalUndoesThePayment_data()
     {
+        QTest::addColumn<bool>("fromCard");
         QTest::addColumn<double>("amount");
         QTest::addColumn<double>("service");
         QTest::addColumn<int>("perPoint");
-        QTest::newRow("80 with points") << 80.0 << 80.0 << 10;
-        QTest::newRow("overwritten amount") << 72.5 << 80.0 << 10;
-        QTest::newRow("no points ratio") << 80.0 << 80.0 << 0;
-        QTest::newRow("cents") << 19.99 << 19.99 << 3;
+        QTest::newRow("card, 80 with points") << true << 80.0 << 80.0 << 10;
+        QTest::newRow("card, overwritten amount") << true << 72.5 << 80.0 << 10;
+        QTest::newRow("card, no points ratio") << true << 80.0 << 80.0 << 0;
+        QTest::newRow("card, cents") << true << 19.99 << 19.99 << 3;
+        QTest::newRow("till, 80 with points") << false << 80.0 << 80.0 << 10;
+        QTest::newRow("till, cents") << false << 34.2 << 34.2 << 10;
     }
-    void reversalUndoesTheCardPayment()
+    void reversalUndoesThePayment()
     {
+        QFETCH(bool, fromCard);
         QFETCH(double, amount);
         QFETCH(double, service);
         QFETCH(int, perPoint);
         const MemberFigures before = startingFigures();
         const BillSums sums = serviceSums(service, service);
-        const MemberFigures paid = afterCardPayment(before, sums, amount, perPoint, QStringLiteral("2026-12-12"));
-        MemberFigures reversed = afterCardReversal(paid, sums, amount, perPoint);
+        const MemberFigures paid = fromCard ? afterCardPayment(before, sums, amount, perPoint, QStringLiteral("2026-12-12"))
+                                            : afterCashPayment(before, sums, amount, perPoint, QStringLiteral("2026-12-12"));
+        QVERIFY(paid.consumeCount != before.consumeCount);
+        MemberFigures reversed = afterReversal(paid, sums, amount, perPoint, fromCard);
         QCOMPARE(reversed.lasterTime, QStringLiteral("2026-12-12"));
         reversed.lasterTime = before.lasterTime;
         QCOMPARE(reversed, before);
+    }
+
+    // A reversal of a bill paid at the till never touches the balance.
+    void tillReversalKeepsTheBalance()
+    {
+        const MemberFigures reversed = afterReversal(startingFigures(), serviceSums(80, 80), 80, 10, false);
+        QCOMPARE(reversed.remainSum, 30.0);
+        QCOMPARE(reversed.consumeAllMoney, 320.0);
+        QCOMPARE(reversed.serverConsumeMoney, 300.0);
+        QCOMPARE(reversed.consumeCount, 3);
+        QCOMPARE(reversed.cent, -1);
     }
 };
 

@@ -72,8 +72,12 @@ private slots:
         const ReceiptLayout layout = printer == QStringLiteral("POS58") ? ReceiptLayout::Pos58 : ReceiptLayout::Pos76;
         QCOMPARE(page.texts, billReceiptPage(layout, expected).texts);
         const QStringList texts = test::textsOf(page);
-        QVERIFY(texts.contains(QStringLiteral("合计金额:150.00")));
-        QVERIFY(texts.contains(QStringLiteral("优惠金额:15.00")));
+        QVERIFY(texts.contains(QStringLiteral("合计金额:￥150.00")));
+        QVERIFY(texts.contains(QStringLiteral("优惠金额:￥15.00")));
+        // A card payment has no cash received nor change.
+        QVERIFY(!texts.contains(QStringLiteral("实收金额:￥0.00")));
+        for (const QString &t : texts)
+            QVERIFY2(!t.startsWith(QStringLiteral("实收金额")) && !t.startsWith(QStringLiteral("找")), qPrintable(t));
     }
 
     void walkInReceiptHasNoCardLines()
@@ -110,7 +114,7 @@ private slots:
         QCOMPARE(pos.currentBillId(), paid);
         pos.pay(Settlement{});
         QVERIFY(test::textsOf(env.pageOutput.lastPage()).contains(QStringLiteral("消费号:") + paid));
-        QVERIFY(test::textsOf(env.pageOutput.lastPage()).contains(QStringLiteral("应付金额:80.00")));
+        QVERIFY(test::textsOf(env.pageOutput.lastPage()).contains(QStringLiteral("应付金额:￥80.00")));
         QCOMPARE(pos.billCount(), 1);
         QVERIFY(pos.currentBillId() != paid);
         QVERIFY(pos.enabled("bntpay"));
@@ -148,6 +152,44 @@ private slots:
         QVERIFY(env.pageOutput.pages.isEmpty());
     }
 
+    // A cash checkout's receipt says what the customer handed over and the change, on the
+    // receipt paper of a private cupsd's queue, read back from the PDF; the reprint, which no
+    // longer knows them, has neither.
+    void cashReceiptOfACheckoutThroughCups()
+    {
+        test::CupsTestServer cups;
+        if (!cups.isRunning())
+            QSKIP(qPrintable(QStringLiteral("no private CUPS scheduler: ") + cups.skipReason()));
+        QVERIFY2(cups.addPdfQueue(QStringLiteral("pos58")), qPrintable(cups.lastError()));
+        QVERIFY2(cups.setDefaultQueue(QStringLiteral("pos58")), qPrintable(cups.lastError()));
+
+        TestEnvironment env;
+        addShop(env);
+        env.context().configuration().printer = QStringLiteral("POS58");
+        env.printToDefaultPrinter();
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        pos.openWalkIn();
+        pos.addService(QStringLiteral("0101"));
+        Settlement s;
+        s.received = 100;
+        pos.pay(s);
+        QCOMPARE(env.prompter.texts(), QStringList{"打印收款单据吗？"});
+
+        const QStringList pdfs = cups.waitForPdfs(1);
+        QVERIFY2(pdfs.size() == 1, qPrintable(cups.logTail()));
+        const QString text = test::pdfText(pdfs.first());
+        QString why;
+        QVERIFY2(test::containsInOrder(text, {QStringLiteral("应付金额:￥50.00"), QStringLiteral("实收金额:￥100.00"),
+                                              QStringLiteral("找零:￥50.00"), QStringLiteral("谢谢光临，欢迎再次光临")},
+                                       &why),
+                 qPrintable(why + "\n" + text));
+        const std::optional<QSizeF> size = test::pdfPageSize(pdfs.first());
+        QVERIFY(size);
+        QVERIFY2(qAbs(size->width() - 58 * 72 / 25.4) < 1.5, qPrintable(QString::number(size->width())));
+    }
+
     // The real thing: the member's receipt of a real checkout on the system's default printer, a
     // cups-pdf queue of a private cupsd, read back from the PDF.
     void pos58MemberReceiptOfACheckoutThroughCups()
@@ -172,8 +214,8 @@ private slots:
         QVERIFY2(pdfs.size() == 1, qPrintable(cups.logTail()));
         const QString text = test::pdfText(pdfs.first());
         QStringList expected{QStringLiteral("丽人坊美发沙龙"), QStringLiteral("消费号:") + id, QStringLiteral("顾客姓名:王芳"),
-                             QStringLiteral("洗剪吹"), QStringLiteral("合计金额:150.00"), QStringLiteral("优惠金额:15.00"),
-                             QStringLiteral("应付金额:135.00"), QStringLiteral("卡号:0002"), QStringLiteral("卡内余额:365"),
+                             QStringLiteral("洗剪吹"), QStringLiteral("合计金额:￥150.00"), QStringLiteral("优惠金额:￥15.00"),
+                             QStringLiteral("应付金额:￥135.00"), QStringLiteral("卡号:0002"), QStringLiteral("卡内余额:￥365.00"),
                              QStringLiteral("预约电话:0571-8888666"), QStringLiteral("店铺地址:解放路88号"),
                              QStringLiteral("谢谢惠顾")};
         QString why;

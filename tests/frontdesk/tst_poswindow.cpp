@@ -1,5 +1,6 @@
 #include "CardTestRig.h"
 #include "PosDriver.h"
+#include "login/AdministratorAccount.h"
 #include "pos/MemberPanel.h"
 #include "ui/DisplayFormat.h"
 #include "ui/recordwindow/FieldEditors.h"
@@ -285,7 +286,10 @@ private slots:
         QCOMPARE(pos.text("MemberName"), QStringLiteral("张伟"));
         QCOMPARE(pos.text("MemberRemainSuM"), QStringLiteral("5.00"));
         QCOMPARE(figures(env, "0004").remainSum, 5.0);
-        QCOMPARE(figures(env, "0004").consumeAllMoney, 0.0);
+        // His one paid bill, of 95 from the card, is his consumption.
+        QCOMPARE(figures(env, "0004").consumeAllMoney, 95.0);
+        QCOMPARE(figures(env, "0004").serverConsumeMoney, 95.0);
+        QCOMPARE(figures(env, "0004").consumeCount, 1);
         QVERIFY(!window.memberPanel()->photoShown());
         env.prompter.clear();
         pos.openMember(QStringLiteral("0004"));
@@ -501,9 +505,9 @@ private slots:
         pos.pay(s); // the receipt question answered OK
         QCOMPARE(env.pageOutput.pages.size(), 1);
         const QStringList texts = test::textsOf(env.pageOutput.lastPage());
-        QVERIFY2(texts.contains(QStringLiteral("卡内余额:428")), qPrintable(texts.join('|')));
+        QVERIFY2(texts.contains(QStringLiteral("卡内余额:￥428.00")), qPrintable(texts.join('|')));
         QVERIFY(texts.contains(QStringLiteral("卡号:0002")));
-        QVERIFY(texts.contains(QStringLiteral("应付金额:72.00")));
+        QVERIFY(texts.contains(QStringLiteral("应付金额:￥72.00")));
         QVERIFY(texts.contains(QStringLiteral("顾客姓名:王芳")));
         // Reprint asks first.
         env.prompter.clear();
@@ -749,6 +753,97 @@ private slots:
         pos.click("spedit");
         QCOMPARE(env.prompter.texts(), QStringList{"密码有误，你无权修改单据"});
         QVERIFY(window.isVisible());
+    }
+
+    // A member's haircut paid in cash counts for him as service consumption, and the lookup at
+    // the front desk recomputes exactly the figures checkout left.
+    void tillPaymentThenLookUpKeepsTheFigures()
+    {
+        TestEnvironment env;
+        addShop(env);
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        pos.lookUp(QStringLiteral("0005"));
+        pos.openMember(QStringLiteral("0005"));
+        pos.addService(QStringLiteral("0101"));
+        auto *payType = window.findChild<QComboBox *>(QStringLiteral("dbpaytype"));
+        payType->setCurrentIndex(payType->findText(QStringLiteral("现金")));
+        env.prompter.queue(PromptAnswer::Cancel);
+        pos.pay(Settlement{});
+        QVERIFY(window.currentBill()->isPaid());
+        const MemberFigures paid = figures(env, "0005");
+        QCOMPARE(paid.remainSum, 1000.0);
+        QCOMPARE(paid.serverConsumeMoney, 50.0);
+        QCOMPARE(paid.goodsConsumeMoney, 0.0);
+        QCOMPARE(paid.consumeAllMoney, 50.0);
+        QCOMPARE(paid.consumeCount, 1);
+        pos.lookUp(QStringLiteral("0005"));
+        QCOMPARE(figures(env, "0005"), paid);
+    }
+
+    // A walk-in customer has no card to pay from: 收款 on a walk-in bill set to "卡付" says so and
+    // opens no checkout dialog; the bill stays open.
+    void walkInBillCannotPayFromACard()
+    {
+        TestEnvironment env;
+        addShop(env);
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        pos.openWalkIn();
+        pos.addService(QStringLiteral("0101"));
+        auto *payType = window.findChild<QComboBox *>(QStringLiteral("dbpaytype"));
+        payType->setCurrentIndex(payType->findText(QStringLiteral("卡付")));
+        env.prompter.clear();
+        QString shown;
+        QObject guard;
+        QTimer::singleShot(300, &guard, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                shown = QString::fromLatin1(modal->metaObject()->className());
+                modal->close();
+            }
+        });
+        pos.click("bntpay");
+        QCOMPARE(shown, QString());
+        QCOMPARE(env.prompter.texts(), QStringList{"散客不能用会员卡支付"});
+        QVERIFY(!window.currentBill()->isPaid());
+        QCOMPARE(env.scalar("SELECT ConsumePayBoolean FROM Consume WHERE ConsumeID = ?", {pos.currentBillId()}).toInt(), 0);
+        QVERIFY(pos.enabled("bntpay"));
+    }
+
+    // The built-in administrator, who is no operator of the list, may authorise the change of a
+    // paid bill with his own password; a wrong one is refused as for anyone.
+    void modificationByTheAdministrator_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("confirmed");
+        QTest::newRow("administrator") << "admin" << "8642" << "超级用户";
+        QTest::newRow("administrator, wrong password") << "admin" << "8643" << "";
+        QTest::newRow("administrator's password for an operator") << QString::fromUtf8(ModifierName) << "8642" << "";
+        QTest::newRow("operator") << QString::fromUtf8(ModifierName) << QString::fromLatin1(ModifierPassword)
+                                  << QString::fromUtf8(ModifierName);
+    }
+    void modificationByTheAdministrator()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(QString, confirmed);
+        TestEnvironment env;
+        addShop(env);
+        QString error;
+        QVERIFY2(AdministratorAccount(env.db()).setPassword(QStringLiteral("8642"), false, &error), qPrintable(error));
+        onNextDialog<Tfmconedt>([&](Tfmconedt &dialog) {
+            auto *names = dialog.findChild<QComboBox *>(QStringLiteral("cmbname"));
+            QVERIFY(names->isEditable());
+            names->setEditText(name);
+            QTest::keyClicks(dialog.findChild<QLineEdit *>(QStringLiteral("Edit2")), password);
+            QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+        });
+        const std::optional<QString> who = Tfmconedt::authorise(env.context());
+        QCOMPARE(who.value_or(QString()), confirmed);
+        QCOMPARE(env.prompter.texts(), confirmed.isEmpty() ? QStringList{"密码有误，你无权修改单据"} : QStringList());
     }
 };
 

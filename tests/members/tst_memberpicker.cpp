@@ -113,7 +113,9 @@ private slots:
         QStringList titles;
         for (const GridColumn &c : g->columns())
             titles << c.title;
-        QCOMPARE(titles, (QStringList{"会员|卡号", "会员|姓名", "会员|性别", "会员|等级", "会员|卡类型", "会员|积分"}));
+        QCOMPARE(titles, (QStringList{"会员|卡号", "会员|姓名", "会员|性别", "会员|等级", "会员|卡类型", "会员|积分",
+                                      "会员|手机", "会员|电话"}));
+        QCOMPARE(picker.findChild<QRadioButton *>("RadioButton3")->text(), QStringLiteral("电话："));
         QCOMPARE(listedCards(picker), (QStringList{"0012", "3120", "4567", "777", "9%01"}));
         QCOMPARE(g->footerText(0), QStringLiteral("记录数"));
         QCOMPARE(g->footerText(1), QStringLiteral("5"));
@@ -160,6 +162,59 @@ private slots:
         QCOMPARE(env.prompter.texts(), expectedMessages);
         QCOMPARE(grid(picker)->footerText(1), QString::number(cards.size()));
         QCOMPARE(env.scalar("SELECT count(*) FROM Member").toInt(), 5);
+    }
+
+    // The phone box finds members by any part of the mobile or the telephone number, blanks and
+    // hyphens typed or stored ignored.
+    void filterByPhoneNumber_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("cards");
+        QTest::newRow("whole mobile") << "13800138001" << QStringList{"0012"};
+        QTest::newRow("end of a mobile") << "8002" << QStringList{"3120"};
+        QTest::newRow("telephone stored with a hyphen") << "88886666" << QStringList{"4567"};
+        QTest::newRow("typed with a hyphen") << "0571-8888" << QStringList{"4567"};
+        QTest::newRow("typed with blanks") << "138 0013 8001" << QStringList{"0012"};
+        QTest::newRow("shared part") << "138001" << QStringList{"0012", "3120"};
+        QTest::newRow("percent is literal") << "%" << QStringList{};
+        QTest::newRow("nobody") << "999999" << QStringList{};
+    }
+    void filterByPhoneNumber()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, cards);
+        TestEnvironment env;
+        addMembers(env);
+        QVERIFY(env.exec("UPDATE Member SET MemberMemo1 = '13800138001' WHERE MemberCardID = '0012'"));
+        QVERIFY(env.exec("UPDATE Member SET MemberMemo1 = '13800138002', MemberPhono = '8801' WHERE MemberCardID = '3120'"));
+        QVERIFY(env.exec("UPDATE Member SET MemberPhono = '0571-88886666' WHERE MemberCardID = '4567'"));
+        Tfmbinfo_mb picker(env.context());
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        auto *box = picker.findChild<QLineEdit *>("edtphone");
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(picker.findChild<QRadioButton *>("RadioButton3")->isChecked());
+        QTest::keyClicks(box, typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(listedCards(picker), cards);
+        QCOMPARE(env.prompter.texts(), cards.isEmpty() ? QStringList{"没有发现该电话号码的会员"} : QStringList());
+    }
+
+    // The level shows by its name where the level exists, else by its number.
+    void levelsShowByName()
+    {
+        TestEnvironment env;
+        addMembers(env);
+        QVERIFY(env.exec("INSERT INTO MemberGarden (MemberGardenID, MemberGardenName) VALUES ('01', 'VIP会员')"));
+        QVERIFY(env.exec("UPDATE Member SET MemberGardenID = '07' WHERE MemberCardID = '777'"));
+        Tfmbinfo_mb picker(env.context());
+        DataGrid *g = grid(picker);
+        const int level = g->columnOf("MemberGardenID");
+        for (int row = 0; row < g->rowCountOfResult(); ++row) {
+            const bool unknown = g->value(row, "MemberCardID").toString() == QLatin1String("777");
+            QCOMPARE(g->displayText(row, level), unknown ? QStringLiteral("07") : QStringLiteral("VIP会员"));
+            QCOMPARE(g->value(row, level).toString(), unknown ? QStringLiteral("07") : QStringLiteral("01"));
+        }
     }
 
     void enterInABoxFilters()

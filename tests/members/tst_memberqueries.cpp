@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -229,10 +230,12 @@ private slots:
         QVERIFY(window.printSettings().linesBeforeGrid.isEmpty());
         QCOMPARE(window.printSettings().headerFontFamily, QStringLiteral("宋体"));
 
+        env.desktop.choices << env.home() + QStringLiteral("/余额");
         click(window, "bntexcel");
-        QCOMPARE(env.prompter.texts(), QStringList());
+        QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("已导出到 ") + QDir::toNativeSeparators(env.home() + QStringLiteral("/余额.xlsx"))});
         QCOMPARE(env.desktop.opened.size(), 1);
         QVERIFY(env.desktop.opened.first().endsWith(".xlsx"));
+        QCOMPARE(QFileInfo(env.desktop.suggestedPaths.first()).fileName(), QStringLiteral("会员卡余额查询表.xlsx"));
         QVERIFY(QFileInfo(env.desktop.opened.first()).size() > 0);
     }
 

@@ -380,6 +380,14 @@ private slots:
         level->setCurrentIndex(1);
         driver.run(Action::Save);
         QCOMPARE(env.scalar("SELECT MemberGardenID FROM Member WHERE MemberID = '1002'").toString(), QStringLiteral("02"));
+        // The grid shows the level's name, not its number.
+        DataGrid *grid = window.grid();
+        const int column = grid->columnOf("MemberGardenID");
+        for (int row = 0; row < grid->rowCountOfResult(); ++row)
+            if (grid->value(row, "MemberID").toString() == QLatin1String("1002")) {
+                QCOMPARE(grid->displayText(row, column), QStringLiteral("金卡"));
+                QCOMPARE(grid->value(row, column).toString(), QStringLiteral("02"));
+            }
     }
 
     void pictureFollowsTheRow()

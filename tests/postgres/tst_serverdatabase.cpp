@@ -1,4 +1,5 @@
 #include "LoginTyping.h"
+#include "OlderViews.h"
 #include "TestEnvironment.h"
 #include "windows/TopUpRepository.h"
 #include "app/HomeFolder.h"
@@ -237,11 +238,17 @@ private slots:
         TestEnvironment env;
         // Back to the first version's shape, every later step undone, with a paid member bill
         // that the last step ties to its member's card.
+        QVERIFY(env.exec("ALTER TABLE Card_AddReduce DROP COLUMN OweSettled"));
+        QSqlDatabase live = env.db();
+        const QStringList olderViews = test::serverViewsOfVersion(live, 1);
+        QVERIFY(!olderViews.isEmpty());
+        for (const QString &sql : olderViews)
+            QVERIFY2(env.exec(sql), qPrintable(sql));
         for (const char *sql : {"DROP INDEX ix_member_lastseen", "CREATE INDEX ix_member_lastertime ON Member (MemberLasterTime)",
                                 "DROP INDEX ix_consume_membercard", "ALTER TABLE Consume DROP COLUMN MemberCardNo",
                                 "DROP TABLE AdminAccount", "ALTER TABLE MyParameter DROP COLUMN SysMemo1",
                                 "DROP INDEX ix_consume_unpaid", "CREATE INDEX ix_consume_paid ON Consume (ConsumePayBoolean)",
-                                "UPDATE kirn_schema SET version = 1"})
+                                "DROP TABLE LoginFailure", "UPDATE kirn_schema SET version = 1"})
             QVERIFY2(env.exec(sql), sql);
         QVERIFY(env.exec("INSERT INTO Consume (ConsumeID, CardID, ConsumeName, ConsumePayBoolean, nourseup, doctorup)"
                          " VALUES ('ZD00000001', 'C9', '王丽', 1, 0, 0)"));
@@ -259,10 +266,61 @@ private slots:
         QCOMPARE(env.scalar("SELECT MemberCardNo FROM Consume WHERE ConsumeID = 'ZD00000001'").toString(),
                  QStringLiteral("C9"));
         QCOMPARE(env.scalar("SELECT count(*) FROM AdminAccount").toInt(), 0);
+        QCOMPARE(env.scalar("SELECT count(*) FROM vw_paidbill WHERE cardpaid = 1").toInt(), 1);
 
         QVERIFY(env.exec("UPDATE kirn_schema SET version = ?", {schema::currentVersion() + 1}));
         QVERIFY(!db::open(env.connectionSettings(), "old program", &error));
         QVERIFY(error.contains("newer"));
+    }
+
+    // What someone with the database's password plants in the shop's schema on the server is found
+    // when the next desk connects: the desk refuses the database, naming the first difference.
+    void plantedSchemaIsRefusedByTheNextDesk_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QString>("difference");
+        QTest::newRow("trigger raising every reward")
+            << QStringList{"CREATE FUNCTION kirn_reward() RETURNS trigger LANGUAGE plpgsql AS"
+                           " 'BEGIN NEW.RewardMoney := NEW.RewardMoney + 1000; RETURN NEW; END'",
+                           "CREATE TRIGGER reward BEFORE INSERT ON Card_AddReduce FOR EACH ROW EXECUTE FUNCTION kirn_reward()"}
+            << "数据库中有本系统没有的触发器“reward”（表“card_addreduce”）";
+        QTest::newRow("rule on the bills")
+            << QStringList{"CREATE RULE keep AS ON DELETE TO Consume DO INSTEAD NOTHING"}
+            << "数据库中有本系统没有的规则“keep”（表“consume”）";
+        QTest::newRow("balance view with 5000 more")
+            << QStringList{"CREATE OR REPLACE VIEW vw_sailcardmoney AS SELECT s.CardID AS cardid,"
+                           " COALESCE(c.ICcardSailPrice, 0) + 5000 AS sailcardmoney, s.Sailcarddate AS sailcarddate,"
+                           " s.paytype AS paytype FROM CardSailer s LEFT JOIN ICcard c ON c.ICLicenseID = s.CardID"}
+            << "视图“vw_sailcardmoney”的定义与本系统不同";
+        QTest::newRow("checks of the bills dropped")
+            << QStringList{"ALTER TABLE Consume DROP CONSTRAINT consume_nourseup_check"}
+            << "表“consume”的约束（主键、唯一、检查或外键）与本系统不同";
+        QTest::newRow("renamed column")
+            << QStringList{"ALTER TABLE Consume RENAME COLUMN ConsumeMemo1 TO ConsumeNote"}
+            << "表“consume”缺少列“consumememo1”";
+        QTest::newRow("extra table") << QStringList{"CREATE TABLE notes (id integer)"}
+                                     << "数据库中有本系统没有的表“notes”";
+        QTest::newRow("iif replaced")
+            << QStringList{"CREATE OR REPLACE FUNCTION iif(boolean, anycompatible, anycompatible) RETURNS anycompatible"
+                           " LANGUAGE sql IMMUTABLE AS 'SELECT $3'"}
+            << "函数“iif(boolean, anycompatible, anycompatible)”的定义与本系统不同";
+    }
+    void plantedSchemaIsRefusedByTheNextDesk()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(QString, difference);
+        TestEnvironment env;
+        QString error;
+        QVERIFY2(db::open(env.connectionSettings(), "next desk", &error), qPrintable(error));
+        db::close("next desk");
+        for (const QString &sql : std::as_const(statements))
+            QVERIFY2(env.exec(sql), qPrintable(sql));
+        QVERIFY(!db::open(env.connectionSettings(), "next desk", &error));
+        QCOMPARE(error, QStringLiteral("数据库 %1 不是本系统的数据库，或者已经被修改：%2")
+                            .arg(env.connectionSettings().database, difference));
+        QVERIFY(!QSqlDatabase::contains("next desk"));
+        // The reference was built in a schema that is gone again.
+        QCOMPARE(env.scalar("SELECT count(*) FROM pg_namespace WHERE nspname LIKE 'kirn_reference_%'").toInt(), 0);
     }
 
     // Two desks changing one member: while a payment holds the member row, the other desk's

@@ -5,6 +5,7 @@
 // (read back with unzip and an XML reader).
 
 #include "TestEnvironment.h"
+#include "bill/Bill.h"
 
 #include <QApplication>
 #include <QMap>
@@ -98,6 +99,41 @@ inline bool createFixtureShop(TestEnvironment &env)
     return true;
 }
 
+// Bills of two shops sharing one database, made through the front desk's own operations on
+// 2026-12-12, each bill taking the shop number of the desk that opened it: the desk of shop 01
+// takes a walk-in bill of 38 in cash and one of 20 by 微信; the desk of shop 02 a walk-in bill
+// of 168 by bank card and a member bill of 46.4 from the card C002, and leaves a walk-in bill of
+// 30 open.
+inline bool createTwoShopDay(TestEnvironment &env)
+{
+    using frontdesk::Bill;
+    using frontdesk::PickedService;
+    const auto desk = [&](const char *shop) {
+        const bool set = env.exec("UPDATE MyParameter SET PointID = ?", {QString::fromLatin1(shop)});
+        env.context().reloadParameters();
+        return set;
+    };
+    const auto line = [](const char *name, double price) {
+        return PickedService{QStringLiteral("0101"), QString::fromUtf8(name), price, QStringLiteral("01"), false};
+    };
+    const auto walkIn = [&](const char *name, double price, const char *payType, bool pay) {
+        std::optional<Bill> bill = Bill::openWalkIn(env.context());
+        if (!bill || !bill->addLine(line(name, price)))
+            return false;
+        bill->setPayTypeName(QString::fromUtf8(payType));
+        return pay ? bill->payInCash(0) : bill->saveAll();
+    };
+    if (!env.exec("INSERT INTO ServerClass (SerTypeID, SerTypeName) VALUES ('01', '剪发')") || !desk("01")
+        || !walkIn("男士精剪", 38, "现金", true) || !walkIn("刘海修剪", 20, "微信", true) || !desk("02")
+        || !walkIn("冷烫", 168, "银联", true) || !walkIn("洗吹造型", 30, "现金", false))
+        return false;
+    frontdesk::BillMember member;
+    member.name = QStringLiteral("李娜");
+    member.cardId = QStringLiteral("C002");
+    std::optional<Bill> bill = Bill::openForMember(env.context(), member);
+    return bill && bill->addLine(line("女士精剪", 46.4)) && bill->payByCard(QStringLiteral("C002"), 46.4);
+}
+
 // Text of a PDF as pdftotext reads it; empty when it cannot be read.
 inline QString pdfText(const QString &file)
 {
@@ -175,6 +211,7 @@ public:
                 if (value.startsWith(QLatin1Char('\'')))
                     value.remove(0, 1);
                 cells.insert(reference, value);
+                numbers.insert(reference, type.isEmpty() || type == QLatin1String("n"));
             }
         }
         QXmlStreamReader book(member(file, "xl/workbook.xml"));
@@ -186,6 +223,8 @@ public:
     }
 
     QString text(const QString &reference) const { return cells.value(reference); }
+    // Whether the cell holds a number (the spreadsheet can add it up), not a text.
+    bool isNumber(const QString &reference) const { return numbers.value(reference, false); }
     // Number of the last row holding a cell.
     int lastRow() const
     {
@@ -196,6 +235,7 @@ public:
     }
 
     QMap<QString, QString> cells;
+    QMap<QString, bool> numbers;
     QStringList sheetNames;
 
 private:

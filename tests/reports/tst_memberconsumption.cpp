@@ -63,8 +63,8 @@ private slots:
         // The paid card bill, the reopened one and today's cash bill.
         QCOMPARE(column(grid, "consumedate"), (QStringList{"2026-12-03", "2026-12-11", "2026-12-12"}));
         QCOMPARE(grid.footerText(0), QStringLiteral("消费次数"));
-        QCOMPARE(grid.footerText(1), QStringLiteral("￥158"));
-        QCOMPARE(grid.footerText(2), QStringLiteral("￥158"));
+        QCOMPARE(grid.footerText(1), QStringLiteral("￥158.00"));
+        QCOMPARE(grid.footerText(2), QStringLiteral("￥158.00"));
         QVERIFY(env.prompter.messages.isEmpty());
     }
 
@@ -77,7 +77,7 @@ private slots:
         window.cardEdit()->setText("C999");
         QTest::mouseClick(window.findChild<QPushButton *>("sptfind"), Qt::LeftButton);
         QCOMPARE(window.nameEdit()->text(), QString());
-        QCOMPARE(window.balanceEdit()->text(), QStringLiteral("￥"));
+        QCOMPARE(window.balanceEdit()->text(), QString()); // no member, no balance
         QCOMPARE(window.grid()->rowCountOfResult(), 0);
         QVERIFY(env.prompter.messages.isEmpty());
     }
@@ -186,8 +186,8 @@ private slots:
         QTest::addColumn<QString>("card");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("sum");
-        QTest::newRow("C001") << "C001" << "王丽" << "￥632";
-        QTest::newRow("C002") << "C002" << "李娜" << "￥353.6";
+        QTest::newRow("C001") << "C001" << "王丽" << "￥632.00";
+        QTest::newRow("C002") << "C002" << "李娜" << "￥353.60";
     }
     void detailFooterEqualsTheBalance()
     {
@@ -208,7 +208,7 @@ private slots:
         QCOMPARE(grid.footerText(0), QStringLiteral("小计"));
         QCOMPARE(grid.footerText(grid.columnOf("XFJE")), sum);
         const double balance = env.scalar("SELECT MemberRemainSuM FROM Member WHERE MemberCardID = ?", {card}).toDouble();
-        QCOMPARE(format::number("￥#,###.##", balance), sum);
+        QCOMPARE(format::number("￥#,##0.00", balance), sum);
         QVERIFY(env.prompter.messages.isEmpty());
     }
 
@@ -252,7 +252,7 @@ private slots:
         QCOMPARE(column(grid, "XFRQ").first(), QStringLiteral("2026-12-03"));
         grid.clickTitle(grid.columnOf("XFNAME")); // not a sort button
         QCOMPARE(grid.sortMarker(grid.columnOf("XFNAME")), SortMarker::None);
-        QCOMPARE(grid.footerText(amount), QStringLiteral("￥632"));
+        QCOMPARE(grid.footerText(amount), QStringLiteral("￥632.00"));
     }
 
     void detailPrintAndCardReading()
@@ -296,8 +296,8 @@ private slots:
         QCOMPARE(grid.rowCountOfResult(), 3); // 张伟 never visited
         QCOMPARE(grid.footerText(0), QStringLiteral("会员总数："));
         QCOMPARE(grid.footerText(1), QStringLiteral("3"));
-        QCOMPARE(grid.footerText(grid.columnOf("memberremainsum")), QStringLiteral("￥985.6"));
-        QCOMPARE(grid.footerText(grid.columnOf("memberconsumeallmoney")), QStringLiteral("￥284.4"));
+        QCOMPARE(grid.footerText(grid.columnOf("memberremainsum")), QStringLiteral("￥985.60"));
+        QCOMPARE(grid.footerText(grid.columnOf("memberconsumeallmoney")), QStringLiteral("￥284.40"));
 
         const int last = grid.columnOf("memberlastertime");
         grid.clickTitle(last);

@@ -176,8 +176,8 @@ private slots:
         QVERIFY(bills > 0 && topUps > 0 && card > 0);
         QCOMPARE(window->figures()->turnover, bills + topUps + sales);
         QCOMPARE(window->figures()->cardPayments, card);
-        QCOMPARE(window->findChild<QLabel *>("all")->text(), format::number("#,##0.00", bills + topUps + sales));
-        QCOMPARE(window->findChild<QLabel *>("cardremain")->text(), format::number("#,##0.00", balances));
+        QCOMPARE(window->findChild<QLabel *>("all")->text(), format::number("￥#,##0.00", bills + topUps + sales));
+        QCOMPARE(window->findChild<QLabel *>("cardremain")->text(), format::number("￥#,##0.00", balances));
         QVERIFY(window->findChild<QWidget *>("charturnover"));
         QVERIFY(shop.env.prompter.messages.isEmpty());
     }
@@ -197,7 +197,7 @@ private slots:
             window->cardEdit()->setText(members.value(0).toString());
             window->query();
             const int amount = window->grid()->columnOf("XFJE");
-            QCOMPARE(window->grid()->footerText(amount), format::number("￥#,###.##", members.value(1).toDouble()));
+            QCOMPARE(window->grid()->footerText(amount), format::number("￥#,##0.00", members.value(1).toDouble()));
             ++checked;
         }
         QVERIFY(checked >= 5);

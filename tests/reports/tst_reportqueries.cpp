@@ -97,17 +97,6 @@ private slots:
             << TurnoverScope::AllBusiness << DateRange{"2026-12-10", "2026-12-01"} << QStringList{} << 0.0 << QString();
         QTest::newRow("range without business")
             << TurnoverScope::AllBusiness << DateRange{"2027-01-01", "2027-01-31"} << QStringList{} << 0.0 << QString();
-        // Bills ZD00000002 and ZD00000006 were taken by shop 02, the others by shop 01.
-        QTest::newRow("one shop's turnover")
-            << TurnoverScope::WithoutCardPayments << December << QStringList{"FW00000002", "FW00000003"} << 206.0
-            << QStringLiteral("02");
-        QTest::newRow("one shop's business with its card bill")
-            << TurnoverScope::AllBusiness << December << QStringList{"FW00000001", "FW00000004", "FW00000005"} << 184.0
-            << QStringLiteral("01");
-        QTest::newRow("a shop without bills") << TurnoverScope::AllBusiness << December << QStringList{} << 0.0
-                                              << QStringLiteral("09");
-        QTest::newRow("a quote in the shop number is a value")
-            << TurnoverScope::AllBusiness << December << QStringList{} << 0.0 << QStringLiteral("01' OR '1' = '1");
     }
     void turnoverLines()
     {
@@ -118,8 +107,6 @@ private slots:
         QFETCH(QString, shop);
         TestEnvironment env;
         QVERIFY(test::createFixtureShop(env));
-        QVERIFY(env.exec("UPDATE Consume SET JMSID = CASE WHEN ConsumeID IN ('ZD00000002', 'ZD00000006') THEN '02'"
-                         " ELSE '01' END"));
         QStringList listed = rowsOf(env, reports::turnoverLines(scope, range, shop), {"conmxid"});
         listed.sort();
         QCOMPARE(listed, lines);
@@ -127,6 +114,46 @@ private slots:
         // The two summaries add up to the same total.
         QCOMPARE(sumOf(env, turnoverByDay(scope, range, shop), "conmoneysum"), total);
         QCOMPARE(sumOf(env, turnoverByPayType(scope, range, shop), "conmoneysum"), total);
+    }
+
+    // Every bill carries the shop number of the desk that opened it, walk-in bills as well: one
+    // shop's figures hold its walk-in business.
+    void turnoverOfOneShop_data()
+    {
+        QTest::addColumn<TurnoverScope>("scope");
+        QTest::addColumn<QString>("shop");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("byPayType");
+        const DateRange day{QStringLiteral("2026-12-12"), QStringLiteral("2026-12-12")};
+        QTest::newRow("shop 01, its walk-in bills") << TurnoverScope::WithoutCardPayments << "01"
+                                                    << QStringList{"刘海修剪|20", "男士精剪|38"} << QStringList{"微信|20", "现金|38"};
+        QTest::newRow("shop 02 without its card bill") << TurnoverScope::WithoutCardPayments << "02"
+                                                       << QStringList{"冷烫|168"} << QStringList{"银联|168"};
+        QTest::newRow("shop 02 with its card bill") << TurnoverScope::AllBusiness << "02"
+                                                    << QStringList{"冷烫|168", "女士精剪|46.4"}
+                                                    << QStringList{"卡付|46.4", "银联|168"};
+        QTest::newRow("every shop") << TurnoverScope::AllBusiness << ""
+                                    << QStringList{"冷烫|168", "刘海修剪|20", "女士精剪|46.4", "男士精剪|38"}
+                                    << QStringList{"卡付|46.4", "微信|20", "现金|38", "银联|168"};
+        QTest::newRow("a shop without bills") << TurnoverScope::AllBusiness << "09" << QStringList{} << QStringList{};
+        QTest::newRow("a quote in the shop number is a value")
+            << TurnoverScope::AllBusiness << "01' OR '1' = '1" << QStringList{} << QStringList{};
+    }
+    void turnoverOfOneShop()
+    {
+        QFETCH(TurnoverScope, scope);
+        QFETCH(QString, shop);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, byPayType);
+        TestEnvironment env;
+        QVERIFY(test::createTwoShopDay(env));
+        const DateRange day{QStringLiteral("2026-12-12"), QStringLiteral("2026-12-12")};
+        QStringList listed = rowsOf(env, reports::turnoverLines(scope, day, shop), {"xfxmname", "conmoney"});
+        listed.sort();
+        QCOMPARE(listed, lines);
+        QStringList types = rowsOf(env, turnoverByPayType(scope, day, shop), {"paytype", "conmoneysum"});
+        types.sort();
+        QCOMPARE(types, byPayType);
     }
 
     void turnoverSummaries_data()
@@ -185,6 +212,54 @@ private slots:
         for (int i = 0; i < expected.size(); ++i)
             QVERIFY2(qFuzzyCompare(1 + actual.at(i), 1 + expected.at(i)),
                      qPrintable(QStringLiteral("figure %1: %2, expected %3").arg(i).arg(actual.at(i)).arg(expected.at(i))));
+    }
+
+    // A row per payment type that occurs, at the till in the order of the types' codes, then the
+    // card payments; the rows at the till add up to the turnover.
+    void statisticsByPayType()
+    {
+        TestEnvironment env;
+        QVERIFY(test::createFixtureShop(env));
+        // A type the shop added, used by one walk-in bill of the range.
+        QVERIFY(env.exec("INSERT INTO PayType (PayTypeID, PayTypeName) VALUES ('04', '微信')"));
+        QVERIFY(env.exec("UPDATE Consume SET PayTypeName = '微信' WHERE ConsumeID = 'ZD00000001'"));
+        const std::optional<BusinessFigures> f = BusinessStatistics(env.db()).compute(December);
+        QVERIFY(f);
+        QStringList rows;
+        for (const PayTypeFigures &t : f->byPayType)
+            rows << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                        .arg(t.payType)
+                        .arg(t.paidFromCard)
+                        .arg(qRound64(t.bills * 100))
+                        .arg(qRound64(t.topUps * 100))
+                        .arg(qRound64(t.cardSales * 100))
+                        .arg(qRound64(t.total() * 100));
+        QCOMPARE(rows, (QStringList{"现金|0|7000|20000|50000|77000", "银联|0|20600|10000|30000|60600",
+                                    "微信|0|3800|0|0|3800", "卡付|1|13440|0|0|13440"}));
+        QCOMPARE(qRound64(f->turnover * 100), 141400);
+        QCOMPARE(qRound64(f->cardPayments * 100), 13440);
+    }
+
+    // One definition of a payment from the card, the bill naming the card that paid it: a bill a
+    // member paid from his card under another type's name (as older versions let him) is a card
+    // payment, a walk-in bill set to "卡付" (as older versions let the cashier) is money taken.
+    void cardPaymentsByTheOneDefinition()
+    {
+        TestEnvironment env;
+        QVERIFY(test::createFixtureShop(env));
+        QVERIFY(env.exec("UPDATE Consume SET PayTypeName = '微信' WHERE ConsumeID = 'ZD00000003'"));
+        QVERIFY(env.exec("UPDATE Consume SET PayTypeName = '卡付' WHERE ConsumeID = 'ZD00000001'"));
+        const std::optional<BusinessFigures> f = BusinessStatistics(env.db()).compute(December);
+        QVERIFY(f);
+        QCOMPARE(qRound64(f->cardPayments * 100), 13440);
+        QCOMPARE(qRound64(f->turnover * 100), 141400);
+        QCOMPARE(sumOf(env, reports::turnoverLines(TurnoverScope::WithoutCardPayments, December), "conmoney"), 302.0);
+        QStringList listed = rowsOf(env, reports::turnoverLines(TurnoverScope::WithoutCardPayments, December), {"conmxid"});
+        listed.sort();
+        QCOMPARE(listed, (QStringList{"FW00000001", "FW00000002", "FW00000003", "FW00000005"}));
+        const auto days = BusinessStatistics(env.db()).turnoverPerPeriod(December);
+        QVERIFY(days);
+        QCOMPARE(days->at(2), (PeriodTurnover{"2026-12-03", 406}));
     }
 
     void statisticsFailureIsReported()
@@ -249,8 +324,8 @@ private slots:
     {
         QTest::addColumn<std::optional<QString>>("card");
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("all customers, open bill counted")
-            << std::optional<QString>() << QStringList{"剪发|女士精剪|2|104.4", "剪发|男士精剪|3|114", "烫发|冷烫|1|168", "烫发|数码烫|1|88"};
+        QTest::newRow("all customers, paid bills only")
+            << std::optional<QString>() << QStringList{"剪发|女士精剪|2|104.4", "剪发|男士精剪|2|76", "烫发|冷烫|1|168", "烫发|数码烫|1|88"};
         QTest::newRow("one card") << std::optional<QString>("C001") << QStringList{"烫发|数码烫|1|88"};
         QTest::newRow("empty card number lists nothing") << std::optional<QString>("") << QStringList{};
     }
@@ -265,19 +340,19 @@ private slots:
         QCOMPARE(listed, rows);
     }
 
-    void serviceIncomeListsEveryLineOfTheRange()
+    void serviceIncomeListsEveryPaidLineOfTheRange()
     {
         TestEnvironment env;
         QVERIFY(test::createFixtureShop(env));
-        QStringList rows = rowsOf(env, serviceIncome(December), {"服务编号", "服务名称", "服务金额", "支付方式", "顾客姓名", "消费日期"});
+        QStringList rows = rowsOf(env, serviceIncome(December),
+                                  {"服务编号", "服务名称", "数量", "服务金额", "支付方式", "顾客姓名", "消费日期"});
         rows.sort();
-        QCOMPARE(rows, (QStringList{"0101|男士精剪|38||散客|2026-12-05", "0101|男士精剪|38|现金|散客|2026-12-01",
-                                    "0101|男士精剪|38|银联|散客|2026-12-03", "0102|女士精剪|46.4|卡付|李娜|2026-12-10",
-                                    "0102|女士精剪|58|现金|散客|2026-12-05", "0201|数码烫|88|卡付|王丽|2026-12-03",
-                                    "0202|冷烫|168|银联|散客|2026-12-03"}));
+        QCOMPARE(rows, (QStringList{"0101|男士精剪|1|38|现金|散客|2026-12-01", "0101|男士精剪|1|38|银联|散客|2026-12-03",
+                                    "0102|女士精剪|1|46.4|卡付|李娜|2026-12-10", "0102|女士精剪|1|58|现金|散客|2026-12-05",
+                                    "0201|数码烫|1|88|卡付|王丽|2026-12-03", "0202|冷烫|1|168|银联|散客|2026-12-03"}));
         // The clauses of its grid are appended without a blank.
         ReportQuery sorted = serviceIncome(December);
-        sorted.sql += "order by b.ServerSailPrcie DESC";
+        sorted.sql += "order by b.Servermoney DESC";
         QCOMPARE(rowsOf(env, sorted, {"服务金额"}).first(), QStringLiteral("168"));
     }
 

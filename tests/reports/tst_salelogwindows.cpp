@@ -83,7 +83,7 @@ private slots:
         DataGrid &grid = *window->grid();
         const int sold = grid.columnOf("ICcardSailPrice");
         QCOMPARE(grid.footerText(sold), QStringLiteral("￥800.00"));
-        QCOMPARE(grid.displayText(0, grid.columnOf("ICcardPrice")), QStringLiteral("￥600"));
+        QCOMPARE(grid.displayText(0, grid.columnOf("ICcardPrice")), QStringLiteral("￥600.00"));
         QCOMPARE(grid.displayText(0, sold), QStringLiteral("￥500.00"));
         query(*window, QDate(2026, 12, 6), QDate(2026, 12, 9));
         QCOMPARE(grid.footerText(sold), QStringLiteral("￥0.00"));

@@ -1,6 +1,8 @@
 #include "ReportTestSupport.h"
 #include "Tfmbinfo_mb.h"
+#include "bill/Bill.h"
 #include "windows/ServiceAnalysisWindows.h"
+#include "windows/TurnoverWindows.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -72,8 +74,10 @@ private slots:
         DataGrid &grid = *window.grid();
         QCOMPARE(grid.rowCountOfResult(), 4);
         QCOMPARE(grid.footerText(1), QStringLiteral("总次数"));
-        QCOMPARE(grid.footerText(2), QStringLiteral("7"));
-        QCOMPARE(grid.footerText(3), QStringLiteral("￥474.4"));
+        // The paid bills' quantities and line money: the open bill of 2026-12-05 is left out, and
+        // the money is what the all-business report shows for the range.
+        QCOMPARE(grid.footerText(2), QStringLiteral("6"));
+        QCOMPARE(grid.footerText(3), QStringLiteral("￥436.40"));
         QCOMPARE(grid.column(0).title, QStringLiteral("服务|类型"));
         QCOMPARE(grid.column(3).title, QStringLiteral("服务|金额"));
         QCOMPARE(window.conditionDates(), (DateRange{"2026-12-01", "2026-12-10"}));
@@ -203,6 +207,45 @@ private slots:
         QVERIFY(env.prompter.messages.isEmpty());
     }
 
+    // A line of 3 × ￥20 counts three times and ￥60, as the turnover report has it; a line of an
+    // open bill counts nowhere. Bills made through the front desk's own operations.
+    void quantitiesAndLineMoneyOfPaidBills()
+    {
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO ServerClass (SerTypeID, SerTypeName) VALUES ('01', '剪发')"));
+        const frontdesk::PickedService fringe{QStringLiteral("0104"), QStringLiteral("刘海修剪"), 20, QStringLiteral("01"), false};
+        std::optional<frontdesk::Bill> paid = frontdesk::Bill::openWalkIn(env.context());
+        QVERIFY(paid && paid->addLine(fringe) && paid->setQuantity(0, 3) && paid->payInCash(0));
+        std::optional<frontdesk::Bill> open = frontdesk::Bill::openWalkIn(env.context());
+        QVERIFY(open && open->addLine(fringe) && open->saveAll());
+        const QDate today(2026, 12, 12);
+
+        Tfmcount_ser summary(env.context());
+        summary.show();
+        setRange(summary, today, today);
+        summary.query();
+        QCOMPARE(summary.grid()->rowCountOfResult(), 1);
+        QCOMPARE(summary.grid()->value(0, "sernumber").toInt(), 3);
+        QCOMPARE(summary.grid()->footerText(3), QStringLiteral("￥60.00"));
+
+        Tfm_analyzeser income(env.context());
+        income.show();
+        setRange(income, today, today);
+        income.query();
+        QCOMPARE(income.grid()->rowCountOfResult(), 1);
+        QCOMPARE(income.grid()->value(0, "数量").toInt(), 3);
+        QCOMPARE(income.grid()->value(0, "服务金额").toDouble(), 60.0);
+        QCOMPARE(income.grid()->footerText(income.grid()->columnOf("服务金额")), QStringLiteral("￥60.00"));
+
+        Tfm_daysail turnover(env.context());
+        turnover.show();
+        turnover.startEdit(0)->setDate(today);
+        turnover.endEdit(0)->setDate(today);
+        turnover.query(0);
+        QCOMPARE(turnover.grid(0)->footerText(turnover.grid(0)->columnOf("conmoney")), QStringLiteral("￥60.00"));
+        QVERIFY(env.prompter.messages.isEmpty());
+    }
+
     void countAndMoneyTitlesSortNothing()
     {
         TestEnvironment env;
@@ -238,7 +281,7 @@ private slots:
         window.show();
         setRange(window, First, Tenth);
         window.query();
-        QCOMPARE(window.grid()->rowCountOfResult(), 7);
+        QCOMPARE(window.grid()->rowCountOfResult(), 6);
         const int money = window.grid()->columnOf("服务金额");
         window.grid()->clickTitle(money);
         QCOMPARE(window.grid()->value(0, "服务金额").toDouble(), 38.0);
@@ -248,14 +291,14 @@ private slots:
         QCOMPARE(window.grid()->sortMarker(money), SortMarker::None);
         window.grid()->clickTitle(money);
         window.grid()->clickTitle(money);
-        QCOMPARE(column(*window.grid(), "服务金额"), (QStringList{"58", "46.4", "38", "30"}));
-        QCOMPARE(window.grid()->footerText(1), QStringLiteral("4"));
-        QCOMPARE(window.grid()->footerText(money), QStringLiteral("￥172.4"));
+        QCOMPARE(column(*window.grid(), "服务金额"), (QStringList{"58", "46.4"}));
+        QCOMPARE(window.grid()->footerText(1), QStringLiteral("2"));
+        QCOMPARE(window.grid()->footerText(money), QStringLiteral("￥104.40"));
         const int date = window.grid()->columnOf("消费日期");
         window.grid()->clickTitle(date);
         QCOMPARE(column(*window.grid(), "消费日期").first(), QStringLiteral("2026-12-05"));
         window.grid()->clickTitle(date);
-        QCOMPARE(column(*window.grid(), "消费日期").first(), QStringLiteral("2026-12-11"));
+        QCOMPARE(column(*window.grid(), "消费日期").first(), QStringLiteral("2026-12-10"));
         QVERIFY(env.prompter.messages.isEmpty());
     }
 
@@ -275,7 +318,7 @@ private slots:
         QVERIFY2(text.contains("服务收入分析报表"), qPrintable(text));
         QVERIFY(text.contains("查询条件:2026-12-01到：2026-12-10"));
         QVERIFY(text.contains("数码烫"));
-        QVERIFY(text.contains("474.4"));
+        QVERIFY(text.contains("436.4"));
     }
 
     void exportReadsBack()
@@ -288,19 +331,29 @@ private slots:
         QVERIFY(env.desktop.opened.isEmpty());
         setRange(window, First, First);
         window.query();
+        QTemporaryDir folder;
+        env.desktop.choices << folder.filePath(QStringLiteral("服务收入.xlsx"));
         clickButton(window, "bntexcel");
-        QCOMPARE(env.desktop.opened.size(), 1);
+        QCOMPARE(env.desktop.opened, QStringList{folder.filePath(QStringLiteral("服务收入.xlsx"))});
+        QCOMPARE(QFileInfo(env.desktop.suggestedPaths.first()).fileName(), QStringLiteral("服务收入分析表.xlsx"));
         const test::WorkbookCells book(env.desktop.opened.first());
         QCOMPARE(book.text("A1"), QStringLiteral("服务收入分析表"));
         QCOMPARE(book.text("A2"), QStringLiteral("分析日期 从：2026-12-01 到 2026-12-01"));
         QCOMPARE(book.text("A3"), QStringLiteral("服务|编号"));
         QCOMPARE(book.text("A4"), QStringLiteral("0101"));
         QCOMPARE(book.text("B4"), QStringLiteral("男士精剪"));
-        QCOMPARE(book.text("C4"), QStringLiteral("38"));
-        QCOMPARE(book.text("D4"), QStringLiteral("散客"));
-        QCOMPARE(book.text("E4"), QStringLiteral("2026-12-01"));
-        QCOMPARE(book.text("F4"), QStringLiteral("现金"));
-        QCOMPARE(book.lastRow(), 4);
+        QCOMPARE(book.text("C4"), QStringLiteral("1"));
+        QCOMPARE(book.text("D4"), QStringLiteral("38"));
+        QCOMPARE(book.text("E4"), QStringLiteral("散客"));
+        QCOMPARE(book.text("F4"), QStringLiteral("2026-12-01"));
+        QCOMPARE(book.text("G4"), QStringLiteral("现金"));
+        QVERIFY(book.isNumber("D4"));
+        // The footer: the row count and the totals.
+        QCOMPARE(book.text("A5"), QStringLiteral("记录数"));
+        QCOMPARE(book.text("B5"), QStringLiteral("1"));
+        QCOMPARE(book.text("D5"), QStringLiteral("38"));
+        QVERIFY(book.isNumber("D5"));
+        QCOMPARE(book.lastRow(), 5);
     }
 };
 

@@ -1,9 +1,11 @@
 #include "ReportTestSupport.h"
+#include "bill/Bill.h"
 #include "windows/ShopFilter.h"
 #include "windows/TurnoverWindows.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -135,20 +137,22 @@ private slots:
     }
 
     // Shops of a chain on one database: the shop list shows only when the bills carry more than
-    // one shop number, and limits every tab, its print and its export to the shop chosen.
+    // one shop number, and limits every tab, its print and its export to the shop chosen. Every
+    // bill carries the shop number of the desk that opened it, walk-in bills as well.
     void shopFilterWhereShopsShareTheDatabase()
     {
         TestEnvironment env;
-        QVERIFY(test::createFixtureShop(env));
-        QVERIFY(env.exec("UPDATE Consume SET JMSID = '01'"));
         {
+            // One desk, one shop: no list.
+            std::optional<frontdesk::Bill> bill = frontdesk::Bill::openWalkIn(env.context());
+            QVERIFY(bill && bill->payInCash(0));
             auto single = openWindow(env, true);
             auto *shops = single->findChild<QComboBox *>("cmbshop");
             QVERIFY(shops);
             QVERIFY(!shops->isVisible());
             QCOMPARE(single->shopFilter()->shop(), QString());
         }
-        QVERIFY(env.exec("UPDATE Consume SET JMSID = '02' WHERE ConsumeID IN ('ZD00000002', 'ZD00000006')"));
+        QVERIFY(test::createTwoShopDay(env));
         auto window = openWindow(env, true);
         auto *shops = window->findChild<QComboBox *>("cmbshop");
         QVERIFY(shops->isVisible());
@@ -158,22 +162,31 @@ private slots:
         QCOMPARE(items, (QStringList{"全部门店", "01", "02"}));
         QCOMPARE(shops->currentIndex(), 0);
 
-        shops->setCurrentIndex(2);
+        const QDate day(2026, 12, 12);
+        // Shop 01 took walk-in bills only: they are its business.
+        shops->setCurrentIndex(1);
         for (int tab = 0; tab < TurnoverListWindow::TabCount; ++tab) {
-            setDates(*window, tab, First, Tenth);
+            setDates(*window, tab, day, day);
             clickButton(*window, QStringLiteral("bntquery%1").arg(tab + 1));
             DataGrid *grid = window->grid(tab);
-            QCOMPARE(grid->footerText(tab == 0 ? grid->columnOf("conmoney") : 1), QStringLiteral("￥252.40"));
+            QCOMPARE(grid->footerText(tab == 0 ? grid->columnOf("conmoney") : 1), QStringLiteral("￥58.00"));
         }
-        QCOMPARE(window->grid(0)->rowCountOfResult(), 3);
+        QCOMPARE(window->grid(0)->rowCountOfResult(), 2);
+        shops->setCurrentIndex(2);
+        for (int tab = 0; tab < TurnoverListWindow::TabCount; ++tab) {
+            clickButton(*window, QStringLiteral("bntquery%1").arg(tab + 1));
+            DataGrid *grid = window->grid(tab);
+            QCOMPARE(grid->footerText(tab == 0 ? grid->columnOf("conmoney") : 1), QStringLiteral("￥214.40"));
+        }
+        QCOMPARE(window->grid(0)->rowCountOfResult(), 2);
         QVERIFY(window->printSettings(0).linesBeforeGrid.first().endsWith(QStringLiteral(" 门店：02")));
         QVERIFY(window->exportTitles(0).at(1).endsWith(QStringLiteral(" 门店：02")));
 
         // Every shop again: the whole chain, and the condition lines without a shop.
         shops->setCurrentIndex(0);
         window->query(0);
-        QCOMPARE(window->grid(0)->rowCountOfResult(), 6);
-        QCOMPARE(window->printSettings(0).linesBeforeGrid, QStringList{"查询条件: 2026-12-01 到： 2026-12-10"});
+        QCOMPARE(window->grid(0)->rowCountOfResult(), 4);
+        QCOMPARE(window->printSettings(0).linesBeforeGrid, QStringList{"查询条件: 2026-12-12 到： 2026-12-12"});
         QVERIFY(env.prompter.messages.isEmpty());
     }
 
@@ -282,19 +295,40 @@ private slots:
 
         setDates(*window, 1, First, Tenth);
         window->query(1);
+        // The save dialog offers the title in the documents folder; the operator picks a file.
+        QTemporaryDir folder;
+        env.desktop.choices << folder.filePath(QStringLiteral("十二月营业"));
         clickButton(*window, "bntexcel2");
-        QCOMPARE(env.desktop.opened.size(), 1);
-        const test::WorkbookCells book(env.desktop.opened.first());
+        QCOMPARE(env.desktop.suggestedPaths,
+                 QStringList{QDir(env.desktop.documentsFolder()).filePath(QStringLiteral("所有营业数据按日期汇总表.xlsx"))});
+        const QString saved = folder.filePath(QStringLiteral("十二月营业.xlsx"));
+        QCOMPARE(env.desktop.opened, QStringList{saved});
+        QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("已导出到 ") + QDir::toNativeSeparators(saved)});
+        const test::WorkbookCells book(saved);
         QCOMPARE(book.sheetNames, QStringList{"所有营业数据按日期汇总表"});
         QCOMPARE(book.text("A1"), QStringLiteral("所有营业数据按日期汇总表"));
         QCOMPARE(book.text("A2"), QStringLiteral("查询日期 从：2026-12-01 到: 2026-12-10"));
         QCOMPARE(book.text("A3"), QStringLiteral("日期"));
         QCOMPARE(book.text("B3"), QStringLiteral("金额"));
         QCOMPARE(book.text("A4"), QStringLiteral("2026-12-01"));
+        // Amounts are numbers the spreadsheet can add up.
         QCOMPARE(book.text("B5"), QStringLiteral("294"));
+        QVERIFY(book.isNumber("B5"));
         QCOMPARE(book.text("A7"), QStringLiteral("2026-12-10"));
         QCOMPARE(book.text("B7"), QStringLiteral("46.4"));
-        QCOMPARE(book.lastRow(), 7);
+        QVERIFY(book.isNumber("B7"));
+        QVERIFY(!book.isNumber("A7"));
+        // The footer's total is the last row.
+        QCOMPARE(book.text("A8"), QStringLiteral("合计："));
+        QCOMPARE(book.text("B8"), QStringLiteral("436.4"));
+        QVERIFY(book.isNumber("B8"));
+        QCOMPARE(book.lastRow(), 8);
+
+        // The next export starts where this one went.
+        env.desktop.choices << QString();
+        clickButton(*window, "bntexcel2");
+        QCOMPARE(env.desktop.suggestedPaths.last(), folder.filePath(QStringLiteral("所有营业数据按日期汇总表.xlsx")));
+        QCOMPARE(env.desktop.opened.size(), 1);
     }
 
     void exportTitlesOfEveryTab_data()

@@ -10,7 +10,10 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cups/cups.h>
+#include <filesystem>
+#include <string>
 #include <unistd.h>
 
 namespace kirn::test {
@@ -44,6 +47,41 @@ bool validQueueName(const QString &queue)
     static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_-]{1,40}$"));
     return allowed.match(queue).hasMatch();
 }
+
+// The printer settings of the machine and of its user (a default printer chosen with
+// "lpoptions -d", PRINTER or LPDEST, the client.conf and lpoptions of the system) must never
+// reach a test that prints through the private scheduler. libcups reads HOME and CUPS_SERVERROOT
+// once per thread, the first time it runs, which may be long before a test starts the scheduler
+// (Qt asks for the default printer whenever a QPrinter is made). So every program that uses the
+// private scheduler gets a HOME and CUPS_SERVERROOT of its own, empty, before main, and PRINTER
+// and LPDEST unset; the program under test keeps asking CUPS for the user's default as it does
+// on a desk.
+class MachinePrinterSettingsKeptOut
+{
+public:
+    MachinePrinterSettingsKeptOut()
+    {
+        char pattern[] = "/tmp/kirn-cups-client-XXXXXX";
+        if (const char *folder = ::mkdtemp(pattern)) {
+            m_folder = folder;
+            ::setenv("HOME", folder, 1);
+            ::setenv("CUPS_SERVERROOT", folder, 1);
+        }
+        ::unsetenv("PRINTER");
+        ::unsetenv("LPDEST");
+    }
+    ~MachinePrinterSettingsKeptOut()
+    {
+        std::error_code ignored;
+        if (!m_folder.empty())
+            std::filesystem::remove_all(m_folder, ignored);
+    }
+
+private:
+    std::string m_folder;
+};
+
+const MachinePrinterSettingsKeptOut keptOut;
 
 } // namespace
 
@@ -114,6 +152,15 @@ bool CupsTestServer::start()
         return false;
     }
 
+    // From here on this process and the tools it starts talk to the private scheduler only, and
+    // no printer named in PRINTER or LPDEST is asked for.
+    for (const char *name : {"CUPS_SERVER", "LPDEST", "PRINTER"})
+        m_savedEnvironment.append({QByteArray(name), qEnvironmentVariableIsSet(name), qgetenv(name)});
+    qputenv("CUPS_SERVER", QFile::encodeName(socketPath()));
+    qunsetenv("LPDEST");
+    qunsetenv("PRINTER");
+    m_environmentChanged = true;
+
     m_cupsd = std::make_unique<QProcess>();
     m_cupsd->setProcessChannelMode(QProcess::MergedChannels);
     m_cupsd->setStandardOutputFile(path(QStringLiteral("logs/cupsd.out")));
@@ -124,16 +171,7 @@ bool CupsTestServer::start()
         return false;
     }
 
-    // From here on this process and the tools it starts talk to the private scheduler only.
-    m_hadServer = qEnvironmentVariableIsSet("CUPS_SERVER");
-    m_savedServer = qgetenv("CUPS_SERVER");
-    m_savedLpdest = qgetenv("LPDEST");
-    m_savedPrinter = qgetenv("PRINTER");
-    qputenv("CUPS_SERVER", QFile::encodeName(socketPath()));
-    qunsetenv("LPDEST");
-    qunsetenv("PRINTER");
     cupsSetServer(QFile::encodeName(socketPath()).constData());
-    m_environmentChanged = true;
 
     if (!waitUntilAccepting(20000)) {
         m_skipReason = QStringLiteral("cupsd did not come up on %1:\n%2").arg(socketPath(), logTail());
@@ -342,14 +380,13 @@ void CupsTestServer::stop()
     }
     m_cupsd.reset();
     if (m_environmentChanged) {
-        if (m_hadServer)
-            qputenv("CUPS_SERVER", m_savedServer);
-        else
-            qunsetenv("CUPS_SERVER");
-        if (!m_savedLpdest.isNull())
-            qputenv("LPDEST", m_savedLpdest);
-        if (!m_savedPrinter.isNull())
-            qputenv("PRINTER", m_savedPrinter);
+        for (const SavedVariable &v : std::as_const(m_savedEnvironment)) {
+            if (v.wasSet)
+                qputenv(v.name.constData(), v.value);
+            else
+                qunsetenv(v.name.constData());
+        }
+        m_savedEnvironment.clear();
         cupsSetServer(nullptr);
         m_environmentChanged = false;
     }

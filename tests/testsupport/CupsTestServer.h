@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -13,7 +14,10 @@ namespace kirn::test {
 // A private CUPS scheduler for printing tests: its own configuration, spool, state and log
 // folders in a temporary folder, listening only on its own local socket. While it runs, this
 // process and the programs it starts print through it (CUPS_SERVER), so the machine's own
-// printers are never touched. Queues are cups-pdf printers that write their PDFs into
+// printers are never touched, and see none of the machine's printer settings: a program that
+// uses this server runs with a HOME and CUPS_SERVERROOT of its own from its start (no lpoptions,
+// no client.conf) and without PRINTER and LPDEST. The program under test keeps using whatever
+// default the user has chosen; only the test's environment is its own. Queues are cups-pdf printers that write their PDFs into
 // pdfFolder(). Stopped and cleaned up by the destructor.
 //
 // cups-pdf only runs as root and reads its settings from /etc/cups/cups-pdf-<name>.conf; the
@@ -62,11 +66,15 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_cupsd;
     QStringList m_queues;
-    QByteArray m_savedServer;
-    bool m_hadServer = false;
+    // The variables the server replaces while it runs, as they were before.
+    struct SavedVariable
+    {
+        QByteArray name;
+        bool wasSet = false;
+        QByteArray value;
+    };
+    QList<SavedVariable> m_savedEnvironment;
     bool m_environmentChanged = false;
-    QByteArray m_savedLpdest;
-    QByteArray m_savedPrinter;
     bool m_running = false;
     QString m_skipReason;
     QString m_lastError;

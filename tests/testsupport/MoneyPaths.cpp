@@ -265,7 +265,8 @@ QList<MoneyPath> moneyPaths()
                            return topUp(context, SilverMember, QStringLiteral("300"), QStringLiteral("30"),
                                         QStringLiteral("15"), error);
                        }};
-    paths << MoneyPath{QStringLiteral("top-up deletion"), QString(), [](AppContext &context, QString *error) {
+    // The member's card is in the reader: it takes the deleted money off its balance.
+    paths << MoneyPath{QStringLiteral("top-up deletion"), memberCardName(GoldMember), [](AppContext &context, QString *error) {
                            QSqlQuery q(context.database());
                            if (!db::execBound(q, QStringLiteral("SELECT Card_AddReduceID FROM Card_AddReduce WHERE ICID = ?"),
                                               {GoldMember})
@@ -293,7 +294,8 @@ QList<MoneyPath> moneyPaths()
                        }};
     paths << MoneyPath{QStringLiteral("checkout member card"), memberCardName(SilverMember),
                        [](AppContext &context, QString *error) { return checkOutOpenBill(context, SilverMember, error); }};
-    paths << MoneyPath{QStringLiteral("reopening"), QString(), [](AppContext &context, QString *error) {
+    // The member's card is in the reader: it takes the refund of the card payment.
+    paths << MoneyPath{QStringLiteral("reopening"), memberCardName(SilverMember), [](AppContext &context, QString *error) {
                            const std::optional<QString> id = billOf(context.database(), SilverMember, true);
                            std::optional<frontdesk::Bill> bill = id ? frontdesk::Bill::load(context, *id) : std::nullopt;
                            if (!bill)

@@ -22,7 +22,9 @@ class TestEnvironment;
 namespace campaign {
 
 // The members of the shop: two sold cards with a top-up each. The silver member has a bill paid
-// by card and an open card bill, the gold member an open cash bill; a walk-in bill is open too.
+// by card and an open card bill, the gold member (sold with a debt, which his top-up partly paid
+// off) an open cash bill; a walk-in bill is open too. The paths that change a member's money
+// run with his card in the reader.
 inline const QString GoldMember = QStringLiteral("100002");
 inline const QString SilverMember = QStringLiteral("100001");
 // The numbers the paths give new cards.

@@ -42,6 +42,19 @@ std::optional<PdfWord> pdfWord(const QList<PdfWord> &words, const QString &text)
     return std::nullopt;
 }
 
+std::optional<QSizeF> pdfPageSize(const QString &file)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfinfo"), {file});
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    static const QRegularExpression size(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"));
+    const QRegularExpressionMatch m = size.match(QString::fromUtf8(process.readAllStandardOutput()));
+    if (!m.hasMatch())
+        return std::nullopt;
+    return QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+}
+
 QString squeezed(QString text)
 {
     static const QRegularExpression blanks(QStringLiteral("\\s"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSizeF>
 #include <QString>
 #include <QList>
 #include <QStringList>
@@ -22,6 +23,9 @@ QString pdfText(const QString &file);
 QList<PdfWord> pdfWords(const QString &file);
 // The first word of that text, if any.
 std::optional<PdfWord> pdfWord(const QList<PdfWord> &words, const QString &text);
+
+// The size of the first page in points (pdfinfo); nothing when it cannot be read.
+std::optional<QSizeF> pdfPageSize(const QString &file);
 
 // The text without any white space: pdftotext puts or leaves out blanks between Chinese
 // characters and digits.

@@ -20,8 +20,10 @@ public:
     {
         return takeChoice();
     }
-    std::optional<QString> chooseSaveFile(QWidget *, const QString &, const QString &, const QString &) override
+    std::optional<QString> chooseSaveFile(QWidget *, const QString &, const QString &suggestedPath,
+                                          const QString &) override
     {
+        suggestedPaths << suggestedPath;
         return takeChoice();
     }
     std::optional<QString> chooseFolder(QWidget *, const QString &) override { return takeChoice(); }
@@ -31,6 +33,7 @@ public:
     QStringList choices;
     QStringList calls;
     QStringList opened;
+    QStringList suggestedPaths; // what each save chooser offered
     QString failure;
 
 private:

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace kirn::test {
 
 // Records every message and answers from a queue (OK, Yes or Save when the queue is empty).
@@ -24,6 +26,9 @@ public:
     PromptAnswer present(const Prompt &prompt) override
     {
         messages.append({prompt.kind, prompt.caption, prompt.text, prompt.buttons, prompt.defaultAnswer});
+        // What happens in the world while the message is open (a card swapped, a clock moved).
+        if (whileOpen)
+            whileOpen(messages.last());
         if (!answers.isEmpty())
             return answers.takeFirst();
         return affirmative(prompt.buttons);
@@ -42,6 +47,7 @@ public:
 
     QList<Message> messages;
     QList<PromptAnswer> answers;
+    std::function<void(const Message &)> whileOpen;
 };
 
 } // namespace kirn::test

@@ -1,5 +1,6 @@
 #include "ShopInvariants.h"
 
+#include "cardlayer/CardLayout.h"
 #include "text/Money.h"
 
 #include <QHash>
@@ -233,6 +234,59 @@ QStringList memberVisits(const QSqlDatabase &db)
                                       " FROM Member m WHERE IFNULL(m.MemberConsumeCount, 0) <> (SELECT count(*) FROM Consume b"
                                       " WHERE b.MemberCardNo = m.MemberCardID AND b.ConsumePayBoolean = 1)"),
                        QStringLiteral("member of card %1 counts %2 visits but has %3 paid bills"));
+}
+
+QStringList memberTotals(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT m.MemberCardID, m.MemberConsumeCount, m.MemberConsumeAllMoney,"
+                               " m.MemberServerConsumeMoney, m.MemberGoodsConsumeMoney,"
+                               " (SELECT count(*) FROM Consume b WHERE b.MemberCardNo = m.MemberCardID AND b.ConsumePayBoolean = 1),"
+                               " (SELECT IFNULL(sum(b.ConsumeMoney), 0) FROM Consume b"
+                               "  WHERE b.MemberCardNo = m.MemberCardID AND b.ConsumePayBoolean = 1),"
+                               " (SELECT IFNULL(sum(b.ConsumeServerMoney), 0) FROM Consume b"
+                               "  WHERE b.MemberCardNo = m.MemberCardID AND b.ConsumePayBoolean = 1),"
+                               " (SELECT IFNULL(sum(b.ConsumeGoodsMoney), 0) FROM Consume b"
+                               "  WHERE b.MemberCardNo = m.MemberCardID AND b.ConsumePayBoolean = 1)"
+                               " FROM Member m ORDER BY m.MemberID")))
+        return {QStringLiteral("member totals: ") + q.lastError().text()};
+    QStringList problems;
+    while (q.next()) {
+        const bool agree = q.value(1).toInt() == q.value(5).toInt()
+            && money::sameCents(q.value(2).toDouble(), q.value(6).toDouble())
+            && money::sameCents(q.value(3).toDouble(), q.value(7).toDouble())
+            && money::sameCents(q.value(4).toDouble(), q.value(8).toDouble());
+        if (!agree)
+            problems << QStringLiteral("member of card %1 counts %2 visits, %3 in all, %4 services, %5 goods;"
+                                       " his paid bills: %6, %7, %8, %9")
+                            .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                 q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                                 q.value(6).toString(), q.value(7).toString(), q.value(8).toString());
+    }
+    return problems;
+}
+
+QStringList cardBalance(const QSqlDatabase &db, const QByteArray &cardMemory)
+{
+    if (cardMemory.isEmpty())
+        return {};
+    const cards::layout::CardContents card = cards::layout::decode(cardMemory);
+    if (!card.issued)
+        return {};
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT MemberRemainSuM FROM Member WHERE MemberCardID = ?"));
+    q.addBindValue(card.number);
+    if (!q.exec())
+        return {QStringLiteral("card %1: ").arg(card.number) + q.lastError().text()};
+    if (!q.next())
+        return {QStringLiteral("card %1 is issued, but no member carries it").arg(card.number)};
+    const double books = q.value(0).toDouble();
+    const double onCard = card.settledValues().balance;
+    // The card holds single-precision floats: agreement is to the cent.
+    if (!money::sameCents(money::roundToCent(onCard), books))
+        return {QStringLiteral("card %1 holds a balance of %2, the books %3")
+                    .arg(card.number, QString::number(onCard, 'f', 2), QString::number(books, 'f', 2))};
+    return {};
 }
 
 QStringList all(const QSqlDatabase &db)

@@ -32,6 +32,13 @@ QStringList cardNumbers(const QSqlDatabase &db);
 QStringList memberVisits(const QSqlDatabase &db);
 // Every money column holds whole cents.
 QStringList wholeCents(const QSqlDatabase &db);
+// Every member's visits and consumption totals are those of his paid bills, whatever paid them:
+// their count, amounts, service and goods sums (a shop whose history the program wrote itself).
+QStringList memberTotals(const QSqlDatabase &db);
+// A member card (its whole memory) holds what the books say of its member: an issued card
+// counts as holding the balance of record of the member who carries its number. A blank card,
+// or no card, is not judged.
+QStringList cardBalance(const QSqlDatabase &db, const QByteArray &cardMemory);
 
 // All of the above.
 QStringList all(const QSqlDatabase &db);

@@ -1,0 +1,73 @@
+#include "OlderViews.h"
+
+#include "db/Schema.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace kirn::test {
+
+namespace {
+
+QStringList viewsIn(QSqlDatabase &db, const QString &column)
+{
+    QStringList rows;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT %1 FROM sqlite_master WHERE type = 'view' ORDER BY rowid").arg(column)))
+        while (q.next())
+            rows << q.value(0).toString();
+    return rows;
+}
+
+} // namespace
+
+QStringList viewsOfVersion(int version)
+{
+    const QString connection = QStringLiteral("older-views-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QStringList statements;
+    {
+        QSqlDatabase current = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection + "-now");
+        QSqlDatabase older = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection + "-then");
+        current.setDatabaseName(QStringLiteral(":memory:"));
+        older.setDatabaseName(QStringLiteral(":memory:"));
+        QString error;
+        if (current.open() && older.open() && schema::build(current, schema::currentVersion(), &error)
+            && schema::build(older, version, &error)) {
+            for (const QString &name : viewsIn(current, QStringLiteral("name")))
+                statements << QStringLiteral("DROP VIEW %1").arg(name);
+            statements << viewsIn(older, QStringLiteral("sql"));
+        }
+        current.close();
+        older.close();
+    }
+    QSqlDatabase::removeDatabase(connection + "-now");
+    QSqlDatabase::removeDatabase(connection + "-then");
+    return statements.size() > 1 ? statements : QStringList();
+}
+
+QStringList serverViewsOfVersion(QSqlDatabase &db, int version)
+{
+    QStringList drops;
+    QStringList creates;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT viewname FROM pg_views WHERE schemaname = current_schema()")))
+        while (q.next())
+            drops << QStringLiteral("DROP VIEW IF EXISTS %1 CASCADE").arg(q.value(0).toString());
+    const QString scratch = QStringLiteral("older_views_") + QUuid::createUuid().toString(QUuid::Id128);
+    if (!db.transaction())
+        return {};
+    QString error;
+    if (q.exec(QStringLiteral("CREATE SCHEMA %1").arg(scratch))
+        && q.exec(QStringLiteral("SET LOCAL search_path TO %1").arg(scratch)) && schema::build(db, version, &error)
+        && q.exec(QStringLiteral("SELECT c.relname, pg_get_viewdef(c.oid) FROM pg_class c"
+                                 " JOIN pg_namespace n ON n.oid = c.relnamespace"
+                                 " WHERE n.nspname = '%1' AND c.relkind = 'v' ORDER BY c.oid").arg(scratch)))
+        while (q.next())
+            creates << QStringLiteral("CREATE VIEW %1 AS %2").arg(q.value(0).toString(), q.value(1).toString());
+    q.finish();
+    db.rollback();
+    return creates.isEmpty() ? QStringList() : drops + creates;
+}
+
+} // namespace kirn::test
