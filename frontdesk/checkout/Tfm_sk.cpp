@@ -21,7 +21,6 @@
 namespace kirn::frontdesk {
 namespace {
 
-const QString MoneyFormat = QStringLiteral("￥#,##0.00");
 constexpr double MaximumAmount = 99999999.99;
 
 QDoubleSpinBox *moneyBox(const QString &name, QWidget *parent)
@@ -105,7 +104,7 @@ Tfm_sk::Tfm_sk(Checkout &checkout, const BillHeader &bill, const QString &classN
     layout->addWidget(m_pages);
     layout->addLayout(buttons);
 
-    m_consumeMoney->setText(format::number(MoneyFormat, m_money));
+    m_consumeMoney->setText(format::number(format::moneyFormat(), m_money));
     m_name->setText(bill.consumeName);
     m_discountedAmount->setValue(money::roundToCent(m_money));
 
@@ -235,7 +234,7 @@ void Tfm_sk::receivedChanged()
         const QSignalBlocker blocker(m_received);
         m_received->setValue(tender.received);
     }
-    m_change->setText(tender.change ? format::number(MoneyFormat, *tender.change) : QString());
+    m_change->setText(tender.change ? format::number(format::moneyFormat(), *tender.change) : QString());
 }
 
 // Too little received without a coupon: the cashier stays in the box.
@@ -278,7 +277,7 @@ std::optional<MemberCheck> Tfm_sk::checkPassword()
     m_goodsDiscount->setText(format::general(check->discounts.goods));
     m_treatmentDiscount->setText(format::general(check->discounts.treatment));
     m_nursingDiscount->setText(format::general(check->discounts.nursing));
-    m_balance->setText(format::number(MoneyFormat, check->balance));
+    m_balance->setText(format::number(format::moneyFormat(), check->balance));
     return check;
 }
 

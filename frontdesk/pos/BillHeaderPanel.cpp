@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "bill/Bill.h"
+#include "bill/BillTypes.h"
 #include "ui/recordwindow/EnterMovesFocus.h"
 #include "ui/recordwindow/FieldEditors.h"
 
@@ -86,9 +87,27 @@ void BillHeaderPanel::loadPayTypes()
         m_context.prompter().error(OpenFailed + QLatin1Char('\n') + q.lastError().text());
     } else {
         while (q.next())
-            m_payType->addItem(q.value(0).toString());
+            m_payTypes.append(q.value(0).toString());
     }
-    m_payType->setCurrentIndex(-1);
+    offerPayTypes(false, QString());
+}
+
+// A walk-in customer has no card to pay from: his bill is not offered "卡付". A type the bill
+// holds is always listed, so that the box shows what is stored.
+void BillHeaderPanel::offerPayTypes(bool walkIn, const QString &held)
+{
+    QStringList offered;
+    for (const QString &type : std::as_const(m_payTypes))
+        if (!walkIn || type != cardPaymentTypeName() || type == held)
+            offered.append(type);
+    if (!held.isEmpty() && !offered.contains(held))
+        offered.append(held);
+    if (offered != m_offered) {
+        m_payType->clear();
+        m_payType->addItems(offered);
+        m_offered = offered;
+    }
+    m_payType->setCurrentIndex(held.isEmpty() ? -1 : int(offered.indexOf(held)));
 }
 
 void BillHeaderPanel::showBill(const Bill *bill)
@@ -97,12 +116,7 @@ void BillHeaderPanel::showBill(const Bill *bill)
     m_consumeId->setText(header.consumeId);
     m_manualNumber->setText(header.manualNumber);
     m_shownManualNumber = header.manualNumber;
-    int payType = header.payTypeName.isEmpty() ? -1 : m_payType->findText(header.payTypeName);
-    if (payType < 0 && !header.payTypeName.isEmpty()) {
-        m_payType->addItem(header.payTypeName);
-        payType = m_payType->count() - 1;
-    }
-    m_payType->setCurrentIndex(payType);
+    offerPayTypes(header.isWalkIn(), header.payTypeName);
 
     const bool paid = bill && bill->isPaid();
     const bool open = bill && !paid;

@@ -3,6 +3,7 @@
 #include "pos/PosMode.h"
 
 #include <QGroupBox>
+#include <QStringList>
 
 class QComboBox;
 class QLineEdit;
@@ -53,6 +54,10 @@ private:
     QPushButton *m_reprint;
     QPushButton *m_void;
     QString m_shownManualNumber;
+    QStringList m_payTypes;  // every type of PayType, in its order
+    QStringList m_offered;   // the types the box lists now
+
+    void offerPayTypes(bool walkIn, const QString &held);
 };
 
 } // namespace kirn::frontdesk

@@ -23,7 +23,7 @@ QList<GridColumn> billColumns()
         GridColumn(QStringLiteral("ConsumeManID"), QStringLiteral("消费|手工单号")).withFooterCount(),
         GridColumn(QStringLiteral("ConsumeBeginTime"), QStringLiteral("消费|时间")).withFooterText(QStringLiteral("小计：")),
         GridColumn(QStringLiteral("ConsumeMoney"), QStringLiteral("消费|金额"))
-            .withFormat(QStringLiteral("#,##0.00")).withFooterSum(),
+            .asMoney().withFooterSum(),
         GridColumn(QStringLiteral("PayState"), QStringLiteral("付款")),
     };
 }

@@ -99,8 +99,7 @@ std::optional<MemberRecord> MemberLookup::ofBill(const QString &card) const
 void MemberLookup::remindOfDebt(const MemberRecord &member) const
 {
     if (member.oweMoney > 0)
-        m_context.prompter().inform(QStringLiteral("你欠本店金额为：") + format::number(QStringLiteral("#,##0.00"), member.oweMoney)
-                                    + QStringLiteral("元"));
+        m_context.prompter().inform(QStringLiteral("你欠本店金额为：") + format::number(format::moneyFormat(), member.oweMoney));
 }
 
 void MemberLookup::remindOfLowBalance(const MemberRecord &member) const

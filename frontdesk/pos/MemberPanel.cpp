@@ -18,12 +18,6 @@
 #include <QVBoxLayout>
 
 namespace kirn::frontdesk {
-namespace {
-
-const QString MoneyFormat = QStringLiteral("#,##0.00");
-
-} // namespace
-
 MemberPanel::MemberPanel(AppContext &context, bool withInstructions, QWidget *parent)
     : QGroupBox(QStringLiteral("会员信息"), parent)
     , m_context(context)
@@ -154,10 +148,10 @@ void MemberPanel::showMember(const std::optional<MemberRecord> &member)
     m_fields[QStringLiteral("MemberCent")]->setText(QString::number(f.cent));
     m_fields[QStringLiteral("MemberCardType")]->setText(member->cardType);
     m_fields[QStringLiteral("MemberConsumeCount")]->setText(QString::number(f.consumeCount));
-    m_fields[QStringLiteral("MemberRemainSuM")]->setText(format::number(MoneyFormat, f.remainSum));
-    m_fields[QStringLiteral("MemberConsumeAllMoney")]->setText(format::number(MoneyFormat, f.consumeAllMoney));
-    m_fields[QStringLiteral("MemberServerConsumeMoney")]->setText(format::number(MoneyFormat, f.serverConsumeMoney));
-    m_fields[QStringLiteral("MemberGoodsConsumeMoney")]->setText(format::number(MoneyFormat, f.goodsConsumeMoney));
+    m_fields[QStringLiteral("MemberRemainSuM")]->setText(format::number(format::moneyFormat(), f.remainSum));
+    m_fields[QStringLiteral("MemberConsumeAllMoney")]->setText(format::number(format::moneyFormat(), f.consumeAllMoney));
+    m_fields[QStringLiteral("MemberServerConsumeMoney")]->setText(format::number(format::moneyFormat(), f.serverConsumeMoney));
+    m_fields[QStringLiteral("MemberGoodsConsumeMoney")]->setText(format::number(format::moneyFormat(), f.goodsConsumeMoney));
     if (m_memo)
         m_memo->setPlainText(member->memo);
     // A member without a photo file shows the empty panel.

@@ -277,7 +277,12 @@ void PosWindow::checkout()
         return;
     }
     Checkout checkout(m_context, *m_bill);
-    checkout.prepare();
+    // A bill that cannot be paid as it stands has said why; no dialog comes up.
+    if (!checkout.prepare()) {
+        refreshList();
+        showBillState();
+        return;
+    }
     bool confirmed = false;
     PaymentRequest request;
     QString change;

@@ -263,7 +263,7 @@ private slots:
         accelerator(front, Qt::Key_Q);
         QTRY_VERIFY(front->currentBill()->isPaid());
         QCOMPARE(balanceOf(env, card), kirn::money::roundToCent(balance - amount));
-        QCOMPARE(pos.text("MemberRemainSuM"), format::number(QStringLiteral("#,##0.00"), balance - amount));
+        QCOMPARE(pos.text("MemberRemainSuM"), format::number(QStringLiteral("￥#,##0.00"), balance - amount));
         verifyBalanceOfRecord(env, "1001");
 
         // Reopened in the modification window and paid again.

@@ -104,7 +104,7 @@ private slots:
         QVERIFY(pos.enabled("bntpay") && pos.enabled("bntADDserver") && !pos.enabled("SPT_reprt"));
         pos.addService(QStringLiteral("0101"));
         QCOMPARE(pos.lines()->rowCountOfResult(), 1);
-        QCOMPARE(pos.lines()->footerText(pos.lines()->columnOf("Servermoney")), QStringLiteral("￥50"));
+        QCOMPARE(pos.lines()->footerText(pos.lines()->columnOf("Servermoney")), QStringLiteral("￥50.00"));
         QCOMPARE(pos.bills()->value(0, QStringLiteral("ConsumeMoney")).toDouble(), 50.0);
 
         env.prompter.queue(PromptAnswer::Cancel); // no receipt
@@ -202,7 +202,7 @@ private slots:
         QCOMPARE(billValue(env, id, "CardID").toString(), QStringLiteral("0002"));
         QCOMPARE(figures(env, "0002").remainSum, 500 - charged);
         // The panel shows the balance as it fell.
-        QCOMPARE(pos.text("MemberRemainSuM"), format::number(QStringLiteral("#,##0.00"), 500 - charged));
+        QCOMPARE(pos.text("MemberRemainSuM"), format::number(QStringLiteral("￥#,##0.00"), 500 - charged));
         verifyBalanceOfRecord(env, "0002");
     }
 
@@ -282,9 +282,9 @@ private slots:
         window.show();
         PosDriver pos(window);
         pos.lookUp(QStringLiteral("0004"));
-        QCOMPARE(env.prompter.texts(), (QStringList{QStringLiteral("你欠本店金额为：12.50元"), LowBalanceText}));
+        QCOMPARE(env.prompter.texts(), (QStringList{QStringLiteral("你欠本店金额为：￥12.50"), LowBalanceText}));
         QCOMPARE(pos.text("MemberName"), QStringLiteral("张伟"));
-        QCOMPARE(pos.text("MemberRemainSuM"), QStringLiteral("5.00"));
+        QCOMPARE(pos.text("MemberRemainSuM"), QStringLiteral("￥5.00"));
         QCOMPARE(figures(env, "0004").remainSum, 5.0);
         // His one paid bill, of 95 from the card, is his consumption.
         QCOMPARE(figures(env, "0004").consumeAllMoney, 95.0);
@@ -376,7 +376,7 @@ private slots:
         QCOMPARE(window.currentBill()->line(0).amount, 45.0);
         pos.selectBill(first);
         QCOMPARE(pos.text("MemberCardID"), QStringLiteral("0001"));
-        QCOMPARE(pos.text("MemberRemainSuM"), QStringLiteral("30.00"));
+        QCOMPARE(pos.text("MemberRemainSuM"), QStringLiteral("￥30.00"));
         QCOMPARE(window.currentBill()->line(0).amount, 50.0);
         pos.selectBill(second);
         QCOMPARE(pos.text("MemberCardID"), QStringLiteral("0002"));
@@ -420,7 +420,7 @@ private slots:
         QVERIFY(model->setData(model->index(1, discount), 85));
         // The grid edits the discount within its bounds.
         QVERIFY(qobject_cast<DiscountDelegate *>(grid->itemDelegateForColumn(discount)));
-        QCOMPARE(grid->displayText(1, sale), QStringLiteral("￥25.5"));
+        QCOMPARE(grid->displayText(1, sale), QStringLiteral("￥25.50"));
         QVERIFY(model->setData(model->index(0, sale), 42.5));
         QCOMPARE(window.currentBill()->line(0).discount, 85.0);
         QCOMPARE(window.currentBill()->line(0).amount, 127.5);
@@ -438,7 +438,7 @@ private slots:
         const QString id = pos.currentBillId();
         QCOMPARE(billValue(env, id, "ConsumeMoney").toDouble(), 153.0);
         QCOMPARE(pos.bills()->value(0, QStringLiteral("ConsumeMoney")).toDouble(), 153.0);
-        QCOMPARE(grid->footerText(grid->columnOf("Servermoney")), QStringLiteral("￥153"));
+        QCOMPARE(grid->footerText(grid->columnOf("Servermoney")), QStringLiteral("￥153.00"));
         QCOMPARE(env.prompter.messages.size(), 0);
         // The lines wait in the cache until the window closes.
         QCOMPARE(storedLines(env, id), 0);
@@ -782,19 +782,35 @@ private slots:
         QCOMPARE(figures(env, "0005"), paid);
     }
 
-    // A walk-in customer has no card to pay from: 收款 on a walk-in bill set to "卡付" says so and
-    // opens no checkout dialog; the bill stays open.
+    // A walk-in customer has no card to pay from: his bill is not offered "卡付", a member's is.
+    // A walk-in bill that holds "卡付" all the same (written so by an older desk) shows it, and 收款
+    // says why it cannot be paid and opens no checkout dialog; the bill stays open.
     void walkInBillCannotPayFromACard()
     {
         TestEnvironment env;
         addShop(env);
+        QString walkInId;
+        {
+            Tfmpos_tem window(env.context());
+            window.show();
+            PosDriver pos(window);
+            pos.openMember(QStringLiteral("0002"));
+            auto *payType = window.findChild<QComboBox *>(QStringLiteral("dbpaytype"));
+            QVERIFY(payType->findText(QStringLiteral("卡付")) >= 0);
+            pos.openWalkIn();
+            walkInId = pos.currentBillId();
+            QCOMPARE(payType->findText(QStringLiteral("卡付")), -1);
+            QVERIFY(payType->findText(QStringLiteral("现金")) >= 0);
+            pos.addService(QStringLiteral("0101"));
+            window.close();
+        }
+        QVERIFY(env.exec("UPDATE Consume SET PayTypeName = '卡付' WHERE ConsumeID = ?", {walkInId}));
         Tfmpos_tem window(env.context());
         window.show();
         PosDriver pos(window);
-        pos.openWalkIn();
-        pos.addService(QStringLiteral("0101"));
+        QCOMPARE(pos.currentBillId(), walkInId);
         auto *payType = window.findChild<QComboBox *>(QStringLiteral("dbpaytype"));
-        payType->setCurrentIndex(payType->findText(QStringLiteral("卡付")));
+        QCOMPARE(payType->currentText(), QStringLiteral("卡付"));
         env.prompter.clear();
         QString shown;
         QObject guard;
@@ -808,7 +824,7 @@ private slots:
         QCOMPARE(shown, QString());
         QCOMPARE(env.prompter.texts(), QStringList{"散客不能用会员卡支付"});
         QVERIFY(!window.currentBill()->isPaid());
-        QCOMPARE(env.scalar("SELECT ConsumePayBoolean FROM Consume WHERE ConsumeID = ?", {pos.currentBillId()}).toInt(), 0);
+        QCOMPARE(env.scalar("SELECT ConsumePayBoolean FROM Consume WHERE ConsumeID = ?", {walkInId}).toInt(), 0);
         QVERIFY(pos.enabled("bntpay"));
     }
 

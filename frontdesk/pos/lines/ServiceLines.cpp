@@ -30,13 +30,12 @@ QList<GridColumn> ServiceColumns::columns() const
         GridColumn(ServerID, QStringLiteral("服务|编号")).withReadOnly(),
         GridColumn(ServerName, QStringLiteral("服务|名称")).withReadOnly().withFooterText(QStringLiteral("总价：")),
         GridColumn(ServerPrice, QStringLiteral("服务|标价"))
-            .withFormat(QStringLiteral("￥###.##")).withFooterSum(QStringLiteral("￥###.##")),
+            .asMoney().withFooterSum(),
         GridColumn(ServerNumber, QStringLiteral("服务|数量")),
         GridColumn(Discount, QStringLiteral("服务|折扣")).withFormat(QStringLiteral("###%")),
         GridColumn(ServerSailPrcie, QStringLiteral("服务|售价"))
-            .withFormat(QStringLiteral("￥####,###.##")).withFooterSum(QStringLiteral("￥###.##")),
-        GridColumn(Servermoney, QStringLiteral("服务金额")).withReadOnly()
-            .withFormat(QStringLiteral("￥####,###.##")).withFooterSum(QStringLiteral("￥####,###.##")),
+            .asMoney().withFooterSum(),
+        GridColumn(Servermoney, QStringLiteral("服务金额")).withReadOnly().asMoney().withFooterSum(),
     };
 }
 
