@@ -456,7 +456,7 @@ private slots:
         constexpr int VersionBefore = 7;
         QVERIFY(env.exec(TestEnvironment::engine() == db::Engine::Sqlite
                              ? QStringLiteral("PRAGMA user_version = %1").arg(VersionBefore)
-                             : QStringLiteral("DELETE FROM kirn_schema WHERE version > %1").arg(VersionBefore)));
+                             : QStringLiteral("UPDATE kirn_schema SET version = %1").arg(VersionBefore)));
         QString error;
         QVERIFY2(schema::ensure(db, &error), qPrintable(error));
         QCOMPARE(env.scalar("SELECT PowerGroupCC FROM PowerGroup WHERE PowerGroupID = '09'").toString(), after);
