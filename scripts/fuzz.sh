@@ -29,7 +29,7 @@ declare -A sources=(
   [gbk]="core/text/Gbk.cpp"
   [ini]="core/config/IniFile.cpp core/app/PrivateFiles.cpp core/text/Gbk.cpp"
   [amounts]="cards/windows/CardMoneyRules.cpp core/text/Money.cpp core/ui/DisplayFormat.cpp"
-  [cardfile]="cards/cardlayer/SimulatedCard.cpp cards/cardlayer/SimulatedCardStore.cpp cards/cardlayer/CardDevice.cpp cards/cardlayer/CardLayout.cpp core/app/PrivateFiles.cpp core/text/Gbk.cpp"
+  [cardfile]="cardlayer/SimulatedCard.cpp cardlayer/SimulatedCardStore.cpp cardlayer/CardDevice.cpp cardlayer/CardLayout.cpp core/app/PrivateFiles.cpp core/text/Gbk.cpp"
 )
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(gbk ini amounts cardfile)
@@ -42,7 +42,7 @@ for name in "${targets[@]}"; do
   [ -n "${sources[$name]:-}" ] || { echo "fuzz.sh: no target $name" >&2; exit 1; }
   # shellcheck disable=SC2086
   "$cxx" -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -Icore -Icards -Itests/fuzz $qt_flags "tests/fuzz/fuzz_$name.cpp" ${sources[$name]} $qt_libs \
+    -Icore -I. -Icards -Itests/fuzz $qt_flags "tests/fuzz/fuzz_$name.cpp" ${sources[$name]} $qt_libs \
     -o "$out/fuzz_$name"
   mkdir -p "$out/corpus/$name"
   echo "fuzz.sh: fuzz_$name for ${seconds} s"

@@ -1,8 +1,11 @@
 #include "app/Prompter.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace kirn {
 namespace {
@@ -29,6 +32,18 @@ QList<ButtonChoice> buttonsOf(PromptButtons buttons)
                 {PromptAnswer::Cancel, QMessageBox::Cancel, u"取消"}};
     }
     return {};
+}
+
+// The desktop draws the caption in the title bar, beside the window's icon and its buttons, in a
+// font of its own, usually larger and bold. A box no wider than its text cuts a caption longer
+// than the text ("软…"); this is the width that shows it whole.
+int titleBarWidth(const QString &caption, const QFont &font)
+{
+    constexpr int IconAndButtons = 160;
+    QFont title = font;
+    title.setBold(true);
+    title.setPointSizeF(font.pointSizeF() * 1.25);
+    return QFontMetrics(title).horizontalAdvance(caption) + IconAndButtons;
 }
 
 } // namespace
@@ -63,6 +78,12 @@ PromptAnswer MessageBoxPrompter::present(const Prompt &prompt)
     }
     // Escape and the close box answer with the last button (Cancel or No, or OK alone).
     box.setEscapeButton(box.button(choices.last().button));
+    // The message box sizes itself to its text and buttons; a row of the title's width under
+    // them keeps the caption whole.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(titleBarWidth(prompt.caption, box.font()), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     const QAbstractButton *clicked = box.clickedButton();
     for (const ButtonChoice &choice : choices)

@@ -150,13 +150,13 @@ void insertBaseData(Writer &w)
                           " PowerGroupCC, PowerGroupDD, PowerGroupEE, PowerGroupFF, PowerGroupGG)"
                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
            {QStringLiteral("01"), QStringLiteral("店长"), QStringLiteral("1111"), QStringLiteral("1"),
-            QStringLiteral("111"), QStringLiteral("1111"), QStringLiteral("1111111"), QStringLiteral("1"),
+            QStringLiteral("11101"), QStringLiteral("1111"), QStringLiteral("1111111"), QStringLiteral("1"),
             QStringLiteral("11111")});
     w.exec(QStringLiteral("INSERT INTO PowerGroup (PowerGroupID, PowerGroupName, PowerGroupAA, PowerGroupBB,"
                           " PowerGroupCC, PowerGroupDD, PowerGroupEE, PowerGroupFF, PowerGroupGG)"
                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
            {QStringLiteral("02"), QStringLiteral("收银员"), QStringLiteral("0000"), QStringLiteral("0"),
-            QStringLiteral("110"), QStringLiteral("1111"), QStringLiteral("0000000"), QStringLiteral("0"),
+            QStringLiteral("11000"), QStringLiteral("1111"), QStringLiteral("0000000"), QStringLiteral("0"),
             QStringLiteral("10000")});
     w.exec(QStringLiteral("INSERT INTO Operator (OperatorID, OperatorLoginName, OperatorPassword, OperatorPowerGroupID)"
                           " VALUES (?, ?, ?, ?)"),

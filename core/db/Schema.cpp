@@ -367,6 +367,22 @@ const char *const VersionSeven[] = {
     " LastFailure TEXT NOT NULL)",
 };
 
+// The right to confirm a change of paid bills ("单据修改") is the fifth character of a group's
+// PowerGroupCC. Every group that holds 前台收银 (a second character other than "0", or none) gets
+// it, so that nothing changes for a shop until its owner takes it away; every other group gets
+// "0". The characters before it are written out as they count: a missing first or second
+// character grants its menu entry and becomes "1", a missing third or fourth (entries without a
+// function) becomes "0".
+const char *const VersionEight[] = {
+    "UPDATE PowerGroup SET PowerGroupCC ="
+    " CASE WHEN length(coalesce(PowerGroupCC, '')) >= 1 THEN substr(PowerGroupCC, 1, 1) ELSE '1' END"
+    " || CASE WHEN length(coalesce(PowerGroupCC, '')) >= 2 THEN substr(PowerGroupCC, 2, 1) ELSE '1' END"
+    " || CASE WHEN length(coalesce(PowerGroupCC, '')) >= 3 THEN substr(PowerGroupCC, 3, 1) ELSE '0' END"
+    " || CASE WHEN length(coalesce(PowerGroupCC, '')) >= 4 THEN substr(PowerGroupCC, 4, 1) ELSE '0' END"
+    " || CASE WHEN substr(coalesce(PowerGroupCC, ''), 2, 1) = '0' THEN '0' ELSE '1' END"
+    " || substr(coalesce(PowerGroupCC, ''), 6)",
+};
+
 // Staff and commission: who did each service line (主 the stylist, 助 the assistant, whether the
 // customer asked for that stylist), the commission rules, and one row per line and person with
 // the performance and commission fixed when the bill was paid. A rule's empty level and NULL
@@ -444,6 +460,7 @@ const std::vector<UpgradeStep> &upgradeSteps()
         {5, collect({group(VersionFive)})},
         {6, collect({group(VersionSix)})},
         {7, collect({group(VersionSeven)})},
+        {8, collect({group(VersionEight)})},
         {9, collect({group(VersionNine)})},
     };
     return steps;

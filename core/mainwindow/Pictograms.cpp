@@ -286,6 +286,18 @@ void drawSymbol(QPainter &p, Pictogram pictogram)
         p.drawLine(QPointF(68, 64), QPointF(68, 82));
         p.drawLine(QPointF(68, 76), QPointF(76, 76));
         break;
+    case Pictogram::Staff:
+        // Two people side by side: the team.
+        s.person(32, 22, 0.9);
+        s.person(64, 22, 0.9);
+        break;
+    case Pictogram::StaffLevels:
+        // Three steps rising to the right.
+        s.fill();
+        p.drawRect(QRectF(16, 60, 20, 20));
+        p.drawRect(QRectF(38, 44, 20, 36));
+        p.drawRect(QRectF(60, 26, 20, 54));
+        break;
     }
 }
 

@@ -34,6 +34,8 @@ enum class Pictogram {
     DataMaintenance,
     PermissionGroups,
     Operators,
+    Staff,
+    StaffLevels,
 };
 
 // The tile colour each pictogram is drawn on.

@@ -360,8 +360,8 @@ void TFmMain::buildSideBar()
                     {QStringLiteral("会员卡销售表"), Pictogram::CardSales, QStringLiteral("G15")},
                     {QStringLiteral("日志表"), Pictogram::Log, QStringLiteral("G16")}});
     addSideBarPage(m_sideBar, QStringLiteral("员工管理"),
-                   {{QStringLiteral("员工档案"), Pictogram::Operators, QStringLiteral("F1")},
-                    {QStringLiteral("员工职级"), Pictogram::MemberLevels, QStringLiteral("F2")}});
+                   {{QStringLiteral("员工档案"), Pictogram::Staff, QStringLiteral("F1")},
+                    {QStringLiteral("员工职级"), Pictogram::StaffLevels, QStringLiteral("F2")}});
     addSideBarPage(m_sideBar, QStringLiteral("基础档案"),
                    {{QStringLiteral("支付类型"), Pictogram::PaymentTypes, QStringLiteral("B20")},
                     {QStringLiteral("会员等级"), Pictogram::MemberLevels, QStringLiteral("B4")},
@@ -455,6 +455,10 @@ QWidget *TFmMain::openChild(const QString &className)
 
 void TFmMain::sizeToContents(QMdiSubWindow *sub, bool growOnly)
 {
+    // A maximised window fills the area already; resizing it would leave it maximised in name
+    // only, narrower than the area.
+    if (sub->isMaximized())
+        return;
     const QSize room = m_mdi->viewport()->size() - QSize(sub->x(), sub->y());
     QSize wanted = sub->sizeHint();
     if (growOnly)

@@ -28,11 +28,23 @@ public:
     // grants it.
     bool allows(Area area, int position) const;
 
+    // A right that governs an operation rather than a menu element.
+    struct Right
+    {
+        Area area;
+        int position;
+    };
+    bool allows(Right right) const { return allows(right.area, right.position); }
+
 private:
     enum class Kind { Everything, Nothing, Texts };
     Kind m_kind = Kind::Everything;
     std::array<QString, 7> m_texts;
 };
+
+// "单据修改" (box C5 on the page 业务处理): confirming a change of paid bills with one's password.
+// Every group that had 前台收银 received it with the schema's version 8.
+inline constexpr OperatorPermissions::Right BillModificationRight{OperatorPermissions::Area::CC, 5};
 
 // The main-window elements the rights govern: a menu entry, submenu or top-level menu by object
 // name, and the toolbar button that goes with it.

@@ -36,7 +36,8 @@ Tfm_powergroup::Tfm_powergroup(AppContext &context, QWidget *parent)
             {{"A1", "系统参数"}, {"A2", "权限组"}, {"A3", "操作员权限"}, {"A4", "数据维护"}});
     addArea(QStringLiteral("PowerGroupBB"), QStringLiteral("基础档案"), true, false, {{"B1", "基础档案"}});
     addArea(QStringLiteral("PowerGroupCC"), QStringLiteral("业务处理"), true, true,
-            {{"C1", "会员管理"}, {"C2", "前台收银"}, {ExpenseBox, "费用支出"}, {AttendanceBox, "员工考勤"}});
+            {{"C1", "会员管理"}, {"C2", "前台收银"}, {ExpenseBox, "费用支出"}, {AttendanceBox, "员工考勤"},
+             {"C5", "单据修改"}});
     addArea(QStringLiteral("PowerGroupDD"), QStringLiteral("卡处理"), true, true,
             {{"D1", "初始售卡"}, {"D2", "挂失处理"}, {"D3", "冲值处理"}, {"D4", "解挂处理"}});
     addArea(QStringLiteral("PowerGroupEE"), QStringLiteral("产品进销存"), false, false,
@@ -107,19 +108,23 @@ void Tfm_powergroup::showRow(int row)
     }
 }
 
-QString Tfm_powergroup::rightsText(const Area &area)
+QString Tfm_powergroup::rightsText(const Area &area, const QString &stored)
 {
     QString text;
-    for (const Right &right : area.rights)
+    for (int i = 0; i < area.rights.size(); ++i) {
+        const Right &right = area.rights[i];
         if (right.stored)
             text += right.box->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
+        else
+            text += i < stored.size() ? stored.at(i) : QLatin1Char('0');
+    }
     return text;
 }
 
 void Tfm_powergroup::prepareRow()
 {
     for (const Area &area : std::as_const(m_areas))
-        setFieldValue(area.column, rightsText(area));
+        setFieldValue(area.column, rightsText(area, fieldValue(area.column).toString()));
 }
 
 } // namespace kirn

@@ -23,7 +23,8 @@ private:
     struct Right
     {
         QCheckBox *box;
-        bool stored; // part of the stored text (every box but the attendance box)
+        bool stored; // written from the box (every box but the attendance box, whose character
+                     // is kept as the row holds it)
     };
     struct Area
     {
@@ -33,7 +34,8 @@ private:
 
     void addArea(const QString &column, const QString &page, bool pageShown, bool bulkButtons,
                  const QList<QPair<QString, QString>> &boxes);
-    static QString rightsText(const Area &area);
+    // The area's text: a character per box in its position; `stored` is the text the row holds.
+    static QString rightsText(const Area &area, const QString &stored);
 
     QTabWidget *m_pages;
     QList<Area> m_areas;

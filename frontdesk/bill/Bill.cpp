@@ -18,6 +18,8 @@ const QString NoBillNumber = QStringLiteral("取不到新的单据编号，不�
 const QString OpenFailed = QStringLiteral("开单出错！");
 const QString LoadFailed = QStringLiteral("数据打开出错!");
 const QString SaveFailed = QStringLiteral("单据保存出错，本次保存已全部撤销！");
+const QString PaidNotVoided = QStringLiteral("此单据已结帐，不能作废！");
+const QString VoidFailed = QStringLiteral("单据作废出错，单据未作废！");
 
 constexpr int ManualNumberLength = 10;
 
@@ -350,6 +352,22 @@ ExtraWrites Bill::fixingCommission(const ExtraWrites &extra) const
 bool Bill::saveAll()
 {
     return writeAs(m_header, {});
+}
+
+bool Bill::voidOpen(const ExtraWrites &extra)
+{
+    if (m_header.paid) {
+        m_context->prompter().warn(PaidNotVoided);
+        return false;
+    }
+    QString error;
+    if (!m_repository.deleteOpenBill(m_header.consumeId, extra, &error)) {
+        if (error != withdrawnByOperator())
+            m_context->prompter().error(withReason(VoidFailed, error));
+        return false;
+    }
+    m_lines.reset({});
+    return true;
 }
 
 bool Bill::writeAs(const BillHeader &header, const ExtraWrites &extra)

@@ -87,6 +87,10 @@ public:
     bool reopen(const ExtraWrites &extra = {});
     // Writes header and cached lines in one transaction, e.g. when the window closes.
     bool saveAll();
+    // Removes an open bill with its lines from the database, together with `extra` (the log
+    // entry) in one transaction; a paid bill is refused. Afterwards the bill is gone and this
+    // object must not be used for anything else.
+    bool voidOpen(const ExtraWrites &extra = {});
 
 private:
     Bill(AppContext &context, BillHeader header);

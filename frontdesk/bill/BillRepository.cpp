@@ -267,4 +267,31 @@ bool BillRepository::saveBill(const BillHeader &header, const LineChanges &lines
     return written && transaction.commit(error);
 }
 
+bool BillRepository::deleteOpenBill(const QString &consumeId, const ExtraWrites &extra, QString *error) const
+{
+    QSqlDatabase db = m_db;
+    if (!db.transaction())
+        return fail(error, db.lastError().text());
+    const auto remove = [&](const QString &sql, bool exactlyOne) {
+        QSqlQuery q(db);
+        if (!prepare(q, sql, error))
+            return false;
+        q.addBindValue(consumeId);
+        if (!run(q, error))
+            return false;
+        return !exactlyOne || q.numRowsAffected() == 1
+            || fail(error, QStringLiteral("单据 %1 已结账或已不存在").arg(consumeId));
+    };
+    // The header first: the paid flag decides, as it stands inside the transaction.
+    const bool removed = remove(QStringLiteral("DELETE FROM Consume WHERE ConsumeID = ? AND ConsumePayBoolean = 0"), true)
+        && remove(QStringLiteral("DELETE FROM ServerConsume WHERE ConsumeID = ?"), false)
+        && (!extra || extra(db, error));
+    if (removed && db.commit())
+        return true;
+    if (removed && error)
+        *error = db.lastError().text();
+    db.rollback();
+    return false;
+}
+
 } // namespace kirn::frontdesk

@@ -36,6 +36,9 @@ public:
     // transaction is rolled back and the database holds what it held before.
     bool saveBill(const BillHeader &header, const LineChanges &lines, const ExtraWrites &extra,
                   QString *error) const;
+    // One transaction: the bill's header, only while it is unpaid, its stored lines, then `extra`.
+    // A bill paid (by another desk) or removed meanwhile fails and nothing is removed.
+    bool deleteOpenBill(const QString &consumeId, const ExtraWrites &extra, QString *error) const;
 
 private:
     bool applyLineChanges(const LineChanges &changes, QString *error) const;

@@ -21,7 +21,6 @@
 namespace kirn::frontdesk {
 namespace {
 
-const QString MoneyFormat = QStringLiteral("￥#,##0.00");
 constexpr double MaximumAmount = 99999999.99;
 
 QDoubleSpinBox *moneyBox(const QString &name, QWidget *parent)
@@ -105,7 +104,7 @@ Tfm_sk::Tfm_sk(Checkout &checkout, const BillHeader &bill, const QString &classN
     layout->addWidget(m_pages);
     layout->addLayout(buttons);
 
-    m_consumeMoney->setText(format::number(MoneyFormat, m_money));
+    m_consumeMoney->setText(format::number(format::moneyFormat(), m_money));
     m_name->setText(bill.consumeName);
     m_discountedAmount->setValue(money::roundToCent(m_money));
 
@@ -140,6 +139,11 @@ QWidget *Tfm_sk::buildWalkInPage()
     m_coupon = moneyBox(QStringLiteral("dbTicketMoney"), page);
     m_received = moneyBox(QStringLiteral("realmoney"), page);
     m_change = readOnlyBox(QStringLiteral("givemoney"), page);
+    // The change is what the cashier reads off while counting it out: large.
+    QFont large = m_change->font();
+    large.setPointSize(qMax(18, 2 * large.pointSize()));
+    large.setBold(true);
+    m_change->setFont(large);
     auto *caption = new QLabel(QStringLiteral("散客付款"), page);
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("应收金额："), m_consumeMoney);
@@ -198,6 +202,11 @@ PaymentRequest Tfm_sk::request() const
     return r;
 }
 
+QString Tfm_sk::changeShown() const
+{
+    return m_pages->currentIndex() == 0 ? m_change->text() : QString();
+}
+
 bool Tfm_sk::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_password && event->type() == QEvent::KeyPress) {
@@ -225,7 +234,7 @@ void Tfm_sk::receivedChanged()
         const QSignalBlocker blocker(m_received);
         m_received->setValue(tender.received);
     }
-    m_change->setText(tender.change ? format::number(MoneyFormat, *tender.change) : QString());
+    m_change->setText(tender.change ? format::number(format::moneyFormat(), *tender.change) : QString());
 }
 
 // Too little received without a coupon: the cashier stays in the box.
@@ -258,13 +267,17 @@ std::optional<MemberCheck> Tfm_sk::checkPassword()
 {
     const std::optional<MemberCheck> check = m_checkout.checkPassword(m_password->text());
     m_passwordChecked = check.has_value();
-    if (!check)
+    if (!check) {
+        // A wrong password is typed again from the start.
+        m_password->clear();
+        m_password->setFocus();
         return std::nullopt;
+    }
     m_serviceDiscount->setText(format::general(check->discounts.service));
     m_goodsDiscount->setText(format::general(check->discounts.goods));
     m_treatmentDiscount->setText(format::general(check->discounts.treatment));
     m_nursingDiscount->setText(format::general(check->discounts.nursing));
-    m_balance->setText(format::number(MoneyFormat, check->balance));
+    m_balance->setText(format::number(format::moneyFormat(), check->balance));
     return check;
 }
 

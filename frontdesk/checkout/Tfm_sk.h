@@ -28,6 +28,9 @@ public:
     Tfm_sk(Checkout &checkout, const BillHeader &bill, QWidget *parent = nullptr);
 
     PaymentRequest request() const;
+    // The change shown on the page "散客" ("￥4.00"); empty for a card payment and while too
+    // little is received.
+    QString changeShown() const;
 
     // A checkout that refused its bill (Checkout::prepare) shows no dialog: rejected at once.
     int exec() override;

@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "login/AdministratorAccount.h"
 #include "login/OperatorLogin.h"
+#include "permissions/Permissions.h"
 #include "text/Gbk.h"
 #include "ui/recordwindow/EnterMovesFocus.h"
 #include "ui/recordwindow/ShiftedPasswordEdit.h"
@@ -20,6 +21,7 @@ namespace kirn::frontdesk {
 namespace {
 
 const QString Refused = QStringLiteral("密码有误，你无权修改单据");
+const QString NoRight = QStringLiteral("该操作员没有“单据修改”权限，你无权修改单据");
 
 } // namespace
 
@@ -101,12 +103,31 @@ void Tfmconedt::confirm()
         return;
     }
     if (!password.isEmpty() && q.next() && q.value(0).toString() == password) {
+        if (!holdsRight(name))
+            return;
         m_confirmed = name;
         accept();
         return;
     }
     m_context.prompter().warn(Refused);
     reject();
+}
+
+// Only an operator whose group holds "单据修改" confirms a change; the built-in administrator,
+// who has no group, always may.
+bool Tfmconedt::holdsRight(const QString &name)
+{
+    QString error;
+    const std::optional<OperatorPermissions> rights = OperatorPermissions::lookup(m_context.database(), name, &error);
+    if (!rights) {
+        m_context.prompter().error(QStringLiteral("数据库查询出错！\n") + error);
+        return false;
+    }
+    if (rights->allows(BillModificationRight))
+        return true;
+    m_context.prompter().warn(NoRight);
+    reject();
+    return false;
 }
 
 } // namespace kirn::frontdesk

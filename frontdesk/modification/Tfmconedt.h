@@ -34,6 +34,7 @@ protected:
 private:
     void fillNames();
     void confirm();
+    bool holdsRight(const QString &name);
 
     AppContext &m_context;
     QComboBox *m_name;

@@ -1,6 +1,7 @@
 #include "pos/MemberPanel.h"
 
 #include "PictureBox.h"
+#include "Tfmbinfo_mb.h"
 #include "app/AppContext.h"
 #include "ui/DisplayFormat.h"
 #include "ui/recordwindow/FieldEditors.h"
@@ -17,15 +18,10 @@
 #include <QVBoxLayout>
 
 namespace kirn::frontdesk {
-namespace {
-
-const QString MoneyFormat = QStringLiteral("#,##0.00");
-
-} // namespace
-
 MemberPanel::MemberPanel(AppContext &context, bool withInstructions, QWidget *parent)
     : QGroupBox(QStringLiteral("会员信息"), parent)
     , m_context(context)
+    , m_members(context)
     , m_card(new QLineEdit(this))
     , m_lookup(new QPushButton(QStringLiteral("会员信息"), this))
     , m_pick(new QPushButton(QStringLiteral("查找会员"), this))
@@ -71,31 +67,44 @@ MemberPanel::MemberPanel(AppContext &context, bool withInstructions, QWidget *pa
         QLineEdit *box = addField(fields[i].first, fields[i].second);
         grid->addWidget(new QLabel(fields[i].first + QStringLiteral("："), this), i / 3, (i % 3) * 2);
         grid->addWidget(box, i / 3, (i % 3) * 2 + 1);
+        grid->setColumnStretch((i % 3) * 2 + 1, 1);
     }
-    auto *figures = new QHBoxLayout;
-    figures->addWidget(m_photoPanel);
-    figures->addLayout(grid, 1);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(cardRow);
-    layout->addLayout(figures);
+    // Beside the photo: the card row, the figures and the memo; the step lines below, across.
+    auto *details = new QVBoxLayout;
+    details->addLayout(cardRow);
+    details->addLayout(grid);
     if (withInstructions) {
         m_memo = new QPlainTextEdit(this);
         m_memo->setObjectName(QStringLiteral("MBMEMO"));
         m_memo->setReadOnly(true);
         m_memo->setFocusPolicy(Qt::NoFocus);
-        m_memo->setMaximumHeight(48);
+        m_memo->setFixedHeight(2 * m_memo->fontMetrics().lineSpacing() + 12);
         auto *memoRow = new QHBoxLayout;
-        memoRow->addWidget(new QLabel(QStringLiteral("备注："), this));
+        memoRow->addWidget(new QLabel(QStringLiteral("备注："), this), 0, Qt::AlignTop);
         memoRow->addWidget(m_memo, 1);
-        layout->addLayout(memoRow);
-        layout->addWidget(new QLabel(QStringLiteral("散客消费步骤：1单击『散客开单』，2单击『增加服务』，3『支付方式』，4『收银』"), this));
-        layout->addWidget(new QLabel(QStringLiteral("会员消费步骤：1单击『刷卡』文本框，刷卡，2单击『会员开单』，3单击『增加服务』，4『支付方式』，5『收银』"), this));
+        details->addLayout(memoRow);
     }
-
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_photoPanel, 0, Qt::AlignTop);
+    top->addLayout(details, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    if (withInstructions) {
+        // The steps name the buttons and boxes as they are captioned.
+        for (const QString &steps : {QStringLiteral("散客消费步骤：① 单击『1散客开单』 ② 单击『添加服务』 ③ 选择『支付方式』"
+                                                    " ④ 单击『收款』"),
+                                     QStringLiteral("会员消费步骤：① 插入会员卡，或在『1、刷卡』框输入卡号 ② 单击『2会员开单』"
+                                                    " ③ 单击『添加服务』 ④ 选择『支付方式』 ⑤ 单击『收款』")}) {
+            auto *line = new QLabel(steps, this);
+            line->setObjectName(QStringLiteral("lblsteps"));
+            layout->addWidget(line);
+        }
+    }
     m_card->installEventFilter(this);
     connect(m_lookup, &QPushButton::clicked, this, &MemberPanel::lookupRequested);
     connect(m_pick, &QPushButton::clicked, this, &MemberPanel::pickRequested);
+    connect(this, &MemberPanel::lookupRequested, this, [this] { lookUp(true); });
+    connect(this, &MemberPanel::pickRequested, this, &MemberPanel::pick);
     // The clock only shows the time; it does no work.
     auto *timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &MemberPanel::tick);
@@ -139,10 +148,10 @@ void MemberPanel::showMember(const std::optional<MemberRecord> &member)
     m_fields[QStringLiteral("MemberCent")]->setText(QString::number(f.cent));
     m_fields[QStringLiteral("MemberCardType")]->setText(member->cardType);
     m_fields[QStringLiteral("MemberConsumeCount")]->setText(QString::number(f.consumeCount));
-    m_fields[QStringLiteral("MemberRemainSuM")]->setText(format::number(MoneyFormat, f.remainSum));
-    m_fields[QStringLiteral("MemberConsumeAllMoney")]->setText(format::number(MoneyFormat, f.consumeAllMoney));
-    m_fields[QStringLiteral("MemberServerConsumeMoney")]->setText(format::number(MoneyFormat, f.serverConsumeMoney));
-    m_fields[QStringLiteral("MemberGoodsConsumeMoney")]->setText(format::number(MoneyFormat, f.goodsConsumeMoney));
+    m_fields[QStringLiteral("MemberRemainSuM")]->setText(format::number(format::moneyFormat(), f.remainSum));
+    m_fields[QStringLiteral("MemberConsumeAllMoney")]->setText(format::number(format::moneyFormat(), f.consumeAllMoney));
+    m_fields[QStringLiteral("MemberServerConsumeMoney")]->setText(format::number(format::moneyFormat(), f.serverConsumeMoney));
+    m_fields[QStringLiteral("MemberGoodsConsumeMoney")]->setText(format::number(format::moneyFormat(), f.goodsConsumeMoney));
     if (m_memo)
         m_memo->setPlainText(member->memo);
     // A member without a photo file shows the empty panel.
@@ -174,6 +183,31 @@ bool MemberPanel::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QGroupBox::eventFilter(watched, event);
+}
+
+void MemberPanel::lookUp(bool readCard)
+{
+    // A card in the reader gives its number; without one the typed number counts.
+    if (readCard)
+        if (const std::optional<QString> number = m_members.readCard())
+            m_card->setText(*number);
+    const std::optional<MemberRecord> member = m_members.lookUp(typedCard());
+    if (!member)
+        return;
+    showMember(member);
+    emit memberLookedUp(*member);
+    m_members.remindOfDebt(*member);
+    m_members.remindOfLowBalance(*member);
+}
+
+void MemberPanel::pick()
+{
+    const std::optional<members::PickedMember> picked = members::Tfmbinfo_mb::pick(m_context, this);
+    if (!picked)
+        return;
+    // The picked member counts, not whatever card happens to be in the reader.
+    m_card->setText(picked->cardNumber);
+    lookUp(false);
 }
 
 void MemberPanel::tick()

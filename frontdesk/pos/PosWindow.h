@@ -2,47 +2,40 @@
 
 #include "bill/PickedService.h"
 #include "member/MemberRecord.h"
-#include "pos/BillListQuery.h"
+#include "pos/MemberLookup.h"
+#include "pos/PosMode.h"
 
-#include <QDate>
 #include <QWidget>
 #include <memory>
 #include <optional>
 
-class QButtonGroup;
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QLineEdit;
-class QPushButton;
-class QTabWidget;
-
 namespace kirn {
 class AppContext;
-class DataGrid;
 class TFmMain;
 }
 
 namespace kirn::frontdesk {
 
 class Bill;
-class BillLinesModel;
+class BillHeaderPanel;
+class BillLinesPanel;
+class BillListPanel;
 class MemberPanel;
+class PosTopBar;
 
 // The cashier's window, shared by the front desk (Tfmpos_tem) and bill modification
-// (Tfmpos_temedit): the bill list with its filters, the member panel, the current bill's header
-// and its service lines. The current bill is always one row of the list; its lines are priced and
-// totalled by the bill model, its member is the one whose card the bill was opened for.
+// (Tfmpos_temedit). It composes the panels — the bill list with its filters, the member panel,
+// the bill's header and its lines — and routes what they ask for: the current bill is the row of
+// the list, priced and totalled by the bill model; its member is the one whose card the bill was
+// opened for.
 class PosWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    enum class Mode { FrontDesk, Modification };
-
     ~PosWindow() override;
 
-    Mode mode() const { return m_mode; }
+    PosMode mode() const { return m_mode; }
     // The bill current in the list, if any.
     const Bill *currentBill() const { return m_bill.get(); }
     // The member of the current bill (found by the bill's card number).
@@ -58,47 +51,26 @@ public:
     const QString &modifyingOperator() const { return m_modifyingOperator; }
 
 protected:
-    PosWindow(AppContext &context, Mode mode, QWidget *parent);
+    PosWindow(AppContext &context, PosMode mode, QWidget *parent);
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // --- building ---
-    QWidget *buildTopBar();
-    QWidget *buildBillList();
-    QWidget *buildBillPanel();
-    QWidget *buildServicePage();
-    void connectControls();
-    void openDataSets();
+    void connectPanels();
     void activate();
 
-    // --- the bill list ---
-    void applyTodayFilter(BillFilter filter);
-    void applyModificationFilter();
-    // Runs the list's statement and keeps `keepId` current when it is listed; true when it is.
-    bool showBills(const BillListQuery &query, const QString &keepId);
-    bool refreshBills();
-    void billRowChanged();
-    QString listedBillId(int row) const;
-    int rowOfBill(const QString &id) const;
+    // --- the current bill ---
     void loadBill(const QString &id);
-    void applyBillState();
-
-    // --- bills and lines ---
+    void showBillState();
+    void showHeaderState();
+    void refreshList();
+    bool leaveBill();
     void openWalkInBill();
     void openMemberBill();
     void adoptNewBill(const QString &id);
-    void addLine();
-    void deleteLine();
-    void lineEdited();
-    void manualNumberEdited();
-    void payTypeChosen(int index);
-    bool saveTypedHeader();
-    bool writePendingLines();
+    void saveTypedHeader(bool refresh);
+    void voidBill();
 
-    // --- members ---
-    void lookUpMember(bool readCard);
-    void pickMember();
-    void warnIfLowBalance(const MemberRecord &member);
+    void reloadBillMember();
 
     // --- checkout, receipts, modification ---
     void checkout();
@@ -110,35 +82,19 @@ private:
     TFmMain *mainWindow() const;
 
     AppContext &m_context;
-    const Mode m_mode;
+    const PosMode m_mode;
+    MemberLookup m_members;
     QString m_modifyingOperator;
-    bool m_ready = false;
-    bool m_refreshing = false;
     bool m_shownMaximized = false;
-    BillListQuery m_listQuery;
 
     std::unique_ptr<Bill> m_bill;
     std::optional<MemberRecord> m_billMember;
 
-    QPushButton *m_newWalkIn = nullptr;
-    QPushButton *m_newMember = nullptr;
-    QPushButton *m_modify = nullptr;
-    QPushButton *m_close = nullptr;
-    DataGrid *m_bills = nullptr;
-    QButtonGroup *m_todayFilter = nullptr;
-    QButtonGroup *m_dayFilter = nullptr;
-    QDateEdit *m_date = nullptr;
+    PosTopBar *m_topBar = nullptr;
+    BillListPanel *m_list = nullptr;
     MemberPanel *m_memberPanel = nullptr;
-    QLineEdit *m_consumeId = nullptr;
-    QLineEdit *m_manualNumber = nullptr;
-    QComboBox *m_payType = nullptr;
-    QPushButton *m_pay = nullptr;
-    QPushButton *m_reprint = nullptr;
-    QTabWidget *m_pages = nullptr;
-    QPushButton *m_addLine = nullptr;
-    QPushButton *m_deleteLine = nullptr;
-    DataGrid *m_lineGrid = nullptr;
-    BillLinesModel *m_lines = nullptr;
+    BillHeaderPanel *m_header = nullptr;
+    BillLinesPanel *m_lines = nullptr;
 };
 
 // "前台POS": today's bills, new walk-in and member bills, checkout.

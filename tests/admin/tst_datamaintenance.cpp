@@ -109,6 +109,14 @@ class TestDataMaintenance : public QObject
     }
 
     // Turns a backup into one written by the first schema version.
+    static bool undone(DatabaseFile &copy, const QStringList &statements)
+    {
+        for (const QString &sql : statements)
+            if (!copy.exec(sql))
+                return false;
+        return true;
+    }
+
     static bool makeVersionOne(const QString &file, bool withOldIndex)
     {
         DatabaseFile copy(file, false);
@@ -123,7 +131,8 @@ class TestDataMaintenance : public QObject
             && copy.exec("DROP INDEX ix_consume_unpaid")
             && (!withOldIndex || copy.exec("CREATE INDEX ix_consume_paid ON Consume (ConsumePayBoolean)"))
             && copy.exec("DROP TABLE AdminAccount") && copy.exec("ALTER TABLE MyParameter DROP COLUMN SysMemo1")
-            && copy.exec("DROP TABLE LoginFailure") && copy.exec("PRAGMA user_version = 1");
+            && copy.exec("DROP TABLE LoginFailure") && undone(copy, test::laterStepsUndone(1))
+            && copy.exec("PRAGMA user_version = 1");
     }
 
 private slots:

@@ -74,15 +74,20 @@ private slots:
         for (int i = 0; i < pages->count(); ++i)
             if (pages->isTabVisible(i))
                 shown << pages->tabText(i);
-        QCOMPARE(shown, (QStringList{"系统维护", "基础档案", "业务处理", "卡处理", "汇总分析"}));
+        QCOMPARE(shown, (QStringList{"系统维护", "基础档案", "业务处理", "卡处理", "员工管理", "汇总分析"}));
+        QCOMPARE(box(window, "F1")->text(), QStringLiteral("员工档案"));
+        QCOMPARE(box(window, "F2")->text(), QStringLiteral("员工职级"));
         QCOMPARE(box(window, "G16")->text(), QStringLiteral("日志表"));
+        QCOMPARE(box(window, "C5")->text(), QStringLiteral("单据修改"));
+        QVERIFY(!box(window, "C5")->isHidden());
         QVERIFY(!box(window, "A1")->isEnabled());
         QVERIFY(!button(window, "SelectAllCC")->isEnabled());
         QVERIFY(!window.findChild<QPushButton *>("SelectAllBB"));
     }
 
     // "全选" on the business page checks the invisible expense box too, so unchecking the
-    // member box leaves "011".
+    // member box leaves "011" for the first three; the attendance box keeps its character ("0"
+    // on a new group) and "单据修改" follows its box.
     void selectAllThenUncheckStoresTheTexts()
     {
         TestEnvironment env;
@@ -103,10 +108,10 @@ private slots:
         QCOMPARE(env.prompter.texts(), QStringList());
         QCOMPARE(stored(env, "PowerGroupAA"), QStringLiteral("0100"));
         QCOMPARE(stored(env, "PowerGroupBB"), QStringLiteral("0"));
-        QCOMPARE(stored(env, "PowerGroupCC"), QStringLiteral("011"));
+        QCOMPARE(stored(env, "PowerGroupCC"), QStringLiteral("01101"));
         QCOMPARE(stored(env, "PowerGroupDD"), QStringLiteral("0010"));
         QCOMPARE(stored(env, "PowerGroupEE"), QStringLiteral("0000000"));
-        QCOMPARE(stored(env, "PowerGroupFF"), QStringLiteral("0"));
+        QCOMPARE(stored(env, "PowerGroupFF"), QStringLiteral("00"));
         QCOMPARE(stored(env, "PowerGroupGG"), QStringLiteral("11011"));
     }
 
@@ -123,12 +128,41 @@ private slots:
         QCOMPARE(stored(env, "PowerGroupDD"), QStringLiteral("0000"));
     }
 
+    // Saving a group writes every business right in its place: the attendance character as the
+    // row holds it, "单据修改" as its box says.
+    void attendanceKeptAndBillModificationWritten_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("billModification");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("unchanged") << "01011" << true << "01011";
+        QTest::newRow("right taken away") << "11111" << false << "11110";
+        QTest::newRow("right given") << "11000" << true << "11001";
+    }
+    void attendanceKeptAndBillModificationWritten()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, billModification);
+        QFETCH(QString, after);
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO PowerGroup (PowerGroupID, PowerGroupName, PowerGroupCC) VALUES ('09', 'x', ?)", {before}));
+        Tfm_powergroup window(env.context());
+        RecordWindowDriver driver(window);
+        QVERIFY(driver.open());
+        driver.run(Action::Modify);
+        box(window, "C5")->setChecked(billModification);
+        driver.run(Action::Save);
+        QCOMPARE(env.prompter.texts(), QStringList());
+        QCOMPARE(stored(env, "PowerGroupCC"), after);
+    }
+
     void rowsSetTheBoxes_data()
     {
         QTest::addColumn<QString>("cc");
         QTest::addColumn<QString>("gg");
         QTest::addColumn<QStringList>("checked");
         QTest::newRow("full") << "1101" << "11111" << QStringList{"C1", "C2", "C4", "G1", "G2", "G4", "G15", "G16"};
+        QTest::newRow("bill modification") << "01001" << "" << QStringList{"C2", "C5"};
         QTest::newRow("short texts") << "1" << "01" << QStringList{"C1", "G2"};
         QTest::newRow("empty") << "" << "" << QStringList();
         QTest::newRow("other characters") << "2x1" << "0" << QStringList{"C3"};
@@ -145,7 +179,7 @@ private slots:
         QVERIFY(RecordWindowDriver(window).open());
         window.grid()->selectRow(1);
         QStringList actual;
-        for (const QString name : {"C1", "C2", "C3", "C4", "G1", "G2", "G4", "G15", "G16"})
+        for (const QString name : {"C1", "C2", "C3", "C4", "C5", "G1", "G2", "G4", "G15", "G16"})
             if (box(window, name)->isChecked())
                 actual << name;
         QCOMPARE(actual, checked);

@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/Schema.h"
 #include "OlderViews.h"
+#include "permissions/Permissions.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,6 +53,14 @@ QByteArray fileBytes(const QString &path)
 // older shapes of the tables can be made under them (SQLite checks every view when a column is
 // dropped); the upgrade makes them anew.
 // Puts the views back as a database of schema `version` had them.
+bool laterStepsUndone(QSqlQuery &q, int version)
+{
+    for (const QString &sql : test::laterStepsUndone(version))
+        if (!q.exec(sql))
+            return false;
+    return true;
+}
+
 bool viewsAsInVersion(QSqlQuery &q, int version)
 {
     const QStringList statements = test::viewsOfVersion(version);
@@ -355,6 +364,7 @@ private slots:
             QVERIFY(q.exec("ALTER TABLE MyParameter DROP COLUMN SysMemo1"));
             QVERIFY(q.exec("DROP TABLE LoginFailure"));
             QVERIFY(q.exec("INSERT INTO Consume (ConsumeID) VALUES ('ZD00000001')"));
+            QVERIFY(laterStepsUndone(q, 1));
             QVERIFY(q.exec("PRAGMA user_version = 1"));
             raw.close();
         }
@@ -411,6 +421,7 @@ private slots:
             QVERIFY(q.exec("INSERT INTO Consume (ConsumeID, ConsumeName, CardID, PayTypeName) VALUES"
                            " ('ZD00000001', '王芳', '0002', '卡付'), ('ZD00000002', '王芳', NULL, '现金'),"
                            " ('ZD00000003', '李娜', NULL, '银联'), ('ZD00000004', '散客', NULL, '现金')"));
+            QVERIFY(laterStepsUndone(q, 3));
             QVERIFY(q.exec("PRAGMA user_version = 3"));
             raw.close();
         }
@@ -425,6 +436,47 @@ private slots:
             QCOMPARE(tied, (QStringList{"ZD00000001=0002", "ZD00000002=", "ZD00000003=0003", "ZD00000004="}));
         }
         db::close("upgraded");
+    }
+
+    // The upgrade that brings the right "单据修改" gives it to every group holding 前台收银 and
+    // writes the characters before it as they counted, on either engine.
+    void upgradeGivesBillModificationToFrontDeskGroups_data()
+    {
+        QTest::addColumn<QVariant>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("cashier") << QVariant("110") << "11001";
+        QTest::newRow("no front desk") << QVariant("101") << "10100";
+        QTest::newRow("everything") << QVariant("1111") << "11111";
+        QTest::newRow("front desk only") << QVariant("01") << "01001";
+        QTest::newRow("one character") << QVariant("0") << "01001";
+        QTest::newRow("empty") << QVariant("") << "11001";
+        QTest::newRow("no text") << QVariant() << "11001";
+        QTest::newRow("other characters") << QVariant("2x") << "2x001";
+    }
+    void upgradeGivesBillModificationToFrontDeskGroups()
+    {
+        QFETCH(QVariant, before);
+        QFETCH(QString, after);
+        TestEnvironment env;
+        QSqlDatabase db = env.db();
+        // The shop as it was before the step: its groups, its version.
+        QVERIFY(env.exec("INSERT INTO PowerGroup (PowerGroupID, PowerGroupName, PowerGroupCC) VALUES ('09', 'x', ?)",
+                         {before.isNull() ? QVariant(QMetaType::fromType<QString>()) : before}));
+        const OperatorPermissions old = OperatorPermissions::fromTexts({{QString(), QString(), before.toString()}});
+        constexpr int VersionBefore = 7;
+        for (const QString &sql : test::laterStepsUndone(VersionBefore))
+            QVERIFY2(env.exec(sql), qPrintable(sql));
+        QVERIFY(env.exec(TestEnvironment::engine() == db::Engine::Sqlite
+                             ? QStringLiteral("PRAGMA user_version = %1").arg(VersionBefore)
+                             : QStringLiteral("UPDATE kirn_schema SET version = %1").arg(VersionBefore)));
+        QString error;
+        QVERIFY2(schema::ensure(db, &error), qPrintable(error));
+        QCOMPARE(env.scalar("SELECT PowerGroupCC FROM PowerGroup WHERE PowerGroupID = '09'").toString(), after);
+        // 会员管理 and 前台收银 count as they did, and 单据修改 goes with 前台收银.
+        const OperatorPermissions now = OperatorPermissions::fromTexts({{QString(), QString(), after}});
+        for (int position : {1, 2})
+            QCOMPARE(now.allows(OperatorPermissions::Area::CC, position), old.allows(OperatorPermissions::Area::CC, position));
+        QCOMPARE(now.allows(BillModificationRight), old.allows(OperatorPermissions::Area::CC, 2));
     }
 
     // Version 6: every bill takes a shop number (older ones from their lines), the members sold a
@@ -465,6 +517,7 @@ private slots:
             QVERIFY(q.exec("INSERT INTO Card_AddReduce (Card_AddReduceID, ICID, Card_AddReduceDate, Card_AddReduceMoney)"
                            " VALUES ('CZ00000001', '0002', '2026-11-03', 0)"));
             QVERIFY(q.exec("UPDATE Member SET MemberRemainSuM = 300 WHERE MemberID = '0002'"));
+            QVERIFY(laterStepsUndone(q, 5));
             QVERIFY(q.exec("PRAGMA user_version = 5"));
             raw.close();
         }

@@ -17,6 +17,8 @@ struct SeenBox
     QString caption;
     QStringList buttons;
     QString defaultButton;
+    int width = 0;
+    QFont font;
 };
 
 // Shows one prompt through the real message box, notes what the box offers and presses
@@ -34,6 +36,8 @@ SeenBox showAndPress(const std::function<PromptAnswer(Prompter &)> &ask, const Q
             seen.buttons << b->text();
         seen.buttons.sort();
         seen.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        seen.width = box->width();
+        seen.font = box->font();
         if (press.isEmpty()) {
             QTest::keyClick(box, Qt::Key_Return);
             return;
@@ -118,6 +122,31 @@ private slots:
         const SeenBox seen = showAndPress([](Prompter &p) { p.inform(QStringLiteral("完成")); return PromptAnswer::Ok; },
                                           QString(), &answer);
         QCOMPARE(seen.caption, QStringLiteral("软件提示"));
+    }
+
+    // A box is at least as wide as its caption needs beside the title bar's icon and buttons,
+    // however short its text: "软件提示" over "完成" is not cut to "软…".
+    void boxIsWideEnoughForItsCaption_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short text") << "软件提示" << "完成";
+        QTest::newRow("long caption") << "单据修改认证！请输入操作员密码" << "好";
+        QTest::newRow("long text") << "软件提示" << QString(60, QChar(0x4E2D));
+    }
+    void boxIsWideEnoughForItsCaption()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        PromptAnswer answer;
+        const SeenBox seen = showAndPress([&](Prompter &p) {
+            return p.ask(PromptKind::Warning, caption, text, PromptButtons::Ok);
+        }, QString(), &answer);
+        QCOMPARE(seen.caption, caption);
+        QFont titleFont = seen.font;
+        titleFont.setBold(true);
+        const int needed = QFontMetrics(titleFont).horizontalAdvance(caption) + 120;
+        QVERIFY2(seen.width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(seen.width).arg(needed)));
     }
 
     // Qt's own dialogs (file chooser, print dialog and preview, context menus) use Qt's catalogue.

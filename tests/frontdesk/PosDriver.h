@@ -113,6 +113,17 @@ public:
         click("SpeedButton3");
     }
 
+    // "进入修改单据", confirmed with an operator's name and password.
+    void authorise(const QString &name, const QString &password) const
+    {
+        onNextDialog<frontdesk::Tfmconedt>([name, password](frontdesk::Tfmconedt &dialog) {
+            dialog.findChild<QComboBox *>(QStringLiteral("cmbname"))->setCurrentText(name);
+            QTest::keyClicks(dialog.findChild<QLineEdit *>(QStringLiteral("Edit2")), password);
+            QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+        });
+        click("spedit");
+    }
+
     void addService(const QString &serverId) const
     {
         onNextDialog<frontdesk::Tfmbf_ser>([serverId](frontdesk::Tfmbf_ser &picker) { chooseService(picker, serverId); });
@@ -130,6 +141,8 @@ public:
         double discounted = 0;
         QString serviceDiscount;
         QString balance;
+        QString passwordLeft;          // the password box after Enter
+        bool passwordFocused = false;  // ... and whether it has the focus
     };
     Seen pay(const Settlement &s) const
     {
@@ -151,8 +164,11 @@ public:
                 discounted->setValue(*s.overwrite);
             if (!s.password.isEmpty())
                 QTest::keyClicks(password, s.password);
-            if (s.enterInPassword)
+            if (s.enterInPassword) {
                 QTest::keyClick(password, Qt::Key_Return);
+                seen.passwordLeft = password->text();
+                seen.passwordFocused = QApplication::focusWidget() == password;
+            }
             if (s.passwordButton)
                 QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("BitBtn3")), Qt::LeftButton);
             seen.change = dialog.findChild<QLineEdit *>(QStringLiteral("givemoney"))->text();

@@ -1,8 +1,8 @@
 #pragma once
 
 // A small shop for the front-desk tests: one service type with four services, five members
-// whose balances are the sums of their card movements, an operator who may change bills, and
-// helpers to read the member figures back.
+// whose balances are the sums of their card movements, an operator who may change bills and a
+// cashier who may not, and helpers to read the member figures back.
 
 #include "MemberPassword.h"
 #include "TestEnvironment.h"
@@ -40,6 +40,8 @@ inline const ShopMember WellOff{"0005", "赵敏", 1000, "555", 100};
 
 inline const char *const ModifierName = "店长";
 inline const char *const ModifierPassword = "1234";
+inline const char *const CashierName = "小美";
+inline const char *const CashierPassword = "1111";
 
 // The card of each member was sold for 100 or its balance, whichever is more; a member with
 // less than that has paid the rest from the card in an earlier bill (numbered ZD0000 + card),
@@ -79,10 +81,13 @@ inline void addShop(TestEnvironment &env)
                      " ('0101', '洗剪吹', '01', 50, 0), ('0102', '烫发', '01', 80, 0),"
                      " ('0103', '刘海修剪', '01', 20, 1), ('0201', '深层护理', '02', 30, 0)"));
     QVERIFY(env.exec("INSERT INTO ICcardType (ICcardTypeID, ICcardTypeName, Normaldis) VALUES ('01', '金卡', 80)"));
+    // 店长's group may confirm changes of paid bills ("单据修改"), the cashiers' may not.
+    QVERIFY(env.exec("INSERT INTO PowerGroup (PowerGroupID, PowerGroupName, PowerGroupCC)"
+                     " VALUES ('01', '店长', '11101'), ('02', '收银员', '11000')"));
     QVERIFY(env.exec("INSERT INTO Operator (OperatorID, OperatorLoginName, OperatorPassword, OperatorPowerGroupID)"
                      " VALUES ('000001', ?, ?, '01'), ('000002', '小美', ?, '02')",
                      {QString::fromUtf8(ModifierName), gbk::storedPasswordForm(QString::fromLatin1(ModifierPassword)),
-                      gbk::storedPasswordForm(QStringLiteral("1111"))}));
+                      gbk::storedPasswordForm(QString::fromLatin1(CashierPassword))}));
     for (const ShopMember &m : {WangFang1, WangFang2, LostCard, LowBalance, WellOff})
         addMember(env, m);
     // Older bills carry the numbers below ZD00000011.

@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 #include "bill/Bill.h"
 #include "bill/BillRepository.h"
+#include "bill/BillVoiding.h"
 
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -625,6 +626,64 @@ private slots:
         QCOMPARE(env.scalar("SELECT ConsumePayBoolean FROM Consume").toInt(), 0);
         QVERIFY(bill->setQuantity(0, 2));
         verifyInvariant(env, *bill);
+    }
+
+    // "作废": an open bill that will never be paid goes with its lines, stored and cached, and the
+    // log entry names the operator, all in one transaction.
+    void voidingAnOpenBill()
+    {
+        TestEnvironment env;
+        std::optional<Bill> bill = openBill(env, false);
+        QVERIFY(bill->addLine(service("S01", 100)));
+        QVERIFY(bill->saveAll());
+        QVERIFY(bill->addLine(service("S02", 60)));
+        const QString id = bill->header().consumeId;
+        std::optional<Bill> other = openBill(env, true);
+        QVERIFY(other->addLine(service("S03", 30)));
+        QVERIFY(other->saveAll());
+        QVERIFY(voidOpenBill(env.context(), *bill, QStringLiteral("小美")));
+        QVERIFY(env.prompter.messages.isEmpty());
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM Consume WHERE ConsumeID = ?", {id}).toInt(), 0);
+        QCOMPARE(storedLineCount(env, id), 0);
+        QCOMPARE(env.rowText("SELECT logtype, logoperator, logdate, logtime, logmemo FROM logrecord"),
+                 QStringLiteral("作废单据|小美|2026-12-12|10:00:00|作废收银单据号：ZD00000001"));
+        // The other bill is untouched.
+        QCOMPARE(storedLineCount(env, other->header().consumeId), 1);
+        QCOMPARE(storedMoney(env, other->header().consumeId), 30.0);
+    }
+
+    // A paid bill is never voided: refused before anything happens when the bill knows it is paid,
+    // and inside the transaction when another desk paid it meanwhile; a log entry that cannot be
+    // written keeps the bill as well.
+    void voidingLeavesPaidBillsAndFailuresAlone_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("paid here") << "paid" << "此单据已结帐，不能作废！";
+        QTest::newRow("paid by another desk") << "paid meanwhile" << "单据作废出错，单据未作废！\n单据 ZD00000001 已结账或已不存在";
+        QTest::newRow("log refused") << "log refused" << "单据作废出错，单据未作废！";
+    }
+    void voidingLeavesPaidBillsAndFailuresAlone()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, message);
+        TestEnvironment env;
+        std::optional<Bill> bill = openBill(env, true);
+        QVERIFY(bill->addLine(service("S01", 100)));
+        QVERIFY(bill->saveAll());
+        const QString id = bill->header().consumeId;
+        if (how == QLatin1String("paid"))
+            QVERIFY(bill->payInCash(0));
+        if (how == QLatin1String("paid meanwhile"))
+            QVERIFY(env.exec("UPDATE Consume SET ConsumePayBoolean = 1 WHERE ConsumeID = ?", {id}));
+        if (how == QLatin1String("log refused"))
+            QVERIFY(env.refuseWrites("INSERT", "logrecord"));
+        QVERIFY(!voidOpenBill(env.context(), *bill, QStringLiteral("小美")));
+        QCOMPARE(env.prompter.messages.size(), 1);
+        QVERIFY2(env.prompter.texts().first().startsWith(message), qPrintable(env.prompter.texts().first()));
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM Consume WHERE ConsumeID = ?", {id}).toInt(), 1);
+        QCOMPARE(storedLineCount(env, id), 1);
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM logrecord").toInt(), 0);
     }
 
     void manualNumberIsUpperCaseAndShort()

@@ -138,6 +138,15 @@ private slots:
         QCOMPARE(fix.currentBillId(), id);
         QVERIFY(fix.enabled("spedit") && fix.enabled("SPT_reprt") && !fix.enabled("bntpay"));
 
+        // Reopening asks first; No, the default, leaves the bill paid.
+        env.prompter.queue(PromptAnswer::No);
+        fix.click("spedit");
+        QCOMPARE(env.prompter.messages.last().text, QStringLiteral("确定要重新打开已结账单 %1 吗？").arg(id));
+        QCOMPARE(env.prompter.messages.last().defaultAnswer, PromptAnswer::No);
+        QVERIFY(edit->currentBill()->isPaid());
+        QCOMPARE(figures(env, "0002"), paid);
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM logrecord").toInt(), 0);
+        env.prompter.queue(PromptAnswer::Yes);
         fix.click("spedit");
         QCOMPARE(figures(env, "0002").remainSum, 500.0);
         QCOMPARE(env.scalar("SELECT logoperator || ' ' || logmemo FROM logrecord").toString(),
@@ -254,7 +263,7 @@ private slots:
         accelerator(front, Qt::Key_Q);
         QTRY_VERIFY(front->currentBill()->isPaid());
         QCOMPARE(balanceOf(env, card), kirn::money::roundToCent(balance - amount));
-        QCOMPARE(pos.text("MemberRemainSuM"), format::number(QStringLiteral("#,##0.00"), balance - amount));
+        QCOMPARE(pos.text("MemberRemainSuM"), format::number(QStringLiteral("￥#,##0.00"), balance - amount));
         verifyBalanceOfRecord(env, "1001");
 
         // Reopened in the modification window and paid again.
@@ -273,6 +282,7 @@ private slots:
         auto *edit = rig.only<Tfmpos_temedit>();
         PosDriver fix(*edit);
         QCOMPARE(fix.currentBillId(), memberBill);
+        env.prompter.queue(PromptAnswer::Yes); // 确定要重新打开已结账单 … 吗？
         accelerator(edit, Qt::Key_X);
         QTRY_VERIFY(!edit->currentBill()->isPaid());
         QCOMPARE(balanceOf(env, card), balance);
@@ -288,10 +298,68 @@ private slots:
         verifyBalanceOfRecord(env, "1001");
         accelerator(edit, Qt::Key_C);
         QTRY_VERIFY(rig.only<Tfmpos_tem>());
-        // Only the receipt questions were asked.
+        // Only the receipt questions and the reopening's were asked.
         for (const QString &text : env.prompter.texts())
-            QVERIFY2(text == QStringLiteral("打印收款单据吗？") || text == QStringLiteral("确定要重新打印此消费单据吗?"),
+            QVERIFY2(text == QStringLiteral("打印收款单据吗？") || text == QStringLiteral("确定要重新打印此消费单据吗?")
+                         || text == QStringLiteral("确定要重新打开已结账单 %1 吗？").arg(memberBill),
                      qPrintable(text));
+    }
+
+    // At 1366×768 and larger the front desk fills the main window's work area: nothing in it is
+    // squeezed onto something else, the line grid takes the height and grows with the screen.
+    void frontDeskFillsTheWorkArea_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("1366x768") << QSize(1366, 768) << 8;
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << 16;
+    }
+    void frontDeskFillsTheWorkArea()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(int, lines);
+        TestEnvironment env;
+        addShop(env);
+        MainWindowRig rig(env);
+        rig.main->resize(screen);
+        QCoreApplication::processEvents();
+        rig.main->entry(QStringLiteral("C2"))->trigger();
+        auto *front = rig.only<Tfmpos_tem>();
+        QVERIFY(front);
+        auto *sub = qobject_cast<QMdiSubWindow *>(front->parentWidget());
+        QTRY_VERIFY(sub->isMaximized());
+        // Whatever runs once the window is up leaves it filling the area.
+        QTest::qWait(50);
+        const QSize area = rig.main->mdiArea()->viewport()->size();
+        QCOMPARE(sub->size(), area);
+        QVERIFY2(front->minimumSizeHint().height() <= front->height(),
+                 qPrintable(QStringLiteral("needs %1, has %2").arg(front->minimumSizeHint().height()).arg(front->height())));
+        PosDriver pos(*front);
+        pos.openWalkIn();
+        for (int i = 0; i < lines + 1; ++i)
+            QVERIFY(front->addService(PickedService{QStringLiteral("0101"), QStringLiteral("洗剪吹"), 50, QStringLiteral("01"), false}));
+        DataGrid *grid = pos.lines();
+        const int rowHeight = grid->rowHeight(0);
+        QVERIFY2(grid->viewport()->height() >= lines * rowHeight,
+                 qPrintable(QStringLiteral("%1 lines shown").arg(grid->viewport()->height() / rowHeight)));
+        // The panels on the right share the width; none sticks out of the window.
+        for (const char *name : {"GroupBox4", "GroupBox5", "PageControl1", "DBGridEh1"}) {
+            QWidget *panel = pos.find(name);
+            const QRect inWindow(panel->mapTo(front, QPoint(0, 0)), panel->size());
+            QVERIFY2(front->rect().contains(inWindow), name);
+        }
+        QVERIFY(pos.find("GroupBox4")->width() > front->width() / 2);
+        // The photo, the figures, the memo and the step lines each have their own place.
+        QWidget *memberPanel = pos.find("GroupBox4");
+        QList<QWidget *> parts;
+        for (QWidget *w : memberPanel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible())
+                parts << w;
+        QVERIFY(parts.size() > 20);
+        for (int i = 0; i < parts.size(); ++i)
+            for (int j = i + 1; j < parts.size(); ++j)
+                QVERIFY2(!parts[i]->geometry().intersects(parts[j]->geometry()),
+                         qPrintable(parts[i]->objectName() + QLatin1Char('/') + parts[j]->objectName()));
     }
 
 private:

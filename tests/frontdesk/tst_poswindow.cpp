@@ -6,8 +6,11 @@
 #include "ui/recordwindow/FieldEditors.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QtTest>
+#include <memory>
 
 using namespace kirn;
 using namespace kirn::frontdesk;
@@ -31,6 +34,29 @@ const QString NoMemberForBill = QStringLiteral("没有此会员!\r\n或者是该
 const QString NoMemberForLookup = QStringLiteral("没有此卡号的会员！\r\n或者是该会员卡已经挂失！不能使用！");
 const QString LowBalanceText = QStringLiteral("你卡余额已不多，请及时充值！");
 const QString PrintQuestion = QStringLiteral("打印收款单据吗？");
+const QString NoCardGiven = QStringLiteral("请先刷卡或输入会员卡号");
+
+// The names a hint puts in 『』 or 【】.
+QStringList namedInHints(const QString &text)
+{
+    static const QRegularExpression quoted(QStringLiteral("[『【]([^』】]+)[』】]"));
+    QStringList names;
+    for (auto it = quoted.globalMatch(text); it.hasNext();)
+        names << it.next().captured(1);
+    return names;
+}
+
+// A caption as the operator reads it: without the accelerator mark and its letter, without a
+// closing colon.
+QString readCaption(QString text)
+{
+    static const QRegularExpression accelerator(QStringLiteral("\\(?&[A-Za-z]\\)?$"));
+    text.remove(accelerator);
+    text.remove(QLatin1Char('&'));
+    while (text.endsWith(QStringLiteral("：")) || text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text;
+}
 
 } // namespace
 
@@ -78,7 +104,7 @@ private slots:
         QVERIFY(pos.enabled("bntpay") && pos.enabled("bntADDserver") && !pos.enabled("SPT_reprt"));
         pos.addService(QStringLiteral("0101"));
         QCOMPARE(pos.lines()->rowCountOfResult(), 1);
-        QCOMPARE(pos.lines()->footerText(pos.lines()->columnOf("Servermoney")), QStringLiteral("￥50"));
+        QCOMPARE(pos.lines()->footerText(pos.lines()->columnOf("Servermoney")), QStringLiteral("￥50.00"));
         QCOMPARE(pos.bills()->value(0, QStringLiteral("ConsumeMoney")).toDouble(), 50.0);
 
         env.prompter.queue(PromptAnswer::Cancel); // no receipt
@@ -176,7 +202,7 @@ private slots:
         QCOMPARE(billValue(env, id, "CardID").toString(), QStringLiteral("0002"));
         QCOMPARE(figures(env, "0002").remainSum, 500 - charged);
         // The panel shows the balance as it fell.
-        QCOMPARE(pos.text("MemberRemainSuM"), format::number(QStringLiteral("#,##0.00"), 500 - charged));
+        QCOMPARE(pos.text("MemberRemainSuM"), format::number(QStringLiteral("￥#,##0.00"), 500 - charged));
         verifyBalanceOfRecord(env, "0002");
     }
 
@@ -193,7 +219,10 @@ private slots:
         Settlement s;
         s.password = QStringLiteral("111"); // the other 王芳's password
         s.enterInPassword = true;
-        pos.pay(s);
+        const PosDriver::Seen seen = pos.pay(s);
+        // The wrong password is gone from the box, which waits for the right one.
+        QVERIFY(seen.passwordLeft.isEmpty());
+        QVERIFY(seen.passwordFocused);
         // Once in the dialog (it stays open), once more at confirmation, which stops the payment.
         QCOMPARE(env.prompter.texts(), (QStringList{"验证码不对", "验证码不对"}));
         QCOMPARE(figures(env, "0002"), before);
@@ -253,9 +282,9 @@ private slots:
         window.show();
         PosDriver pos(window);
         pos.lookUp(QStringLiteral("0004"));
-        QCOMPARE(env.prompter.texts(), (QStringList{QStringLiteral("你欠本店金额为：12.50元"), LowBalanceText}));
+        QCOMPARE(env.prompter.texts(), (QStringList{QStringLiteral("你欠本店金额为：￥12.50"), LowBalanceText}));
         QCOMPARE(pos.text("MemberName"), QStringLiteral("张伟"));
-        QCOMPARE(pos.text("MemberRemainSuM"), QStringLiteral("5.00"));
+        QCOMPARE(pos.text("MemberRemainSuM"), QStringLiteral("￥5.00"));
         QCOMPARE(figures(env, "0004").remainSum, 5.0);
         // His one paid bill, of 95 from the card, is his consumption.
         QCOMPARE(figures(env, "0004").consumeAllMoney, 95.0);
@@ -347,7 +376,7 @@ private slots:
         QCOMPARE(window.currentBill()->line(0).amount, 45.0);
         pos.selectBill(first);
         QCOMPARE(pos.text("MemberCardID"), QStringLiteral("0001"));
-        QCOMPARE(pos.text("MemberRemainSuM"), QStringLiteral("30.00"));
+        QCOMPARE(pos.text("MemberRemainSuM"), QStringLiteral("￥30.00"));
         QCOMPARE(window.currentBill()->line(0).amount, 50.0);
         pos.selectBill(second);
         QCOMPARE(pos.text("MemberCardID"), QStringLiteral("0002"));
@@ -391,7 +420,7 @@ private slots:
         QVERIFY(model->setData(model->index(1, discount), 85));
         // The grid edits the discount within its bounds.
         QVERIFY(qobject_cast<DiscountDelegate *>(grid->itemDelegateForColumn(discount)));
-        QCOMPARE(grid->displayText(1, sale), QStringLiteral("￥25.5"));
+        QCOMPARE(grid->displayText(1, sale), QStringLiteral("￥25.50"));
         QVERIFY(model->setData(model->index(0, sale), 42.5));
         QCOMPARE(window.currentBill()->line(0).discount, 85.0);
         QCOMPARE(window.currentBill()->line(0).amount, 127.5);
@@ -409,7 +438,7 @@ private slots:
         const QString id = pos.currentBillId();
         QCOMPARE(billValue(env, id, "ConsumeMoney").toDouble(), 153.0);
         QCOMPARE(pos.bills()->value(0, QStringLiteral("ConsumeMoney")).toDouble(), 153.0);
-        QCOMPARE(grid->footerText(grid->columnOf("Servermoney")), QStringLiteral("￥153"));
+        QCOMPARE(grid->footerText(grid->columnOf("Servermoney")), QStringLiteral("￥153.00"));
         QCOMPARE(env.prompter.messages.size(), 0);
         // The lines wait in the cache until the window closes.
         QCOMPARE(storedLines(env, id), 0);
@@ -491,6 +520,221 @@ private slots:
         QCOMPARE(env.pageOutput.pages.size(), 2);
     }
 
+    // "2会员开单" with the card box empty reads the card in the reader; with no card and an empty
+    // box it asks for one, once; a typed number counts whatever the reader holds.
+    void memberBillTakesTheCardInTheReader()
+    {
+        TestEnvironment env;
+        addShop(env);
+        CardTestRig rig(env);
+        cards::CardIssue issue;
+        issue.cardNumber = QStringLiteral("0005");
+        issue.balance = 1000;
+        issue.blankPsc = QStringLiteral("2B2B2B");
+        QVERIFY(rig.insertIssuedCard(QStringLiteral("zhao"), issue));
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        QVERIFY(pos.text("edtICID").isEmpty());
+        pos.click("SpeedButton3");
+        QVERIFY2(env.prompter.messages.isEmpty(), qPrintable(env.prompter.texts().join('|')));
+        QCOMPARE(pos.billCount(), 1);
+        QCOMPARE(window.currentBill()->header().consumeName, QStringLiteral("赵敏"));
+        QCOMPARE(window.currentBill()->header().memberCard, QStringLiteral("0005"));
+        pos.openMember(QStringLiteral("0002"));
+        QCOMPARE(window.currentBill()->header().memberCard, QStringLiteral("0002"));
+        QVERIFY(rig.store().remove());
+        pos.find<QLineEdit>("edtICID")->clear();
+        pos.click("SpeedButton3");
+        QCOMPARE(env.prompter.texts(), QStringList{NoCardGiven});
+        QCOMPARE(pos.billCount(), 2);
+    }
+
+    // Without the card layer an empty box has no card to read.
+    void memberBillWithoutCardLayerNeedsANumber()
+    {
+        TestEnvironment env;
+        addShop(env);
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        pos.openMember(QStringLiteral("   "));
+        QCOMPARE(env.prompter.texts(), QStringList{NoCardGiven});
+        QCOMPARE(pos.billCount(), 0);
+    }
+
+    // "取消服务" takes the current line only: with none chosen (the bill just shown again) it
+    // does nothing.
+    void cancellingAServiceNeedsACurrentLine()
+    {
+        TestEnvironment env;
+        addShop(env);
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        pos.openWalkIn();
+        const QString first = pos.currentBillId();
+        pos.addService(QStringLiteral("0101"));
+        pos.addService(QStringLiteral("0102"));
+        pos.openWalkIn();
+        pos.selectBill(first);
+        QCOMPARE(pos.lines()->currentRow(), -1);
+        pos.click("bntDELserver");
+        QCOMPARE(window.currentBill()->lineCount(), 2);
+        QCOMPARE(billValue(env, first, "ConsumeMoney").toDouble(), 130.0);
+        QVERIFY(env.prompter.messages.isEmpty());
+        pos.lines()->setCurrentRow(1);
+        pos.click("bntDELserver");
+        QCOMPARE(window.currentBill()->lineCount(), 1);
+        QCOMPARE(window.currentBill()->line(0).serverId, QStringLiteral("0101"));
+        QCOMPARE(billValue(env, first, "ConsumeMoney").toDouble(), 50.0);
+    }
+
+    // "作废" asks first (No is the default and keeps the bill), then removes the open bill with
+    // its lines and logs it with the operator; a paid bill offers no voiding.
+    void voidingAnOpenBill()
+    {
+        TestEnvironment env;
+        addShop(env);
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        pos.openWalkIn();
+        const QString kept = pos.currentBillId();
+        pos.openMember(QStringLiteral("0002"));
+        const QString id = pos.currentBillId();
+        pos.addService(QStringLiteral("0101"));
+        QVERIFY(pos.enabled("bntvoid"));
+        env.prompter.queue(PromptAnswer::No);
+        pos.click("bntvoid");
+        QCOMPARE(env.prompter.messages.size(), 1);
+        QCOMPARE(env.prompter.messages.first().defaultAnswer, PromptAnswer::No);
+        QVERIFY2(env.prompter.lastText().contains(id), qPrintable(env.prompter.lastText()));
+        QCOMPARE(pos.billCount(), 2);
+        QCOMPARE(window.currentBill()->lineCount(), 1);
+        env.prompter.clear();
+        env.prompter.queue(PromptAnswer::Yes);
+        pos.click("bntvoid");
+        QCOMPARE(env.prompter.messages.size(), 1);
+        QCOMPARE(pos.billCount(), 1);
+        QCOMPARE(pos.currentBillId(), kept);
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM Consume WHERE ConsumeID = ?", {id}).toInt(), 0);
+        QCOMPARE(storedLines(env, id), 0);
+        QCOMPARE(env.rowText("SELECT logtype, logoperator, logmemo FROM logrecord"),
+                 QStringLiteral("作废单据|小美|作废收银单据号：") + id);
+        // The member's figures are untouched by a bill that was never paid.
+        QCOMPARE(figures(env, "0002").remainSum, 500.0);
+        pos.addService(QStringLiteral("0101"));
+        env.prompter.queue(PromptAnswer::Cancel);
+        pos.pay(Settlement{});
+        QVERIFY(window.currentBill()->isPaid());
+        QVERIFY(!pos.enabled("bntvoid"));
+    }
+
+    // After a cash payment the change stays up in large type until another bill is shown.
+    void changeIsShownLarge()
+    {
+        TestEnvironment env;
+        addShop(env);
+        Tfmpos_tem window(env.context());
+        window.show();
+        PosDriver pos(window);
+        pos.openWalkIn();
+        const QString paid = pos.currentBillId();
+        pos.addService(QStringLiteral("0102"));
+        env.prompter.queue(PromptAnswer::Cancel);
+        pos.pay(Settlement{0.0, 100.0, {}, false, false, {}, false});
+        auto *change = pos.find<QLabel>("lblchange");
+        QCOMPARE(change->text(), QStringLiteral("找零：￥20.00"));
+        QVERIFY(change->font().pointSize() >= 16 && change->font().bold());
+        pos.openWalkIn();
+        QVERIFY(change->text().isEmpty());
+        pos.selectBill(paid);
+        QVERIFY(change->text().isEmpty());
+        // A card payment hands nothing back.
+        pos.openMember(QStringLiteral("0002"));
+        pos.addService(QStringLiteral("0101"));
+        Settlement s;
+        s.password = QStringLiteral("222");
+        env.prompter.queue(PromptAnswer::Cancel);
+        pos.pay(s);
+        QVERIFY(window.currentBill()->isPaid());
+        QVERIFY(change->text().isEmpty());
+    }
+
+    // The step lines and hints name buttons and boxes the window has, as they are captioned.
+    void hintsNameTheRealControls_data()
+    {
+        QTest::addColumn<bool>("frontDesk");
+        QTest::newRow("front desk") << true;
+        QTest::newRow("bill modification") << false;
+    }
+    void hintsNameTheRealControls()
+    {
+        QFETCH(bool, frontDesk);
+        TestEnvironment env;
+        addShop(env);
+        std::unique_ptr<PosWindow> window;
+        if (frontDesk)
+            window = std::make_unique<Tfmpos_tem>(env.context());
+        else
+            window = std::make_unique<Tfmpos_temedit>(env.context());
+        QSet<QString> captions;
+        for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+            captions << readCaption(b->text());
+        for (QLabel *l : window->findChildren<QLabel *>())
+            captions << readCaption(l->text());
+        QStringList named;
+        for (QLabel *l : window->findChildren<QLabel *>())
+            named += namedInHints(l->text());
+        QVERIFY(named.size() >= (frontDesk ? 10 : 3));
+        for (const QString &name : std::as_const(named))
+            QVERIFY2(captions.contains(name), qPrintable(name));
+        if (frontDesk)
+            for (const QString &name : {QStringLiteral("收款"), QStringLiteral("添加服务"), QStringLiteral("2会员开单")})
+                QVERIFY2(named.contains(name), qPrintable(name));
+        // Discounts are percentages from 0 to 100.
+        for (QLabel *l : window->findChildren<QLabel *>())
+            QVERIFY2(!l->text().contains(QStringLiteral("0.xx")), qPrintable(l->text()));
+    }
+
+    // Only an operator whose group holds "单据修改" confirms a change of paid bills; the cashier's
+    // own password no longer does.
+    void modificationNeedsTheRight_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("manager") << ModifierName << ModifierPassword << true << QString();
+        QTest::newRow("cashier, right password") << CashierName << CashierPassword << false
+                                                 << "该操作员没有“单据修改”权限，你无权修改单据";
+        QTest::newRow("manager, wrong password") << ModifierName << "4321" << false << "密码有误，你无权修改单据";
+        QTest::newRow("operator without group") << "小李" << "2222" << false << "该操作员没有“单据修改”权限，你无权修改单据";
+    }
+    void modificationNeedsTheRight()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(bool, accepted);
+        QFETCH(QString, message);
+        TestEnvironment env;
+        addShop(env);
+        QVERIFY(env.exec("INSERT INTO Operator (OperatorID, OperatorLoginName, OperatorPassword, OperatorPowerGroupID)"
+                         " VALUES ('000003', '小李', ?, '09')",
+                         {gbk::storedPasswordForm(QStringLiteral("2222"))}));
+        onNextDialog<Tfmconedt>([name, password](Tfmconedt &dialog) {
+            dialog.findChild<QComboBox *>(QStringLiteral("cmbname"))->setCurrentText(name);
+            QTest::keyClicks(dialog.findChild<QLineEdit *>(QStringLiteral("Edit2")), password);
+            QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+        });
+        const std::optional<QString> confirmed = Tfmconedt::authorise(env.context());
+        QCOMPARE(confirmed.has_value(), accepted);
+        if (accepted)
+            QCOMPARE(*confirmed, name);
+        QCOMPARE(env.prompter.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    }
+
     void modificationNeedsTheOperatorsPassword()
     {
         TestEnvironment env;
@@ -538,19 +782,35 @@ private slots:
         QCOMPARE(figures(env, "0005"), paid);
     }
 
-    // A walk-in customer has no card to pay from: 收款 on a walk-in bill set to "卡付" says so and
-    // opens no checkout dialog; the bill stays open.
+    // A walk-in customer has no card to pay from: his bill is not offered "卡付", a member's is.
+    // A walk-in bill that holds "卡付" all the same (written so by an older desk) shows it, and 收款
+    // says why it cannot be paid and opens no checkout dialog; the bill stays open.
     void walkInBillCannotPayFromACard()
     {
         TestEnvironment env;
         addShop(env);
+        QString walkInId;
+        {
+            Tfmpos_tem window(env.context());
+            window.show();
+            PosDriver pos(window);
+            pos.openMember(QStringLiteral("0002"));
+            auto *payType = window.findChild<QComboBox *>(QStringLiteral("dbpaytype"));
+            QVERIFY(payType->findText(QStringLiteral("卡付")) >= 0);
+            pos.openWalkIn();
+            walkInId = pos.currentBillId();
+            QCOMPARE(payType->findText(QStringLiteral("卡付")), -1);
+            QVERIFY(payType->findText(QStringLiteral("现金")) >= 0);
+            pos.addService(QStringLiteral("0101"));
+            window.close();
+        }
+        QVERIFY(env.exec("UPDATE Consume SET PayTypeName = '卡付' WHERE ConsumeID = ?", {walkInId}));
         Tfmpos_tem window(env.context());
         window.show();
         PosDriver pos(window);
-        pos.openWalkIn();
-        pos.addService(QStringLiteral("0101"));
+        QCOMPARE(pos.currentBillId(), walkInId);
         auto *payType = window.findChild<QComboBox *>(QStringLiteral("dbpaytype"));
-        payType->setCurrentIndex(payType->findText(QStringLiteral("卡付")));
+        QCOMPARE(payType->currentText(), QStringLiteral("卡付"));
         env.prompter.clear();
         QString shown;
         QObject guard;
@@ -564,7 +824,7 @@ private slots:
         QCOMPARE(shown, QString());
         QCOMPARE(env.prompter.texts(), QStringList{"散客不能用会员卡支付"});
         QVERIFY(!window.currentBill()->isPaid());
-        QCOMPARE(env.scalar("SELECT ConsumePayBoolean FROM Consume WHERE ConsumeID = ?", {pos.currentBillId()}).toInt(), 0);
+        QCOMPARE(env.scalar("SELECT ConsumePayBoolean FROM Consume WHERE ConsumeID = ?", {walkInId}).toInt(), 0);
         QVERIFY(pos.enabled("bntpay"));
     }
 

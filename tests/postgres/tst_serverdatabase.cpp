@@ -244,6 +244,8 @@ private slots:
         QVERIFY(!olderViews.isEmpty());
         for (const QString &sql : olderViews)
             QVERIFY2(env.exec(sql), qPrintable(sql));
+        for (const QString &sql : test::laterStepsUndone(1))
+            QVERIFY2(env.exec(sql), qPrintable(sql));
         for (const char *sql : {"DROP INDEX ix_member_lastseen", "CREATE INDEX ix_member_lastertime ON Member (MemberLasterTime)",
                                 "DROP INDEX ix_consume_membercard", "ALTER TABLE Consume DROP COLUMN MemberCardNo",
                                 "DROP TABLE AdminAccount", "ALTER TABLE MyParameter DROP COLUMN SysMemo1",

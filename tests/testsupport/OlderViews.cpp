@@ -46,6 +46,20 @@ QStringList viewsOfVersion(int version)
     return statements.size() > 1 ? statements : QStringList();
 }
 
+QStringList laterStepsUndone(int version)
+{
+    QStringList statements;
+    if (version < 9)
+        statements << QStringLiteral("DROP TABLE LineCommission") << QStringLiteral("DROP TABLE CommissionRule")
+                   << QStringLiteral("DROP TABLE Employee") << QStringLiteral("DROP TABLE EmployeeLevel")
+                   << QStringLiteral("DROP INDEX ix_serverconsume_employee")
+                   << QStringLiteral("ALTER TABLE ServerConsume DROP COLUMN Designated")
+                   << QStringLiteral("ALTER TABLE ServerConsume DROP COLUMN AssistantID")
+                   << QStringLiteral("ALTER TABLE ServerConsume DROP COLUMN EmployeeID")
+                   << QStringLiteral("ALTER TABLE MyParameter DROP COLUMN SysStaffRequired");
+    return statements;
+}
+
 QStringList serverViewsOfVersion(QSqlDatabase &db, int version)
 {
     QStringList drops;

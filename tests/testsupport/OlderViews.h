@@ -15,4 +15,9 @@ QStringList viewsOfVersion(int version);
 // own that a rollback takes away again.
 QStringList serverViewsOfVersion(QSqlDatabase &db, int version);
 
+// The statements that take the tables and columns of the later steps (from the staff tables on)
+// off a database of this program's version, so that it has the shape of schema `version` as far
+// as those steps go; the tests of older versions undo the earlier steps themselves. Either engine.
+QStringList laterStepsUndone(int version);
+
 } // namespace kirn::test

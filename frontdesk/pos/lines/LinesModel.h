@@ -1,32 +1,34 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QList>
 
 namespace kirn::frontdesk {
 
 class Bill;
+class LineColumns;
+class LineKind;
 
-// The lines of the current bill as the line grid shows and edits them. Edits of quantity,
-// discount, sale price and (once unlocked) list price go through the bill, which prices the line,
-// recomputes the totals and saves the header; a refused edit leaves the line as it was.
-class BillLinesModel final : public QAbstractTableModel
+// The lines of one kind of the current bill as its grid shows and edits them: rows and
+// editing come from the kind, the columns from its column sets in order. A refused edit leaves
+// the line as the bill holds it.
+class LinesModel final : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
-    enum Column { ServerID, ServerName, ServerPrice, ServerNumber, Discount, ServerSailPrcie, Servermoney, ColumnCount };
-
-    explicit BillLinesModel(QObject *parent = nullptr);
+    explicit LinesModel(LineKind &kind, QObject *parent = nullptr);
 
     // The bill whose lines are shown; nullptr shows none. The bill must outlive its showing.
     void setBill(Bill *bill);
     Bill *bill() const { return m_bill; }
     // Call after the bill's lines changed outside the model (a line added or removed).
     void reload();
+    // The field shown in a column.
+    QString field(int column) const;
 
-    // The list price is edited only after the cashier asked for it (double-click on the column).
-    void setListPriceEditable(bool editable) { m_listPriceEditable = editable; }
-    bool listPriceEditable() const { return m_listPriceEditable; }
+    // A double-click on the field of a line: true when the cell opened for editing.
+    bool unlock(int row, const QString &field);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -40,8 +42,17 @@ signals:
     void billChanged();
 
 private:
+    struct Column
+    {
+        LineColumns *set;
+        QString field;
+    };
+    const Column *columnAt(int column) const;
+    bool isOpen() const;
+
+    LineKind &m_kind;
+    QList<Column> m_columns;
     Bill *m_bill = nullptr;
-    bool m_listPriceEditable = false;
 };
 
 } // namespace kirn::frontdesk
