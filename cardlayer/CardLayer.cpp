@@ -473,99 +473,97 @@ bool CardLayer::writeAccountChange(const layout::CardContents &before, const lay
     return true;
 }
 
-bool CardLayer::paycard(const QString &cardNumber, double newBalance, double amountCharged, double points)
+bool CardLayer::amountsFit(std::initializer_list<double> amounts)
 {
-    if (!enabled())
-        return true;
-    for (const double amount : {newBalance, amountCharged, points}) {
+    for (const double amount : amounts) {
         if (const QString problem = amountProblem(amount); !problem.isEmpty()) {
             tell(problem);
             return false;
         }
     }
+    return true;
+}
+
+bool CardLayer::changeAccount(const QString &cardNumber, const AccountChange &change)
+{
     const auto card = openAccount(cardNumber);
     if (!card)
         return false;
-    const layout::AccountValues old = card->settledValues();
-    const layout::AccountValues target{old.payments + 1, cardAmount(newBalance),
-                                       cardAmount(double(old.spending) + amountCharged), static_cast<float>(points)};
-    if (!target.isSane())
-        return stopAccess(amountProblem(double(old.spending) + amountCharged));
-    if (!writeAccountChange(*card, target))
+    QString problem;
+    const std::optional<layout::AccountValues> target = change(card->settledValues(), &problem);
+    if (!target)
+        return stopAccess(problem);
+    if (!writeAccountChange(*card, *target))
         return false;
     endAccess();
     return true;
+}
+
+bool CardLayer::paycard(const QString &cardNumber, double newBalance, double amountCharged, double points)
+{
+    if (!enabled())
+        return true;
+    if (!amountsFit({newBalance, amountCharged, points}))
+        return false;
+    return changeAccount(cardNumber, [&](const layout::AccountValues &old, QString *problem) -> std::optional<layout::AccountValues> {
+        const layout::AccountValues target{old.payments + 1, cardAmount(newBalance),
+                                           cardAmount(double(old.spending) + amountCharged), static_cast<float>(points)};
+        if (!target.isSane()) {
+            *problem = amountProblem(double(old.spending) + amountCharged);
+            return std::nullopt;
+        }
+        return target;
+    });
 }
 
 bool CardLayer::topupcard(const QString &cardNumber, double addition, float *newBalance)
 {
     if (!enabled())
         return true;
-    if (const QString problem = amountProblem(addition); !problem.isEmpty()) {
-        tell(problem);
+    if (!amountsFit({addition}))
         return false;
-    }
-    const auto card = openAccount(cardNumber);
-    if (!card)
-        return false;
-    layout::AccountValues target = card->settledValues();
-    const double raised = double(target.balance) + addition;
-    if (const QString problem = amountProblem(raised); !problem.isEmpty())
-        return stopAccess(problem);
-    target.balance = cardAmount(raised);
-    if (!writeAccountChange(*card, target))
-        return false;
-    endAccess();
-    if (newBalance)
-        *newBalance = target.balance;
-    return true;
+    float written = 0;
+    const bool changed = changeAccount(cardNumber, [&](const layout::AccountValues &old, QString *problem) -> std::optional<layout::AccountValues> {
+        const double raised = double(old.balance) + addition;
+        if (*problem = amountProblem(raised); !problem->isEmpty())
+            return std::nullopt;
+        layout::AccountValues target = old;
+        target.balance = cardAmount(raised);
+        written = target.balance;
+        return target;
+    });
+    if (changed && newBalance)
+        *newBalance = written;
+    return changed;
 }
 
 bool CardLayer::refundcard(const QString &cardNumber, double newBalance, double amountRefunded, double points)
 {
     if (!enabled())
         return true;
-    for (const double amount : {newBalance, amountRefunded, points}) {
-        if (const QString problem = amountProblem(amount); !problem.isEmpty()) {
-            tell(problem);
-            return false;
-        }
-    }
-    const auto card = openAccount(cardNumber);
-    if (!card)
+    if (!amountsFit({newBalance, amountRefunded, points}))
         return false;
-    const layout::AccountValues old = card->settledValues();
-    // A bill paid from an earlier card of the member was never counted on this one: payments and
-    // spending never go below 0.
-    const layout::AccountValues target{std::max(0.0f, old.payments - 1), cardAmount(newBalance),
-                                       cardAmount(std::max(0.0, double(old.spending) - amountRefunded)),
-                                       static_cast<float>(points)};
-    if (!writeAccountChange(*card, target))
-        return false;
-    endAccess();
-    return true;
+    return changeAccount(cardNumber, [&](const layout::AccountValues &old, QString *) -> std::optional<layout::AccountValues> {
+        // A bill paid from an earlier card of the member was never counted on this one: payments
+        // and spending never go below 0.
+        return layout::AccountValues{std::max(0.0f, old.payments - 1), cardAmount(newBalance),
+                                     cardAmount(std::max(0.0, double(old.spending) - amountRefunded)),
+                                     static_cast<float>(points)};
+    });
 }
 
 bool CardLayer::settlecard(const QString &cardNumber, double balance, double points)
 {
     if (!enabled())
         return true;
-    for (const double amount : {balance, points}) {
-        if (const QString problem = amountProblem(amount); !problem.isEmpty()) {
-            tell(problem);
-            return false;
-        }
-    }
-    const auto card = openAccount(cardNumber);
-    if (!card)
+    if (!amountsFit({balance, points}))
         return false;
-    layout::AccountValues target = card->settledValues();
-    target.balance = cardAmount(balance);
-    target.points = static_cast<float>(points);
-    if (!writeAccountChange(*card, target))
-        return false;
-    endAccess();
-    return true;
+    return changeAccount(cardNumber, [&](const layout::AccountValues &old, QString *) -> std::optional<layout::AccountValues> {
+        layout::AccountValues target = old;
+        target.balance = cardAmount(balance);
+        target.points = static_cast<float>(points);
+        return target;
+    });
 }
 
 std::optional<QString> CardLayer::cardInReader()

@@ -178,6 +178,14 @@ private:
     std::optional<layout::CardContents> openAccount(const QString &cardNumber);
     // Writes new account values under the change record and reads them back.
     bool writeAccountChange(const layout::CardContents &before, const layout::AccountValues &target);
+    // Tells the first of `amounts` a card cannot hold; false then.
+    bool amountsFit(std::initializer_list<double> amounts);
+    // What an operation makes of the card's settled values, or nothing with the problem that
+    // refuses it.
+    using AccountChange = std::function<std::optional<layout::AccountValues>(const layout::AccountValues &old, QString *problem)>;
+    // The one frame of every account write: opens the account of `cardNumber` (refusing another
+    // card), writes what `change` makes of it and ends the access.
+    bool changeAccount(const QString &cardNumber, const AccountChange &change);
     bool writeAccountValues(const layout::AccountValues &values);
     void pause() { m_pause(WritePause); }
     void tell(const QString &message);
