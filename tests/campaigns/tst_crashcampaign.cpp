@@ -225,6 +225,7 @@ private slots:
         const QString cardName = campaign::moneyPath(path).cardInReader;
         const QByteArray cardBefore = cardMemory(m_fixture.path(), cardName);
         QString after;
+        QByteArray cardAfter;
         QStringList steps;
         {
             QTemporaryDir home;
@@ -240,6 +241,7 @@ private slots:
             QVERIFY2(problems.isEmpty(), qPrintable(path + ": " + problems.join('\n')));
             QVERIFY2(after != m_before, "the path changed nothing");
             QVERIFY2(!UnsettledCardWrite::leftBehind(home.path()), "a finished operation left its card note behind");
+            cardAfter = cardMemory(home.path(), cardName);
         }
 
         const int stride = std::max(1, qEnvironmentVariableIntValue("KIRN_CRASH_STRIDE"));
@@ -267,6 +269,11 @@ private slots:
                 QVERIFY2(UnsettledCardWrite::leftBehind(home.path()),
                          qPrintable(where + ": the card was written, the books were not, and no note says so"));
             }
+            // Books as after the operation come with the card written: the operation committed only
+            // once the card held what the books now say.
+            if (footprint == after && !cardName.isEmpty())
+                QVERIFY2(cardMemory(home.path(), cardName) == cardAfter,
+                         qPrintable(where + ": the books are as after the operation, but the card is not written"));
             if (footprint == m_before)
                 ++before;
             ++tried;

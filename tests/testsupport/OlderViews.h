@@ -15,4 +15,14 @@ QStringList viewsOfVersion(int version);
 // own that a rollback takes away again.
 QStringList serverViewsOfVersion(QSqlDatabase &db, int version);
 
+// Whether a database put back to version 1 gets the index on paid bills that version made (and
+// the upgrade drops).
+enum class OldPaidIndex { Made, Left };
+
+// The statements that put a database of this program's version back into the shape schema
+// `version` (1 or 3) gave it: what the later steps added taken away, the views as they were and
+// the version stamped, on either engine. Empty when the older views could not be built or the
+// version is not one of those.
+QStringList olderSchema(QSqlDatabase &db, int version, OldPaidIndex paidIndex = OldPaidIndex::Made);
+
 } // namespace kirn::test

@@ -1,7 +1,7 @@
 #include "ShopInvariants.h"
 
 #include "cardlayer/CardLayout.h"
-#include "text/Money.h"
+#include "db/Dialect.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -29,6 +29,18 @@ QStringList problemRows(const QSqlDatabase &db, const QString &sql, const QStrin
         problems << line;
     }
     return problems;
+}
+
+// Whole cents, judged without the program's own rounding (so a rounding that does nothing is
+// caught): the amount is the double nearest to its number of cents divided by a hundred.
+bool isWholeCents(double yuan)
+{
+    return std::isfinite(yuan) && double(std::llround(yuan * 100)) / 100.0 == yuan;
+}
+
+bool sameCents(double a, double b)
+{
+    return std::llround(a * 100) == std::llround(b * 100);
 }
 
 struct Counter
@@ -65,6 +77,8 @@ const char *const MoneyColumns[] = {
 
 QStringList integrity(const QSqlDatabase &db)
 {
+    if (db::engineOf(db) != db::Engine::Sqlite)
+        return {}; // a server keeps its own files sound
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA integrity_check")))
         return {QStringLiteral("integrity check could not run: ") + q.lastError().text()};
@@ -87,7 +101,7 @@ QStringList balances(const QSqlDatabase &db)
     while (q.next()) {
         const double balance = q.value(2).toDouble();
         const double movements = q.value(3).toDouble();
-        if (balance != money::roundToCent(balance) || !money::sameCents(balance, movements))
+        if (!isWholeCents(balance) || !sameCents(balance, movements))
             problems << QStringLiteral("member %1 (card %2): balance %3, movements sum to %4")
                             .arg(q.value(0).toString(), q.value(1).toString(), QString::number(balance, 'g', 17),
                                  QString::number(movements, 'g', 17));
@@ -97,7 +111,7 @@ QStringList balances(const QSqlDatabase &db)
                                " GROUP BY cardid")))
         return problems << QStringLiteral("movements: ") + q.lastError().text();
     while (q.next()) {
-        if (!money::sameCents(q.value(1).toDouble(), 0))
+        if (!sameCents(q.value(1).toDouble(), 0))
             problems << QStringLiteral("card %1: movements of %2 without a member")
                             .arg(q.value(0).toString(), q.value(1).toString());
     }
@@ -212,15 +226,14 @@ QStringList wholeCents(const QSqlDatabase &db)
         const QString table = name.section(QLatin1Char('.'), 0, 0);
         const QString column = name.section(QLatin1Char('.'), 1, 1);
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %1 IS NOT NULL").arg(column, table))) {
+        if (!q.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL").arg(column, table))) {
             problems << QStringLiteral("%1: %2").arg(name, q.lastError().text());
             continue;
         }
         while (q.next()) {
-            const double value = q.value(1).toDouble();
-            if (!std::isfinite(value) || value != money::roundToCent(value))
-                problems << QStringLiteral("%1 of row %2 holds %3, not whole cents")
-                                .arg(name, q.value(0).toString(), QString::number(value, 'g', 17));
+            const double value = q.value(0).toDouble();
+            if (!isWholeCents(value))
+                problems << QStringLiteral("%1 holds %2, not whole cents").arg(name, QString::number(value, 'g', 17));
         }
     }
     return problems;
@@ -253,9 +266,9 @@ QStringList memberTotals(const QSqlDatabase &db)
     QStringList problems;
     while (q.next()) {
         const bool agree = q.value(1).toInt() == q.value(5).toInt()
-            && money::sameCents(q.value(2).toDouble(), q.value(6).toDouble())
-            && money::sameCents(q.value(3).toDouble(), q.value(7).toDouble())
-            && money::sameCents(q.value(4).toDouble(), q.value(8).toDouble());
+            && sameCents(q.value(2).toDouble(), q.value(6).toDouble())
+            && sameCents(q.value(3).toDouble(), q.value(7).toDouble())
+            && sameCents(q.value(4).toDouble(), q.value(8).toDouble());
         if (!agree)
             problems << QStringLiteral("member of card %1 counts %2 visits, %3 in all, %4 services, %5 goods;"
                                        " his paid bills: %6, %7, %8, %9")
@@ -283,7 +296,7 @@ QStringList cardBalance(const QSqlDatabase &db, const QByteArray &cardMemory)
     const double books = q.value(0).toDouble();
     const double onCard = card.settledValues().balance;
     // The card holds single-precision floats: agreement is to the cent.
-    if (!money::sameCents(money::roundToCent(onCard), books))
+    if (!sameCents(onCard, books))
         return {QStringLiteral("card %1 holds a balance of %2, the books %3")
                     .arg(card.number, QString::number(onCard, 'f', 2), QString::number(books, 'f', 2))};
     return {};
@@ -300,7 +313,11 @@ QStringList all(const QSqlDatabase &db)
 QString footprint(const QSqlDatabase &db)
 {
     QSqlQuery tables(db);
-    if (!tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")))
+    const QString listing = db::engineOf(db) == db::Engine::Sqlite
+        ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")
+        : QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()"
+                         " AND table_type = 'BASE TABLE' ORDER BY table_name");
+    if (!tables.exec(listing))
         return QStringLiteral("unreadable: ") + tables.lastError().text();
     QString text;
     QStringList names;
