@@ -62,6 +62,8 @@ private slots:
         QTest::newRow("权限组设置") << "core" << "Tfm_powergroup" << "" << "权限组设置";
         QTest::newRow("卡类型") << "cards" << "Tfmjc_cardtype" << "" << "基础档案－卡类型设置";
         QTest::newRow("会员等级") << "members" << "Tfmjc_garden" << "" << "基础档案-会员等级";
+        QTest::newRow("会员管理") << "members" << "Tfmjc_member" << "" << "会员管理－会员增加";
+        QTest::newRow("修改会员折扣") << "members" << "Tfm_updatembdis" << "" << "修改会员折扣";
     }
     void registeredByTheirSubsystems()
     {

@@ -73,15 +73,12 @@ class TestDiscountWindow : public QObject
     Q_OBJECT
 
 private slots:
-    void registeredAndOffersEachTypeOnce()
+    void offersEachTypeOnce()
     {
         TestEnvironment env;
         addTypesAndMember(env);
-        WindowRegistry registry;
-        members::registerWindows(registry);
         QMdiArea area;
-        auto *window = qobject_cast<Tfm_updatembdis *>(registry.create("Tfm_updatembdis", env.context(), nullptr));
-        QVERIFY(window);
+        auto *window = new Tfm_updatembdis(env.context());
         QCOMPARE(window->windowTitle(), QStringLiteral("修改会员折扣"));
         QMdiSubWindow *sub = area.addSubWindow(window);
         QMdiSubWindow *other = area.addSubWindow(new QWidget);

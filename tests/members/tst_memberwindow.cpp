@@ -80,14 +80,11 @@ class TestMemberWindow : public QObject
     Q_OBJECT
 
 private slots:
-    void registeredWithItsPagesAndNoAddButton()
+    void itsPagesAndNoAddButton()
     {
         TestEnvironment env;
-        WindowRegistry registry;
-        members::registerWindows(registry);
-        std::unique_ptr<QWidget> created(registry.create("Tfmjc_member", env.context(), nullptr));
-        auto *window = qobject_cast<Tfmjc_member *>(created.get());
-        QVERIFY(window);
+        auto created = std::make_unique<Tfmjc_member>(env.context());
+        Tfmjc_member *window = created.get();
         QCOMPARE(window->windowTitle(), QStringLiteral("会员管理－会员增加"));
         QCOMPARE(window->findChild<QLabel *>("lbtitle")->text(), QStringLiteral("会员管理－会员申请单"));
         QTabWidget *tabs = pages(*window);
