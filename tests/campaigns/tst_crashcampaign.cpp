@@ -19,6 +19,7 @@
 #include "app/AppContext.h"
 #include "app/UnsettledCardWrite.h"
 #include "cardlayer/CardLayer.h"
+#include "cardlayer/CardLayout.h"
 #include "cardlayer/SimulatedReader.h"
 #include "cardlayer/SimulatedCardStore.h"
 #include "config/Configuration.h"
@@ -184,6 +185,22 @@ QByteArray cardMemory(const QString &home, const QString &name)
     return card ? card->memory() : QByteArray();
 }
 
+// What a card holds, for a failure message: its number, balance, payments, spending and
+// points, and the values before a change still pending.
+QString cardSummary(const QByteArray &memory)
+{
+    if (memory.isEmpty())
+        return QStringLiteral("no card");
+    const cards::layout::CardContents card = cards::layout::decode(memory);
+    const auto values = [](const cards::layout::AccountValues &v) {
+        return QStringLiteral("balance %1, payments %2, spending %3, points %4")
+            .arg(double(v.balance), 0, 'f', 2).arg(double(v.payments)).arg(double(v.spending), 0, 'f', 2).arg(double(v.points));
+    };
+    return QStringLiteral("card %1: %2%3").arg(card.number, values(card.accountValues()),
+                                               card.changePending ? QStringLiteral(" (pending; before: %1)").arg(values(card.beforeChange))
+                                                                  : QString());
+}
+
 QStringList strings(const QJsonValue &value)
 {
     QStringList list;
@@ -273,7 +290,9 @@ private slots:
             // once the card held what the books now say.
             if (footprint == after && !cardName.isEmpty())
                 QVERIFY2(cardMemory(home.path(), cardName) == cardAfter,
-                         qPrintable(where + ": the books are as after the operation, but the card is not written"));
+                         qPrintable(where + ": the books are as after the operation, but the card is not as the operation"
+                                    " left it: " + cardSummary(cardMemory(home.path(), cardName)) + "; after the operation: "
+                                    + cardSummary(cardAfter)));
             if (footprint == m_before)
                 ++before;
             ++tried;
