@@ -1,3 +1,4 @@
+#include "ExactMoney.h"
 #include "RecordWindowDriver.h"
 #include "RecordWindowSmoke.h"
 #include "TestEnvironment.h"
@@ -42,21 +43,6 @@ class TestAdminWindows : public QObject
     Q_OBJECT
 
 private slots:
-    void registeredUnderTheirClassNames()
-    {
-        TestEnvironment env;
-        WindowRegistry registry;
-        admin::registerWindows(registry);
-        const QStringList expected{"TFm_paytype", "Tfmsertype", "Tfmjc_server", "Tfmjc_operator", "Tfm_parameter"};
-        const QStringList captions{"支付类型", "服务类别设置", "基础档案－服务设置", "登录员设置", "系统参数设置"};
-        for (int i = 0; i < expected.size(); ++i) {
-            std::unique_ptr<QWidget> window(registry.create(expected[i], env.context(), nullptr));
-            QVERIFY2(window, qPrintable(expected[i]));
-            QCOMPARE(window->windowTitle(), captions[i]);
-            QCOMPARE(QString::fromLatin1(window->metaObject()->className()), QStringLiteral("kirn::admin::") + expected[i]);
-        }
-    }
-
     void paymentTypeRoundTrip()
     {
         TestEnvironment env;
@@ -194,7 +180,7 @@ private slots:
         auto *price = window.findChild<QDoubleSpinBox *>("DBedt_Sprice");
         auto *special = window.findChild<QCheckBox *>("DBCheckBox1");
         auto *type = window.findChild<LookupComboBox *>("dbedtsertypeid");
-        QCOMPARE(price->value(), 0.0);
+        KIRN_COMPARE_EXACT(price->value(), 0.0);
         QVERIFY(!special->isChecked());
         QCOMPARE(type->count(), 2);
         QCOMPARE(type->itemText(1), QStringLiteral("烫发"));
@@ -207,7 +193,7 @@ private slots:
         driver.run(Action::Save);
         QCOMPARE(env.prompter.texts(), QStringList());
         QCOMPARE(env.scalar("SELECT SerTypeID FROM Server").toString(), QStringLiteral("02"));
-        QCOMPARE(env.scalar("SELECT ServerPrice FROM Server").toDouble(), 88.5);
+        KIRN_COMPARE_EXACT(env.scalar("SELECT ServerPrice FROM Server").toDouble(), 88.5);
         QCOMPARE(env.scalar("SELECT tejia FROM Server").toInt(), 1);
     }
 
@@ -274,7 +260,7 @@ private slots:
         QVERIFY(env.exec("INSERT INTO PowerGroup (PowerGroupID, PowerGroupName) VALUES ('01', '收银')"));
         Tfmjc_operator window(env.context());
         SmokeCase smoke{"Operator", "OperatorID", "000001",
-                        {{"DBEdtid", "000001"}, {"DBEdtname", "小王"}, {"DBEdtpwd", "123456"}}};
+                        {{"DBEdtid", "000001"}, {"DBEdtname", "小王"}, {"DBEdtpwd", "123456"}}, {}, {{"DBEdtpwd", ";<=>?@"}}};
         smoke.beforeSave = [](RecordWindow &w) { chooseGroup(w, QStringLiteral("01")); };
         test::runRecordWindowSmoke(env, window, smoke);
     }
@@ -298,8 +284,8 @@ private slots:
         QCOMPARE(env.prompter.texts(), QStringList());
 
         const QString stored = env.scalar("SELECT OperatorPassword FROM Operator").toString();
-        QCOMPARE(stored, gbk::storedPasswordForm(QStringLiteral("12ab码")));
-        QCOMPARE(stored.left(4), QStringLiteral(";<kl"));
+        // Every GBK byte moved up by ten: "12ab" 31 32 61 62, 码 C2 EB.
+        QCOMPARE(stored.toLatin1(), QByteArray(";<kl\xCC\xF5"));
         QCOMPARE(env.scalar("SELECT OperatorPowerGroupID FROM Operator").toString(), QStringLiteral("02"));
 
         const OperatorLogin::Result result = OperatorLogin(env.db()).check(QStringLiteral("小李"), QStringLiteral("12ab码"));
@@ -331,7 +317,8 @@ private slots:
         QVERIFY(driver.open());
         driver.run(Action::Add);
         driver.type("DBEdtpwd", "123456789012");
-        QCOMPARE(driver.text("DBEdtpwd"), gbk::storedPasswordForm(QStringLiteral("1234567890")));
+        // Ten characters kept, each moved up by ten.
+        QCOMPARE(driver.text("DBEdtpwd"), QStringLiteral(";<=>?@ABC:"));
     }
 
     void operatorChecks_data()

@@ -108,31 +108,16 @@ class TestDataMaintenance : public QObject
         return file;
     }
 
-    // Turns a backup into one written by the first schema version.
-    static bool undone(DatabaseFile &copy, const QStringList &statements)
-    {
-        for (const QString &sql : statements)
-            if (!copy.exec(sql))
-                return false;
-        return true;
-    }
-
     static bool makeVersionOne(const QString &file, bool withOldIndex)
     {
         DatabaseFile copy(file, false);
-        bool viewsPut = copy.exec("ALTER TABLE Card_AddReduce DROP COLUMN OweSettled");
-        const QStringList olderViews = test::viewsOfVersion(1);
-        viewsPut = viewsPut && !olderViews.isEmpty();
-        for (const QString &sql : olderViews)
-            viewsPut = viewsPut && copy.exec(sql);
-        return viewsPut && copy.exec("DROP INDEX ix_member_lastseen")
-            && copy.exec("CREATE INDEX ix_member_lastertime ON Member (MemberLasterTime)")
-            && copy.exec("DROP INDEX ix_consume_membercard") && copy.exec("ALTER TABLE Consume DROP COLUMN MemberCardNo")
-            && copy.exec("DROP INDEX ix_consume_unpaid")
-            && (!withOldIndex || copy.exec("CREATE INDEX ix_consume_paid ON Consume (ConsumePayBoolean)"))
-            && copy.exec("DROP TABLE AdminAccount") && copy.exec("ALTER TABLE MyParameter DROP COLUMN SysMemo1")
-            && copy.exec("DROP TABLE LoginFailure") && undone(copy, test::laterStepsUndone(1))
-            && copy.exec("PRAGMA user_version = 1");
+        QSqlDatabase db = copy.db();
+        const QStringList statements =
+            test::olderSchema(db, 1, withOldIndex ? test::OldPaidIndex::Made : test::OldPaidIndex::Left);
+        bool ok = !statements.isEmpty();
+        for (const QString &sql : statements)
+            ok = ok && copy.exec(sql);
+        return ok;
     }
 
 private slots:
@@ -543,22 +528,24 @@ private slots:
 
     void clearingThatFailsPartWayDeletesNothing_data()
     {
-        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("table");
         QTest::newRow("members, near the end")
-            << "CREATE TRIGGER refuse BEFORE DELETE ON Member BEGIN SELECT RAISE(ABORT, 'refused'); END";
+            << "DELETE" << "Member";
         QTest::newRow("member levels, the last table")
-            << "CREATE TRIGGER refuse BEFORE DELETE ON MemberGarden BEGIN SELECT RAISE(ABORT, 'refused'); END";
+            << "DELETE" << "MemberGarden";
         QTest::newRow("bill counter, after every deletion")
-            << "CREATE TRIGGER refuse BEFORE UPDATE ON DJBH BEGIN SELECT RAISE(ABORT, 'refused'); END";
+            << "UPDATE" << "DJBH";
     }
     void clearingThatFailsPartWayDeletesNothing()
     {
-        QFETCH(QString, trigger);
+        QFETCH(QString, event);
+        QFETCH(QString, table);
         TestEnvironment env;
         QSqlDatabase db = env.db();
         QString error;
         QVERIFY(demo::insertDemoData(db, QDate(2026, 12, 12), &error));
-        QVERIFY(env.exec(trigger));
+        QVERIFY(env.refuseWrites(event, table));
         const QStringList before = test::snapshot(db);
 
         DataMaintenance maintenance(env.context());
@@ -566,7 +553,7 @@ private slots:
         QVERIFY(error.contains("refused"));
         QCOMPARE(test::snapshot(db), before);
         // The connection is usable afterwards: no transaction was left open.
-        QVERIFY(env.exec("DROP TRIGGER refuse"));
+        QVERIFY(env.allowWrites());
         QVERIFY(writeBill(env));
     }
 };

@@ -357,7 +357,7 @@ private slots:
     void clearingAsksFirstAndIsAllOrNothing_data()
     {
         QTest::addColumn<bool>("confirm");
-        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("refusedDeletes");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<bool>("cleared");
         QTest::newRow("cancelled") << false << QString()
@@ -366,13 +366,13 @@ private slots:
                                    << QStringList{"确定要删除系统所有数据吗？", "数据清空完毕"} << true;
         QTest::newRow("refused by the database part-way")
             << true
-            << "CREATE TRIGGER refuse BEFORE DELETE ON Member BEGIN SELECT RAISE(ABORT, 'refused'); END"
+            << "Member"
             << QStringList{"确定要删除系统所有数据吗？", "清空数据出错！"} << false;
     }
     void clearingAsksFirstAndIsAllOrNothing()
     {
         QFETCH(bool, confirm);
-        QFETCH(QString, trigger);
+        QFETCH(QString, refusedDeletes);
         QFETCH(QStringList, messages);
         QFETCH(bool, cleared);
         TestEnvironment env;
@@ -381,8 +381,8 @@ private slots:
             QSqlDatabase db = env.db();
             QVERIFY(demo::insertDemoData(db, QDate(2026, 12, 12), &error));
         }
-        if (!trigger.isEmpty())
-            QVERIFY(env.exec(trigger));
+        if (!refusedDeletes.isEmpty())
+            QVERIFY(env.refuseWrites("DELETE", refusedDeletes));
         const QStringList before = test::snapshot(env.db());
         Tfmxt_data window(env.context());
         env.prompter.queue(confirm ? PromptAnswer::Ok : PromptAnswer::Cancel);

@@ -229,7 +229,7 @@ private slots:
     void failedSaveStaysInEditAndKeepsSettings()
     {
         TestEnvironment env;
-        QVERIFY(env.exec("CREATE TRIGGER refuse BEFORE UPDATE ON MyParameter BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        QVERIFY(env.refuseWrites("UPDATE", "MyParameter"));
         ParameterWindow p(env);
         QVERIFY(p.open());
         p.click("spmodify");

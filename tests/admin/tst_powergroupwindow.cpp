@@ -46,16 +46,6 @@ class TestPowerGroupWindow : public QObject
     Q_OBJECT
 
 private slots:
-    void registeredAsCoreWindow()
-    {
-        TestEnvironment env;
-        WindowRegistry registry;
-        registerCoreWindows(registry);
-        std::unique_ptr<QWidget> window(registry.create(QStringLiteral("Tfm_powergroup"), env.context(), nullptr));
-        QVERIFY(window);
-        QCOMPARE(window->windowTitle(), QStringLiteral("权限组设置"));
-    }
-
     void roundTrip()
     {
         TestEnvironment env;

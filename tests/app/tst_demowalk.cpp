@@ -117,7 +117,7 @@ private slots:
         report->exportToSpreadsheet(1);
         QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("已导出到 ") +
                                                    QDir::toNativeSeparators(exports.filePath(QStringLiteral("营业额.xlsx")))});
-        const test::WorkbookCells book(exports.filePath(QStringLiteral("营业额.xlsx")));
+        const test::Workbook book(exports.filePath(QStringLiteral("营业额.xlsx")));
         QVERIFY(book.isNumber("B4"));
         QCOMPARE(book.text(QStringLiteral("A%1").arg(book.lastRow())), QStringLiteral("合计："));
 

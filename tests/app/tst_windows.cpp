@@ -1,6 +1,11 @@
+#include "DemoMainWindow.h"
 #include "TestEnvironment.h"
 #include "WindowCatalog.h"
+#include "AdminWindows.h"
+#include "MembersWindows.h"
 #include "db/DemoData.h"
+#include "permissions/CoreWindows.h"
+#include "windows/CardsWindows.h"
 #include "mainwindow/TFmMain.h"
 #include "mainwindow/WindowRegistry.h"
 #include "permissions/Permissions.h"
@@ -24,25 +29,15 @@
 using namespace kirn;
 using kirn::test::TestEnvironment;
 
-// Sets up the demo shop and a main window of 1024 by 768, active, with every right.
-struct DemoDesk
+// The demo shop and its main window of 1024 by 768, active, with every right.
+struct DemoDesk : test::DemoMainWindow
 {
     DemoDesk()
     {
-        QSqlDatabase db = env.db();
-        QString error;
-        if (!demo::insertDemoData(db, QDate(2026, 12, 12), &error))
+        if (!ok)
             qFatal("demo data: %s", qPrintable(error));
-        registerAllWindows(registry);
-        main = std::make_unique<TFmMain>(env.context(), registry);
-        main->applyPermissions(OperatorPermissions::everything());
-        main->resize(1024, 768);
-        main->show();
-        QApplication::setActiveWindow(main.get());
+        activateAt(1024, 768);
     }
-    TestEnvironment env;
-    WindowRegistry registry;
-    std::unique_ptr<TFmMain> main;
 };
 
 // The program's windows, opened the way the operator opens them on the demo shop.
@@ -51,6 +46,50 @@ class TestWindows : public QObject
     Q_OBJECT
 
 private slots:
+    // Every base-data window is registered under its class name by its own subsystem, and built
+    // from the registry it carries its caption.
+    void registeredByTheirSubsystems_data()
+    {
+        QTest::addColumn<QString>("subsystem");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("qualifiedName");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("支付类型") << "admin" << "TFm_paytype" << "kirn::admin::TFm_paytype" << "支付类型";
+        QTest::newRow("服务类别") << "admin" << "Tfmsertype" << "kirn::admin::Tfmsertype" << "服务类别设置";
+        QTest::newRow("服务定义") << "admin" << "Tfmjc_server" << "kirn::admin::Tfmjc_server" << "基础档案－服务设置";
+        QTest::newRow("操作员设置") << "admin" << "Tfmjc_operator" << "kirn::admin::Tfmjc_operator" << "登录员设置";
+        QTest::newRow("参数设定") << "admin" << "Tfm_parameter" << "kirn::admin::Tfm_parameter" << "系统参数设置";
+        QTest::newRow("权限组设置") << "core" << "Tfm_powergroup" << "" << "权限组设置";
+        QTest::newRow("卡类型") << "cards" << "Tfmjc_cardtype" << "" << "基础档案－卡类型设置";
+        QTest::newRow("会员等级") << "members" << "Tfmjc_garden" << "" << "基础档案-会员等级";
+        QTest::newRow("会员管理") << "members" << "Tfmjc_member" << "" << "会员管理－会员增加";
+        QTest::newRow("修改会员折扣") << "members" << "Tfm_updatembdis" << "" << "修改会员折扣";
+    }
+    void registeredByTheirSubsystems()
+    {
+        QFETCH(QString, subsystem);
+        QFETCH(QString, className);
+        QFETCH(QString, qualifiedName);
+        QFETCH(QString, caption);
+        const QHash<QString, std::function<void(WindowRegistry &)>> registrars{
+            {QStringLiteral("core"), [](WindowRegistry &r) { registerCoreWindows(r); }},
+            {QStringLiteral("admin"), [](WindowRegistry &r) { admin::registerWindows(r); }},
+            {QStringLiteral("cards"), [](WindowRegistry &r) { cards::registerWindows(r); }},
+            {QStringLiteral("members"), [](WindowRegistry &r) { members::registerWindows(r); }},
+        };
+        TestEnvironment env;
+        WindowRegistry registry;
+        registrars.value(subsystem)(registry);
+        std::unique_ptr<QWidget> window(registry.create(className, env.context(), nullptr));
+        QVERIFY2(window, qPrintable(className));
+        QCOMPARE(window->windowTitle(), caption);
+        const QString built = QString::fromLatin1(window->metaObject()->className());
+        if (qualifiedName.isEmpty())
+            QCOMPARE(built.section(QStringLiteral("::"), -1), className);
+        else
+            QCOMPARE(built, qualifiedName);
+    }
+
     void baseDataWindowsOpenFromMenuAndSideBar_data()
     {
         QTest::addColumn<QString>("entry");
@@ -75,15 +114,9 @@ private slots:
         QFETCH(QString, item);
         QFETCH(QString, className);
         QFETCH(QString, caption);
-        TestEnvironment env;
-        QSqlDatabase db = env.db();
-        QString error;
-        QVERIFY(demo::insertDemoData(db, QDate(2026, 12, 12), &error));
-        WindowRegistry registry;
-        registerAllWindows(registry);
-        TFmMain main(env.context(), registry);
-        main.applyPermissions(OperatorPermissions::everything());
-        main.show();
+        test::DemoMainWindow demo;
+        QVERIFY2(demo.ok, qPrintable(demo.error));
+        TFmMain &main = *demo.main;
 
         main.entry(entry)->trigger();
         QCOMPARE(main.mdiArea()->subWindowList().size(), 1);
@@ -104,7 +137,7 @@ private slots:
         // Choosing it again brings the same window forward.
         main.entry(entry)->trigger();
         QCOMPARE(main.mdiArea()->subWindowList().size(), 1);
-        QVERIFY(env.prompter.messages.isEmpty());
+        QVERIFY(demo.env.prompter.messages.isEmpty());
     }
 
     void baseDataWindowsFitAndTakeTheKeyboard_data()

@@ -1,5 +1,7 @@
+#include "ExactMoney.h"
 #include "ShopGenerator.h"
 #include "StatementTrace.h"
+#include "ShopInvariants.h"
 
 #include "db/Database.h"
 
@@ -118,11 +120,11 @@ private slots:
         QVERIFY2(generateShops(m_plan, again, &error), qPrintable(error));
         QVERIFY2(kirn::db::open(again[0].file, QStringLiteral("again"), &error), qPrintable(error));
         {
-            const QSqlDatabase db = QSqlDatabase::database(QStringLiteral("again"));
-            for (const char *table : {"Consume", "ServerConsume", "Member", "ICcard", "CardSailer", "Card_AddReduce", "logrecord", "DJBH"}) {
-                const QString sql = QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table));
-                QCOMPARE(hashOf(db, sql), hashOf(m_full, sql));
-            }
+            // Every row of every table, not only the tables a report reads.
+            const QString first = kirn::test::invariants::footprint(m_full);
+            const QString second = kirn::test::invariants::footprint(QSqlDatabase::database(QStringLiteral("again")));
+            QVERIFY(first.count(QLatin1Char('\n')) > 1000);
+            QVERIFY2(first == second, qPrintable(kirn::test::invariants::footprintDifference(first, second)));
         }
         kirn::db::close(QStringLiteral("again"));
     }
@@ -139,13 +141,10 @@ private slots:
     {
         QFETCH(QString, connection);
         const QSqlDatabase db = QSqlDatabase::database(connection);
-        QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM Member m WHERE round(m.MemberRemainSuM * 100) <>"
-                                           " (SELECT round(sum(v.XFJE) * 100) FROM vw_memberconall v WHERE v.cardid = m.MemberCardID)"))
-                     .toInt(),
-                 0);
+        QCOMPARE(kirn::test::invariants::balances(db), QStringList());
         QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM Member WHERE MemberRemainSuM < 0")).toInt(), 0);
         // Amounts are whole cents.
-        QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM ServerConsume WHERE Servermoney <> round(Servermoney, 2)")).toInt(), 0);
+        QCOMPARE(kirn::test::invariants::wholeCents(db), QStringList());
         // Every card bill, card sale and top-up belongs to a member; every line to a bill.
         QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM Consume WHERE CardID IS NOT NULL"
                                            " AND CardID NOT IN (SELECT MemberCardID FROM Member)")).toInt(), 0);
@@ -157,8 +156,10 @@ private slots:
         QVERIFY(scalar(db, QStringLiteral("SELECT count(*) FROM Consume WHERE MemberCardNo IS NOT NULL AND CardID IS NULL"
                                           " AND ConsumePayBoolean = 1")).toInt() > 0);
         QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM ServerConsume WHERE ConsumeID NOT IN (SELECT ConsumeID FROM Consume)")).toInt(), 0);
-        QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM Consume b WHERE round(b.ConsumeMoney * 100) <>"
-                                           " (SELECT round(sum(l.Servermoney) * 100) FROM ServerConsume l WHERE l.ConsumeID = b.ConsumeID)")).toInt(),
+        // A bill without lines counts as one of nothing: its money must then be nothing too.
+        QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM Consume b WHERE round(b.ConsumeMoney * 100) IS NOT"
+                                           " (SELECT round(IFNULL(sum(l.Servermoney), 0) * 100) FROM ServerConsume l"
+                                           " WHERE l.ConsumeID = b.ConsumeID)")).toInt(),
                  0);
     }
 
@@ -328,7 +329,7 @@ private slots:
         QCOMPARE(std::get<std::string>(statements[0].values[1].value), std::string("卡付"));
         QVERIFY(!statements[1].finished);
         QVERIFY(statements[1].rows >= 5);
-        QCOMPARE(std::get<double>(statements[1].values[0].value), 30.5);
+        KIRN_COMPARE_EXACT(std::get<double>(statements[1].values[0].value), 30.5);
         std::string error;
         QCOMPARE(replay(handle, statements, &error), long(expectedRows + statements[1].rows));
         QVERIFY(error.empty());

@@ -19,6 +19,7 @@
 #include "app/AppContext.h"
 #include "app/UnsettledCardWrite.h"
 #include "cardlayer/CardLayer.h"
+#include "cardlayer/CardLayout.h"
 #include "cardlayer/SimulatedReader.h"
 #include "cardlayer/SimulatedCardStore.h"
 #include "config/Configuration.h"
@@ -184,6 +185,22 @@ QByteArray cardMemory(const QString &home, const QString &name)
     return card ? card->memory() : QByteArray();
 }
 
+// What a card holds, for a failure message: its number, balance, payments, spending and
+// points, and the values before a change still pending.
+QString cardSummary(const QByteArray &memory)
+{
+    if (memory.isEmpty())
+        return QStringLiteral("no card");
+    const cards::layout::CardContents card = cards::layout::decode(memory);
+    const auto values = [](const cards::layout::AccountValues &v) {
+        return QStringLiteral("balance %1, payments %2, spending %3, points %4")
+            .arg(double(v.balance), 0, 'f', 2).arg(double(v.payments)).arg(double(v.spending), 0, 'f', 2).arg(double(v.points));
+    };
+    return QStringLiteral("card %1: %2%3").arg(card.number, values(card.accountValues()),
+                                               card.changePending ? QStringLiteral(" (pending; before: %1)").arg(values(card.beforeChange))
+                                                                  : QString());
+}
+
 QStringList strings(const QJsonValue &value)
 {
     QStringList list;
@@ -225,6 +242,7 @@ private slots:
         const QString cardName = campaign::moneyPath(path).cardInReader;
         const QByteArray cardBefore = cardMemory(m_fixture.path(), cardName);
         QString after;
+        QByteArray cardAfter;
         QStringList steps;
         {
             QTemporaryDir home;
@@ -240,6 +258,7 @@ private slots:
             QVERIFY2(problems.isEmpty(), qPrintable(path + ": " + problems.join('\n')));
             QVERIFY2(after != m_before, "the path changed nothing");
             QVERIFY2(!UnsettledCardWrite::leftBehind(home.path()), "a finished operation left its card note behind");
+            cardAfter = cardMemory(home.path(), cardName);
         }
 
         const int stride = std::max(1, qEnvironmentVariableIntValue("KIRN_CRASH_STRIDE"));
@@ -267,6 +286,13 @@ private slots:
                 QVERIFY2(UnsettledCardWrite::leftBehind(home.path()),
                          qPrintable(where + ": the card was written, the books were not, and no note says so"));
             }
+            // Books as after the operation come with the card written: the operation committed only
+            // once the card held what the books now say.
+            if (footprint == after && !cardName.isEmpty())
+                QVERIFY2(cardMemory(home.path(), cardName) == cardAfter,
+                         qPrintable(where + ": the books are as after the operation, but the card is not as the operation"
+                                    " left it: " + cardSummary(cardMemory(home.path(), cardName)) + "; after the operation: "
+                                    + cardSummary(cardAfter)));
             if (footprint == m_before)
                 ++before;
             ++tried;

@@ -3,6 +3,7 @@
 // Shared pieces of the card window tests: a small shop, the balance invariant, and driving
 // modal dialogs.
 
+#include "ShopInvariants.h"
 #include "TestEnvironment.h"
 
 #include "text/Money.h"
@@ -64,32 +65,9 @@ inline bool addOpenMemberBill(TestEnvironment &env, const QString &consumeId, co
 // vw_memberconall, to the cent, and no money moved on a card number that no member carries.
 inline bool balancesAgreeWithMovements(TestEnvironment &env, QString *why)
 {
-    QSqlQuery q(env.db());
-    if (!q.exec("SELECT m.MemberCardID, m.MemberRemainSuM,"
-                " (SELECT IFNULL(sum(XFJE), 0) FROM vw_memberconall v WHERE v.cardid = m.MemberCardID) FROM Member m")) {
-        *why = QStringLiteral("query failed");
-        return false;
-    }
-    while (q.next()) {
-        const double balance = q.value(1).toDouble();
-        if (!money::sameCents(balance, q.value(2).toDouble()) || balance != money::roundToCent(balance)) {
-            *why = QStringLiteral("member %1: balance %2, movements %3")
-                       .arg(q.value(0).toString(), QString::number(balance, 'g', 17), q.value(2).toString());
-            return false;
-        }
-    }
-    if (!q.exec("SELECT cardid, sum(XFJE) FROM vw_memberconall WHERE cardid NOT IN (SELECT MemberCardID FROM Member)"
-                " GROUP BY cardid")) {
-        *why = QStringLiteral("query failed");
-        return false;
-    }
-    while (q.next()) {
-        if (!money::sameCents(q.value(1).toDouble(), 0)) {
-            *why = QStringLiteral("movements of %1 without a member: %2").arg(q.value(0).toString(), q.value(1).toString());
-            return false;
-        }
-    }
-    return true;
+    const QStringList problems = invariants::balances(env.db());
+    *why = problems.join(QLatin1Char('\n'));
+    return problems.isEmpty();
 }
 
 #define KIRN_VERIFY_BALANCES(env)                                                                                    \

@@ -1,8 +1,11 @@
+#include "ExactMoney.h"
 #include "CardTestRig.h"
 #include "CardWindowFixture.h"
 #include "CupsTestServer.h"
+#include "DemoMainWindow.h"
 #include "PdfText.h"
 #include "TestEnvironment.h"
+#include "WidgetLookup.h"
 #include "WindowCatalog.h"
 
 #include "Tfmbinfo_mb.h"
@@ -29,29 +32,21 @@ using namespace kirn;
 using namespace kirn::cards;
 using kirn::test::CardTestRig;
 using kirn::test::TestEnvironment;
+using namespace kirn::test::widgets;
 
 namespace {
 
-QLineEdit *box(QWidget &w, const char *name) { return w.findChild<QLineEdit *>(name); }
-QComboBox *combo(QWidget &w, const char *name) { return w.findChild<QComboBox *>(name); }
-void click(QWidget &w, const char *name) { QTest::mouseClick(w.findChild<QPushButton *>(name), Qt::LeftButton); }
 
 // The demo shop with the card layer on over simulated cards, and the main window.
-class Shop
+class Shop : public test::DemoMainWindow
 {
 public:
     Shop()
+        : test::DemoMainWindow(Cards::Simulated, [](TestEnvironment &shop) {
+              shop.context().loggedInOperator().loginName = QString::fromUtf8(demo::ManagerLogin);
+          })
     {
-        QSqlDatabase db = env.db();
-        QString error;
-        QVERIFY2(demo::insertDemoData(db, QDate(2026, 12, 12), &error), qPrintable(error));
-        env.context().reloadParameters();
-        env.context().loggedInOperator().loginName = QString::fromUtf8(demo::ManagerLogin);
-        rig = std::make_unique<CardTestRig>(env);
-        registerAllWindows(registry);
-        main = std::make_unique<TFmMain>(env.context(), registry);
-        main->applyPermissions(OperatorPermissions::everything());
-        main->show();
+        QVERIFY2(ok, qPrintable(error));
     }
 
     // The window a menu entry opens.
@@ -72,10 +67,6 @@ public:
         return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
     }
 
-    TestEnvironment env;
-    std::unique_ptr<CardTestRig> rig;
-    WindowRegistry registry;
-    std::unique_ptr<TFmMain> main;
 };
 
 } // namespace
@@ -136,7 +127,7 @@ private slots:
         QCOMPARE(env.prompter.texts(), QStringList{"打印收款单据吗？"});
         // Card and books agree on the 1100 usable from the sale and the 550 topped up.
         QCOMPARE(shop.rig->contents("blue").balance, 1650.0f);
-        QCOMPARE(env.scalar("SELECT MemberRemainSuM FROM Member WHERE MemberCardID = '880001'").toDouble(), 1650.0);
+        KIRN_COMPARE_EXACT(env.scalar("SELECT MemberRemainSuM FROM Member WHERE MemberCardID = '880001'").toDouble(), 1650.0);
         env.prompter.clear();
 
         // 挂失处理: the lost card can no longer be topped up.

@@ -1,6 +1,8 @@
+#include "ExactMoney.h"
 #include "CardTestRig.h"
 #include "CardWindowFixture.h"
 #include "TestEnvironment.h"
+#include "WidgetLookup.h"
 
 #include "Tfmbinfo_mb.h"
 #include "ui/DataGrid.h"
@@ -17,12 +19,10 @@ using namespace kirn::cards;
 using kirn::members::Tfmbinfo_mb;
 using kirn::test::CardTestRig;
 using kirn::test::TestEnvironment;
+using namespace kirn::test::widgets;
 
 namespace {
 
-QLineEdit *box(QWidget &w, const char *name) { return w.findChild<QLineEdit *>(name); }
-QPushButton *button(QWidget &w, const char *name) { return w.findChild<QPushButton *>(name); }
-void click(QWidget &w, const char *name) { QTest::mouseClick(button(w, name), Qt::LeftButton); }
 
 // Where the old and the new number stand in every table the replacement renumbers.
 QString numbers(TestEnvironment &env)
@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(box(*counter.window, "edtname")->text(), QStringLiteral("王芳"));
         QCOMPARE(box(*counter.window, "edtmoney")->text(), QStringLiteral("￥582.00"));
         QVERIFY(box(*counter.window, "edtmoney")->isReadOnly());
-        QCOMPARE(env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), 582.0);
+        KIRN_COMPARE_EXACT(env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), 582.0);
         QVERIFY(button(*counter.window, "bntchange")->isEnabled());
         QCOMPARE(env.prompter.texts(), QStringList());
         KIRN_VERIFY_BALANCES(env);

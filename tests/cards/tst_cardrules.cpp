@@ -1,3 +1,4 @@
+#include "ExactMoney.h"
 #include "windows/CardMoneyRules.h"
 
 #include <QtTest>
@@ -42,7 +43,7 @@ private slots:
             rules::parseAmount(QStringLiteral("卡售价"), typed, blankRefused ? rules::Blank::Refused : rules::Blank::IsZero);
         QCOMPARE(amount.problem, problem);
         QCOMPARE(amount.ok(), problem.isEmpty());
-        QCOMPARE(amount.value, value);
+        KIRN_COMPARE_EXACT(amount.value, value);
         QVERIFY(!std::signbit(amount.value));
     }
 
@@ -108,15 +109,15 @@ private slots:
         QFETCH(double, reward);
         QFETCH(double, after);
         const double result = rules::owedAfterTopUp(owed, net, reward);
-        QCOMPARE(result, after);
+        KIRN_COMPARE_EXACT(result, after);
     }
 
     void balanceAfterTopUpIsToTheCent()
     {
-        QCOMPARE(rules::balanceAfterTopUp(500, 200, 50), 750.0);
+        KIRN_COMPARE_EXACT(rules::balanceAfterTopUp(500, 200, 50), 750.0);
         // 0.1 + 0.2 is 0.30000000000000004 in binary.
-        QCOMPARE(rules::balanceAfterTopUp(0.1, 0.2, 0), 0.3);
-        QVERIFY(rules::balanceAfterTopUp(801.5, 100.1, 0.2) == 901.8);
+        KIRN_COMPARE_EXACT(rules::balanceAfterTopUp(0.1, 0.2, 0), 0.3);
+        KIRN_COMPARE_EXACT(rules::balanceAfterTopUp(801.5, 100.1, 0.2), 901.8);
     }
 };
 

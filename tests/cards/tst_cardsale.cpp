@@ -1,6 +1,8 @@
+#include "ExactMoney.h"
 #include "CardTestRig.h"
 #include "CardWindowFixture.h"
 #include "TestEnvironment.h"
+#include "WidgetLookup.h"
 
 #include "MemberPassword.h"
 #include "member/MemberRepository.h"
@@ -18,6 +20,7 @@ using namespace kirn;
 using namespace kirn::cards;
 using kirn::test::CardTestRig;
 using kirn::test::TestEnvironment;
+using namespace kirn::test::widgets;
 
 namespace {
 
@@ -33,9 +36,6 @@ struct SaleInput
     QString manual = QStringLiteral("M001");
 };
 
-QLineEdit *box(QWidget &w, const char *name) { return w.findChild<QLineEdit *>(name); }
-QComboBox *combo(QWidget &w, const char *name) { return w.findChild<QComboBox *>(name); }
-void click(QWidget &w, const char *name) { QTest::mouseClick(w.findChild<QPushButton *>(name), Qt::LeftButton); }
 
 void fill(Tfmsellcard &w, const SaleInput &in)
 {
@@ -140,7 +140,8 @@ private slots:
                           " MemberconGoodsdis, MemberconTreatdis, MemberconNursedis, owemoney,"
                           " MemberFristTime FROM Member"),
                  QStringLiteral("100001|100001|100001|银卡|1|1000.0|50|90.0|95.0|92.0|85.0|0.0|2026-12-12"));
-        QCOMPARE(row(env, "SELECT MemberPassword FROM Member"), members::password::initialStored());
+        // The initial password "1", stored moved up by ten.
+        QCOMPARE(row(env, "SELECT MemberPassword FROM Member"), QStringLiteral(";"));
         QCOMPARE(row(env, "SELECT ConsumeID, SailCardID, SailCardManID, CardID,"
                           " MemberName, Sailcarddate, paytype FROM CardSailer"),
                  QStringLiteral("ZD00000001|SK00000001|M001|100001|100001|2026-12-12|现金"));
@@ -171,9 +172,9 @@ private slots:
         QCOMPARE(card.usableAmount, 1000.0f);
         QCOMPARE(card.points, 50.0f);
         QCOMPARE(card.spending, 0.0f);
-        QCOMPARE(shop.env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), 1000.0);
-        QCOMPARE(shop.env.scalar("SELECT XFJE FROM vw_memberconall WHERE contype = '售卡'").toDouble(), 1000.0);
-        QCOMPARE(shop.env.scalar("SELECT sailcardmoney FROM vw_sailcardmoney").toDouble(), 800.0);
+        KIRN_COMPARE_EXACT(shop.env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), 1000.0);
+        KIRN_COMPARE_EXACT(shop.env.scalar("SELECT XFJE FROM vw_memberconall WHERE contype = '售卡'").toDouble(), 1000.0);
+        KIRN_COMPARE_EXACT(shop.env.scalar("SELECT sailcardmoney FROM vw_sailcardmoney").toDouble(), 800.0);
         KIRN_VERIFY_BALANCES(shop.env);
     }
 
@@ -194,16 +195,16 @@ private slots:
         QString error;
         frontdesk::MemberRepository members(env.db());
         QVERIFY2(members.refreshFromMovements(QStringLiteral("100001"), QStringLiteral("100001"), &error), qPrintable(error));
-        QCOMPARE(env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), 1000.0);
+        KIRN_COMPARE_EXACT(env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), 1000.0);
         QVERIFY(shop.rig->layer().paycard(QStringLiteral("100001"), 950, 50, 50));
         QCOMPARE(shop.rig->contents("c1").balance, 950.0f);
         const std::optional<reports::BusinessFigures> figures
             = reports::BusinessStatistics(env.db()).compute({QStringLiteral("2026-12-12"), QStringLiteral("2026-12-12")});
         QVERIFY(figures);
-        QCOMPARE(figures->cardSales, 800.0);
-        QCOMPARE(figures->turnover, 800.0);
-        QCOMPARE(figures->cash, 800.0);
-        QCOMPARE(figures->cardBalances, 1000.0);
+        KIRN_COMPARE_EXACT(figures->cardSales, 800.0);
+        KIRN_COMPARE_EXACT(figures->turnover, 800.0);
+        KIRN_COMPARE_EXACT(figures->cash, 800.0);
+        KIRN_COMPARE_EXACT(figures->cardBalances, 1000.0);
         KIRN_VERIFY_BALANCES(env);
     }
 

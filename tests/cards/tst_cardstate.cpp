@@ -1,5 +1,6 @@
 #include "CardWindowFixture.h"
 #include "TestEnvironment.h"
+#include "WidgetLookup.h"
 
 #include "ui/DataGrid.h"
 #include "windows/CardUseStateWindow.h"
@@ -12,10 +13,10 @@
 using namespace kirn;
 using namespace kirn::cards;
 using kirn::test::TestEnvironment;
+using namespace kirn::test::widgets;
 
 namespace {
 
-QPushButton *button(QWidget &w, const char *name) { return w.findChild<QPushButton *>(name); }
 
 void search(QWidget &w, const QString &card)
 {

@@ -1,6 +1,8 @@
+#include "ExactMoney.h"
 #include "CardTestRig.h"
 #include "CardWindowFixture.h"
 #include "TestEnvironment.h"
+#include "WidgetLookup.h"
 
 #include "app/UnsettledCardWrite.h"
 #include "cardlayer/KeyFile.h"
@@ -18,6 +20,7 @@ using namespace kirn;
 using namespace kirn::cards;
 using kirn::test::CardTestRig;
 using kirn::test::TestEnvironment;
+using namespace kirn::test::widgets;
 
 namespace {
 
@@ -31,10 +34,6 @@ struct TopUpInput
     QString payType = QStringLiteral("现金");
 };
 
-QLineEdit *box(QWidget &w, const char *name) { return w.findChild<QLineEdit *>(name); }
-QComboBox *combo(QWidget &w, const char *name) { return w.findChild<QComboBox *>(name); }
-QPushButton *button(QWidget &w, const char *name) { return w.findChild<QPushButton *>(name); }
-void click(QWidget &w, const char *name) { QTest::mouseClick(button(w, name), Qt::LeftButton); }
 
 QString topUpFootprint(TestEnvironment &env)
 {
@@ -218,11 +217,11 @@ private slots:
                             " || Card_AddReduceOperateName || '|' || Addcent || '|' || Card_AddReduceMemo || '|' || paytype"
                             " FROM Card_AddReduce").toString(),
                  QStringLiteral("CZ00000001|ZD00000001|100001|2026-12-12|小李|%1|春节|现金").arg(points.isEmpty() ? "0" : points));
-        QCOMPARE(env.scalar("SELECT Card_AddReduceMoney FROM Card_AddReduce").toDouble(), amount.toDouble());
-        QCOMPARE(env.scalar("SELECT RewardMoney FROM Card_AddReduce").toDouble(), reward.toDouble());
-        QCOMPARE(env.scalar("SELECT owemoney FROM Member").toDouble(), owedAfter);
-        QCOMPARE(env.scalar("SELECT OweSettled FROM Card_AddReduce").toDouble(), settled);
-        QCOMPARE(env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), balanceAfter);
+        KIRN_COMPARE_EXACT(env.scalar("SELECT Card_AddReduceMoney FROM Card_AddReduce").toDouble(), amount.toDouble());
+        KIRN_COMPARE_EXACT(env.scalar("SELECT RewardMoney FROM Card_AddReduce").toDouble(), reward.toDouble());
+        KIRN_COMPARE_EXACT(env.scalar("SELECT owemoney FROM Member").toDouble(), owedAfter);
+        KIRN_COMPARE_EXACT(env.scalar("SELECT OweSettled FROM Card_AddReduce").toDouble(), settled);
+        KIRN_COMPARE_EXACT(env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), balanceAfter);
         QCOMPARE(env.scalar("SELECT MemberCent FROM Member").toInt(), 50 + points.toInt());
         QCOMPARE(env.scalar("SELECT logtype || '|' || logoperator || '|' || logmemo FROM logrecord").toString(),
                  QStringLiteral("卡充值|小李|卡号：100001充现金：") + amount);
@@ -422,7 +421,7 @@ private slots:
         in.amount = in.repeated = QStringLiteral("80");
         in.reward = QStringLiteral("20");
         QVERIFY(desk.topUp(in, print ? PromptAnswer::Ok : PromptAnswer::Cancel));
-        QCOMPARE(desk.env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), balance);
+        KIRN_COMPARE_EXACT(desk.env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), balance);
         QCOMPARE(desk.env.pageOutput.pages.size(), print ? 1 : 0);
         if (print) {
             const QStringList texts = test::textsOf(desk.env.pageOutput.lastPage());
@@ -473,7 +472,7 @@ private slots:
         QCOMPARE(desk.env.prompter.texts(), QStringList{"充值日期不对，请按YYYY-MM-DD输入"});
         QCOMPARE(desk.env.scalar("SELECT Card_AddReduceMoney || '|' || paytype || '|' || Card_AddReduceDate FROM Card_AddReduce").toString(),
                  QStringLiteral("150.25|银联|2026-12-11"));
-        QCOMPARE(desk.env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), 650.25);
+        KIRN_COMPARE_EXACT(desk.env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), 650.25);
         QCOMPARE(desk.env.scalar("SELECT logtype || '|' || logmemo FROM logrecord ORDER BY logid DESC").toString(),
                  QStringLiteral("修改卡充值|卡号：100001单据号：CZ00000001"));
         KIRN_VERIFY_BALANCES(desk.env);
@@ -534,21 +533,21 @@ private slots:
         in.reward = QStringLiteral("50");
         in.points = QStringLiteral("10");
         QVERIFY(desk.topUp(in));
-        QCOMPARE(desk.member("owemoney").toDouble(), 50.0);
+        KIRN_COMPARE_EXACT(desk.member("owemoney").toDouble(), 50.0);
         QVERIFY(test::driveModal<Tfm_modifycz>([&] { click(*desk.window, "SpeedButton1"); }, [&](Tfm_modifycz &d) {
             box(d, "edtmoney")->setText(corrected);
             click(d, "bntsave");
         }));
-        QCOMPARE(desk.member("owemoney").toDouble(), owedAfter);
-        QCOMPARE(desk.member("MemberRemainSuM").toDouble(), balanceAfter);
+        KIRN_COMPARE_EXACT(desk.member("owemoney").toDouble(), owedAfter);
+        KIRN_COMPARE_EXACT(desk.member("MemberRemainSuM").toDouble(), balanceAfter);
         QCOMPARE(desk.member("MemberCent").toInt(), 60);
-        QCOMPARE(desk.env.scalar("SELECT OweSettled FROM Card_AddReduce").toDouble(), 300.0 - owedAfter);
+        KIRN_COMPARE_EXACT(desk.env.scalar("SELECT OweSettled FROM Card_AddReduce").toDouble(), 300.0 - owedAfter);
         KIRN_VERIFY_BALANCES(desk.env);
         // Deleted afterwards, the debt is what it was before the top-up.
         desk.env.prompter.clear();
         click(*desk.window, "SpeedButton3");
-        QCOMPARE(desk.member("owemoney").toDouble(), 300.0);
-        QCOMPARE(desk.member("MemberRemainSuM").toDouble(), 500.0);
+        KIRN_COMPARE_EXACT(desk.member("owemoney").toDouble(), 300.0);
+        KIRN_COMPARE_EXACT(desk.member("MemberRemainSuM").toDouble(), 500.0);
         QCOMPARE(desk.member("MemberCent").toInt(), 50);
     }
 
@@ -586,7 +585,7 @@ private slots:
                 click(d, "bntsave");
             }));
         }
-        QCOMPARE(desk.member("MemberRemainSuM").toDouble(), balanceAfter);
+        KIRN_COMPARE_EXACT(desk.member("MemberRemainSuM").toDouble(), balanceAfter);
         QVERIFY(!UnsettledCardWrite::leftBehind(desk.env.home()));
         const QString told = QStringLiteral("会员卡（卡号：100001）不在读卡器中，卡上的余额没有改写。\n"
                                             "卡上仍显示原来的余额，下次用此卡付款或充值时将改写为%1元。")
@@ -630,7 +629,7 @@ private slots:
         QCOMPARE(test::rowsOf(desk.env, "Card_AddReduce"), 0);
         QCOMPARE(desk.env.scalar("SELECT logtype || '|' || logmemo FROM logrecord ORDER BY logid DESC").toString(),
                  QStringLiteral("删除卡充值|卡号：100001充值单据：CZ00000001"));
-        QCOMPARE(desk.env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), 500.0);
+        KIRN_COMPARE_EXACT(desk.env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), 500.0);
         QCOMPARE(desk.window->topUpGrid()->rowCountOfResult(), 0);
         KIRN_VERIFY_BALANCES(desk.env);
     }

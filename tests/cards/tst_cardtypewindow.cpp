@@ -1,3 +1,4 @@
+#include "ExactMoney.h"
 #include "RecordWindowDriver.h"
 #include "RecordWindowSmoke.h"
 #include "TestEnvironment.h"
@@ -22,16 +23,6 @@ class TestCardTypeWindow : public QObject
     Q_OBJECT
 
 private slots:
-    void registered()
-    {
-        TestEnvironment env;
-        WindowRegistry registry;
-        cards::registerWindows(registry);
-        std::unique_ptr<QWidget> window(registry.create(QStringLiteral("Tfmjc_cardtype"), env.context(), nullptr));
-        QVERIFY(window);
-        QCOMPARE(window->windowTitle(), QStringLiteral("基础档案－卡类型设置"));
-    }
-
     void roundTrip()
     {
         TestEnvironment env;
@@ -53,7 +44,7 @@ private slots:
         driver.type("DBEdtcent", "50");
         driver.run(Action::Save);
         QCOMPARE(env.prompter.texts(), QStringList());
-        QCOMPARE(env.scalar("SELECT Normaldis FROM ICcardType").toDouble(), 100.0);
+        KIRN_COMPARE_EXACT(env.scalar("SELECT Normaldis FROM ICcardType").toDouble(), 100.0);
         QCOMPARE(env.scalar("SELECT Cent FROM ICcardType").toInt(), 50);
         QVERIFY(env.scalar("SELECT Goodsdis FROM ICcardType").isNull());
     }
@@ -68,8 +59,8 @@ private slots:
         driver.run(Action::Modify);
         driver.type("dbedtnormal", "85.5");
         driver.run(Action::Save);
-        QCOMPARE(env.scalar("SELECT Normaldis FROM ICcardType").toDouble(), 85.5);
-        QCOMPARE(env.scalar("SELECT Normaldis FROM vw_cardtype").toDouble(), 85.5);
+        KIRN_COMPARE_EXACT(env.scalar("SELECT Normaldis FROM ICcardType").toDouble(), 85.5);
+        KIRN_COMPARE_EXACT(env.scalar("SELECT Normaldis FROM vw_cardtype").toDouble(), 85.5);
     }
 
     void discountStaysWithinBounds()
@@ -90,7 +81,7 @@ private slots:
         QCOMPARE(driver.text("DBEdtcent"), QStringLiteral("20"));
         driver.run(Action::Save);
         QCOMPARE(env.prompter.texts(), QStringList());
-        QCOMPARE(env.scalar("SELECT Normaldis FROM ICcardType").toDouble(), 5.0);
+        KIRN_COMPARE_EXACT(env.scalar("SELECT Normaldis FROM ICcardType").toDouble(), 5.0);
     }
 
     void storedDiscountOutOfBoundsIsRefusedOnSave_data()
@@ -122,7 +113,7 @@ private slots:
         driver.type("dbedtnormal", "95");
         driver.run(Action::Save);
         QCOMPARE(env.prompter.texts(), QStringList());
-        QCOMPARE(env.scalar("SELECT Normaldis FROM ICcardType").toDouble(), 95.0);
+        KIRN_COMPARE_EXACT(env.scalar("SELECT Normaldis FROM ICcardType").toDouble(), 95.0);
     }
 
     void existingCodeIsRefused()

@@ -1,3 +1,4 @@
+#include "ExactMoney.h"
 #include "ShopInvariants.h"
 #include "TestEnvironment.h"
 #include "db/Database.h"
@@ -352,20 +353,11 @@ private slots:
             raw.setDatabaseName(file);
             QVERIFY(raw.open());
             QSqlQuery q(raw);
-            QVERIFY(q.exec("ALTER TABLE Card_AddReduce DROP COLUMN OweSettled"));
-            QVERIFY(viewsAsInVersion(q, 1));
-            QVERIFY(q.exec("DROP INDEX ix_member_lastseen"));
-            QVERIFY(q.exec("CREATE INDEX ix_member_lastertime ON Member (MemberLasterTime)"));
-            QVERIFY(q.exec("DROP INDEX ix_consume_membercard"));
-            QVERIFY(q.exec("ALTER TABLE Consume DROP COLUMN MemberCardNo"));
-            QVERIFY(q.exec("DROP INDEX ix_consume_unpaid"));
-            QVERIFY(q.exec("CREATE INDEX ix_consume_paid ON Consume (ConsumePayBoolean)"));
-            QVERIFY(q.exec("DROP TABLE AdminAccount"));
-            QVERIFY(q.exec("ALTER TABLE MyParameter DROP COLUMN SysMemo1"));
-            QVERIFY(q.exec("DROP TABLE LoginFailure"));
+            const QStringList olderSchema = test::olderSchema(raw, 1);
+            QVERIFY(!olderSchema.isEmpty());
+            for (const QString &sql : olderSchema)
+                QVERIFY2(q.exec(sql), qPrintable(sql));
             QVERIFY(q.exec("INSERT INTO Consume (ConsumeID) VALUES ('ZD00000001')"));
-            QVERIFY(laterStepsUndone(q, 1));
-            QVERIFY(q.exec("PRAGMA user_version = 1"));
             raw.close();
         }
         QSqlDatabase::removeDatabase("raw");
@@ -409,20 +401,15 @@ private slots:
             raw.setDatabaseName(file);
             QVERIFY(raw.open());
             QSqlQuery q(raw);
-            QVERIFY(q.exec("ALTER TABLE Card_AddReduce DROP COLUMN OweSettled"));
-            QVERIFY(viewsAsInVersion(q, 3));
-            QVERIFY(q.exec("DROP INDEX ix_member_lastseen"));
-            QVERIFY(q.exec("CREATE INDEX ix_member_lastertime ON Member (MemberLasterTime)"));
-            QVERIFY(q.exec("DROP INDEX ix_consume_membercard"));
-            QVERIFY(q.exec("ALTER TABLE Consume DROP COLUMN MemberCardNo"));
-            QVERIFY(q.exec("DROP TABLE LoginFailure"));
+            const QStringList olderSchema = test::olderSchema(raw, 3);
+            QVERIFY(!olderSchema.isEmpty());
+            for (const QString &sql : olderSchema)
+                QVERIFY2(q.exec(sql), qPrintable(sql));
             QVERIFY(q.exec("INSERT INTO Member (MemberID, MemberName, MemberCardID) VALUES"
                            " ('0001', '王芳', '0001'), ('0002', '王芳', '0002'), ('0003', '李娜', '0003')"));
             QVERIFY(q.exec("INSERT INTO Consume (ConsumeID, ConsumeName, CardID, PayTypeName) VALUES"
                            " ('ZD00000001', '王芳', '0002', '卡付'), ('ZD00000002', '王芳', NULL, '现金'),"
                            " ('ZD00000003', '李娜', NULL, '银联'), ('ZD00000004', '散客', NULL, '现金')"));
-            QVERIFY(laterStepsUndone(q, 3));
-            QVERIFY(q.exec("PRAGMA user_version = 3"));
             raw.close();
         }
         QSqlDatabase::removeDatabase("raw");
@@ -534,7 +521,7 @@ private slots:
                            " (SELECT MemberID, MemberRemainSuM FROM Member ORDER BY MemberID)") && q.next());
             QCOMPARE(q.value(0).toString(), QStringLiteral("0001=962.5,0002=300.0"));
             QVERIFY(q.exec("SELECT OweSettled FROM Card_AddReduce") && q.next());
-            QCOMPARE(q.value(0).toDouble(), 0.0);
+            KIRN_COMPARE_EXACT(q.value(0).toDouble(), 0.0);
             QCOMPARE(test::invariants::balances(upgraded), QStringList());
             QCOMPARE(test::invariants::wholeCents(upgraded), QStringList());
             QString problem;
@@ -676,7 +663,7 @@ private slots:
         TestEnvironment env;
         QVERIFY(env.exec("INSERT INTO Consume (ConsumeID, PayTypeName, ConsumeCash, ConsumePayBoolean) VALUES ('ZD1', '卡付', 50, 1)"));
         const QVariant cardOnly = env.scalar("SELECT sum(iif(PayTypeName = '现金', ConsumeCash, 0)) FROM Consume");
-        QCOMPARE(cardOnly.toDouble(), 0.0);
+        KIRN_COMPARE_EXACT(cardOnly.toDouble(), 0.0);
         QVERIFY(!cardOnly.isNull());
         QVERIFY(env.scalar("SELECT sum(iif(PayTypeName = '现金', ConsumeCash, 0)) FROM Consume WHERE 1 = 0").isNull());
         QVERIFY(env.scalar("SELECT sum(xfje) FROM vw_memberconall WHERE cardid = 'none'").isNull());

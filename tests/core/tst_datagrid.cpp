@@ -1,3 +1,4 @@
+#include "ExactMoney.h"
 #include "GridFixture.h"
 #include "TestEnvironment.h"
 #include "ui/DataGrid.h"
@@ -250,7 +251,7 @@ private slots:
         QCOMPARE(grid.model()->columnCount(), 3);
         QCOMPARE(grid.displayText(1, 0), QStringLiteral("顾客2"));
         QCOMPARE(grid.displayText(1, 1), QStringLiteral("-￥7.50"));
-        QCOMPARE(grid.value(1, 1).toDouble(), -7.5);
+        KIRN_COMPARE_EXACT(grid.value(1, 1).toDouble(), -7.5);
         QCOMPARE(grid.displayText(1, 2), QString());
         QCOMPARE(grid.value(1, QStringLiteral("RATE")).toInt(), 2);
         QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("金额"));
@@ -299,7 +300,7 @@ private slots:
         QVERIFY(grid.showQuery(env.db(), AllRows));
         QVERIFY(grid.isColumnHidden(1));
         QVERIFY(!grid.isColumnHidden(0));
-        QCOMPARE(grid.value(0, QStringLiteral("money")).toDouble(), -8.75);
+        KIRN_COMPARE_EXACT(grid.value(0, QStringLiteral("money")).toDouble(), -8.75);
         grid.setColumnVisible(1, true);
         QVERIFY(!grid.isColumnHidden(1));
         QVERIFY(grid.column(1).visible);

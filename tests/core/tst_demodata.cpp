@@ -2,7 +2,6 @@
 #include "TestEnvironment.h"
 #include "db/DemoData.h"
 #include "login/OperatorLogin.h"
-#include "text/Money.h"
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -44,17 +43,14 @@ private slots:
         // Cards sold with a bonus: the members' accounts start from the usable amount.
         QVERIFY(env.scalar("SELECT count(*) FROM ICcard WHERE ICUseMoney > ICcardSailPrice AND ISUSE = 1").toInt() > 0);
 
-        // Every member's balance and total agree with the views; no balance is negative.
-        QSqlQuery q(db);
-        QVERIFY(q.exec("SELECT MemberCardID, MemberRemainSuM, MemberConsumeAllMoney FROM Member"));
-        while (q.next()) {
-            const QString card = q.value(0).toString();
-            QCOMPARE(env.scalar("SELECT sum(xfje) FROM vw_memberconall WHERE cardid = ?", {card}).toDouble(),
-                     q.value(1).toDouble());
-            QVERIFY(q.value(1).toDouble() >= 0);
-            QCOMPARE(env.scalar("SELECT IFNULL(sum(xfje), 0) FROM vw_mb_con_brow WHERE mbcardid = ?", {card}).toDouble(),
-                     q.value(2).toDouble());
-        }
+        // Every member's balance agrees with his card's movements and his total with his bills;
+        // no balance is negative.
+        QCOMPARE(test::invariants::balances(db), QStringList());
+        QCOMPARE(env.scalar("SELECT count(*) FROM Member WHERE MemberRemainSuM < 0").toInt(), 0);
+        QCOMPARE(env.scalar("SELECT count(*) FROM Member m WHERE round(m.MemberConsumeAllMoney * 100) IS NOT"
+                            " (SELECT round(IFNULL(sum(xfje), 0) * 100) FROM vw_mb_con_brow v WHERE v.mbcardid = m.MemberCardID)")
+                     .toInt(),
+                 0);
         // Each bill's header equals its lines.
         QCOMPARE(env.scalar("SELECT count(*) FROM Consume c WHERE abs(c.ConsumeServerMoney -"
                             " (SELECT sum(Servermoney) FROM ServerConsume l WHERE l.ConsumeID = c.ConsumeID)) > 0.001").toInt(), 0);
@@ -76,22 +72,10 @@ private slots:
         QSqlDatabase db = env.db();
         QString error;
         QVERIFY2(demo::insertDemoData(db, QDate(2026, 12, 12), &error), qPrintable(error));
-        const QStringList columns{"Member.MemberRemainSuM",        "Member.MemberServerConsumeMoney",
-                                  "Member.MemberConsumeAllMoney",  "Consume.ConsumeMoney",
-                                  "ServerConsume.Servermoney",     "ServerConsume.ServerSailPrcie",
-                                  "Card_AddReduce.Card_AddReduceMoney", "ICcard.ICcardSailPrice"};
-        for (const QString &column : columns) {
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("SELECT %1 FROM %2").arg(column.section('.', 1), column.section('.', 0, 0))));
-            int rows = 0;
-            while (q.next()) {
-                const double amount = q.value(0).toDouble();
-                QVERIFY2(amount == money::roundToCent(amount),
-                         qPrintable(column + QStringLiteral(": ") + QString::number(amount, 'g', 17)));
-                ++rows;
-            }
-            QVERIFY2(rows > 0, qPrintable(column));
-        }
+        QCOMPARE(test::invariants::wholeCents(db), QStringList());
+        // Not judged on empty tables: the demo has movements in each of these columns.
+        for (const char *table : {"Member", "Consume", "ServerConsume", "Card_AddReduce", "ICcard"})
+            QVERIFY2(env.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toInt() > 0, table);
     }
 
     void sameShopEveryRun()
@@ -101,8 +85,10 @@ private slots:
         QString error;
         QVERIFY(demo::insertDemoData(da, QDate(2026, 12, 12), &error));
         QVERIFY(demo::insertDemoData(dbb, QDate(2026, 12, 12), &error));
-        QCOMPARE(a.scalar("SELECT sum(ConsumeMoney) FROM Consume").toDouble(),
-                 b.scalar("SELECT sum(ConsumeMoney) FROM Consume").toDouble());
+        const QString first = test::invariants::footprint(da);
+        const QString second = test::invariants::footprint(dbb);
+        QVERIFY(first.count(QLatin1Char('\n')) > 100);
+        QVERIFY2(first == second, qPrintable(test::invariants::footprintDifference(first, second)));
     }
 };
 

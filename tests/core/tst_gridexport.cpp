@@ -1,5 +1,7 @@
+#include "ExactMoney.h"
 #include "GridFixture.h"
 #include "TestEnvironment.h"
+#include "Workbook.h"
 #include "ui/DataGrid.h"
 #include "ui/GridExport.h"
 
@@ -11,130 +13,11 @@
 
 using namespace kirn;
 using kirn::test::TestEnvironment;
+using kirn::test::Workbook;
 
 Q_DECLARE_METATYPE(kirn::ExportFieldClass)
 
 namespace {
-
-// A workbook read back with unzip and an XML reader, independently of the writer.
-class Workbook
-{
-public:
-    struct Cell
-    {
-        QString type;   // "s" shared string, "n" number, "str"/"inlineStr" text
-        QString value;  // the string itself for strings
-        QString numberFormat;
-    };
-
-    explicit Workbook(const QString &file)
-    {
-        const QStringList strings = sharedStrings(member(file, "xl/sharedStrings.xml"));
-        const QList<QString> formats = cellFormats(member(file, "xl/styles.xml"));
-        QXmlStreamReader sheet(member(file, "xl/worksheets/sheet1.xml"));
-        Cell cell;
-        QString reference;
-        while (!sheet.atEnd()) {
-            sheet.readNext();
-            if (sheet.isStartElement() && sheet.name() == QLatin1String("c")) {
-                reference = sheet.attributes().value("r").toString();
-                cell = Cell{sheet.attributes().value("t").toString(), QString(), QString()};
-                if (cell.type.isEmpty())
-                    cell.type = QStringLiteral("n");
-                const int style = sheet.attributes().value("s").toInt();
-                cell.numberFormat = style < formats.size() ? formats.at(style) : QString();
-            } else if (sheet.isStartElement() && (sheet.name() == QLatin1String("v") || sheet.name() == QLatin1String("t"))) {
-                cell.value = sheet.readElementText();
-                if (cell.type == QLatin1String("s"))
-                    cell.value = strings.value(cell.value.toInt());
-            } else if (sheet.isEndElement() && sheet.name() == QLatin1String("c")) {
-                cells.insert(reference, cell);
-            }
-        }
-        QXmlStreamReader book(member(file, "xl/workbook.xml"));
-        while (!book.atEnd()) {
-            book.readNext();
-            if (book.isStartElement() && book.name() == QLatin1String("sheet"))
-                sheetNames << book.attributes().value("name").toString();
-        }
-    }
-
-    bool isText(const QString &ref) const
-    {
-        return cells.contains(ref) && cells[ref].type != QLatin1String("n");
-    }
-    bool isNumber(const QString &ref) const { return cells.contains(ref) && cells[ref].type == QLatin1String("n"); }
-    QString text(const QString &ref) const { return cells.value(ref).value; }
-    double number(const QString &ref) const { return cells.value(ref).value.toDouble(); }
-    QString numberFormat(const QString &ref) const { return cells.value(ref).numberFormat; }
-    int lastRow() const
-    {
-        int last = 0;
-        for (const QString &ref : cells.keys())
-            last = std::max(last, ref.mid(ref.indexOf(QRegularExpression("\\d"))).toInt());
-        return last;
-    }
-    QStringList columnsOfRow(int row) const
-    {
-        QStringList out;
-        for (const QString &ref : cells.keys())
-            if (ref.mid(ref.indexOf(QRegularExpression("\\d"))).toInt() == row)
-                out << ref.left(ref.indexOf(QRegularExpression("\\d")));
-        return out;
-    }
-
-    QMap<QString, Cell> cells;
-    QStringList sheetNames;
-
-private:
-    static QByteArray member(const QString &file, const char *name)
-    {
-        QProcess unzip;
-        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QString::fromLatin1(name)});
-        unzip.waitForFinished(30000);
-        return unzip.readAllStandardOutput();
-    }
-
-    static QStringList sharedStrings(const QByteArray &xml)
-    {
-        QStringList out;
-        QXmlStreamReader reader(xml);
-        QString current;
-        while (!reader.atEnd()) {
-            reader.readNext();
-            if (reader.isStartElement() && reader.name() == QLatin1String("si"))
-                current.clear();
-            else if (reader.isStartElement() && reader.name() == QLatin1String("t"))
-                current += reader.readElementText();
-            else if (reader.isEndElement() && reader.name() == QLatin1String("si"))
-                out << current;
-        }
-        return out;
-    }
-
-    // Number format of every cell style: the format code, or "builtin:<id>" for built-in ones.
-    static QList<QString> cellFormats(const QByteArray &xml)
-    {
-        QMap<int, QString> codes;
-        QList<QString> formats;
-        bool inCellXfs = false;
-        QXmlStreamReader reader(xml);
-        while (!reader.atEnd()) {
-            reader.readNext();
-            if (reader.isStartElement() && reader.name() == QLatin1String("numFmt"))
-                codes.insert(reader.attributes().value("numFmtId").toInt(), reader.attributes().value("formatCode").toString());
-            else if (reader.isStartElement() && reader.name() == QLatin1String("cellXfs"))
-                inCellXfs = true;
-            else if (reader.isEndElement() && reader.name() == QLatin1String("cellXfs"))
-                inCellXfs = false;
-            else if (inCellXfs && reader.isStartElement() && reader.name() == QLatin1String("xf")) {
-                const int id = reader.attributes().value("numFmtId").toInt();
-                formats << (codes.contains(id) ? codes.value(id) : QStringLiteral("builtin:%1").arg(id));
-            }
-        }
-        return formats;
-    }
-};
 
 const QStringList TwoTitles{QStringLiteral("营业额明细表"), QStringLiteral("查询日期 从：2026-12-01 到: 2026-12-12")};
 
@@ -266,18 +149,18 @@ private slots:
         QCOMPARE(book.numberFormat("B4"), QStringLiteral("builtin:0"));
         // Money with a currency format.
         QVERIFY(book.isNumber("C5"));
-        QCOMPARE(book.number("C5"), 26.6);
+        KIRN_COMPARE_EXACT(book.number("C5"), 26.6);
         QVERIFY2(book.numberFormat("C4").contains(QStringLiteral("¥"))
                      && book.numberFormat("C4").contains(QStringLiteral("#,##0.00")),
                  qPrintable(book.numberFormat("C4")));
         // ZKL 85 -> 0.85 as a percentage.
         QVERIFY(book.isNumber("D4"));
-        QCOMPARE(book.number("D4"), 0.85);
+        KIRN_COMPARE_EXACT(book.number("D4"), 0.85);
         QVERIFY2(isPercentFormat(book.numberFormat("D4")), qPrintable(book.numberFormat("D4")));
-        QCOMPARE(book.number("D5"), 1.0);
+        KIRN_COMPARE_EXACT(book.number("D5"), 1.0);
         // Plain numbers stay numbers without a style.
         QVERIFY(book.isNumber("E4"));
-        QCOMPARE(book.number("E4"), 2.0);
+        KIRN_COMPARE_EXACT(book.number("E4"), 2.0);
         QCOMPARE(book.numberFormat("E4"), QStringLiteral("builtin:0"));
         // An empty text leaves the cell empty; nothing beyond the last record.
         QVERIFY(!book.cells.contains("F5"));

@@ -119,6 +119,7 @@ private slots:
         QTest::newRow("empty") << "" << true;
         QTest::newRow("not installed") << "No Such Family" << true;
         QTest::newRow("installed family kept") << "Noto Sans Mono" << false;
+        QTest::newRow("installed Latin family kept") << "DejaVu Sans Mono" << false;
     }
     void cjkFamilies()
     {
@@ -128,10 +129,13 @@ private slots:
         QVERIFY2(!cjk.isEmpty(), "no CJK font installed");
         const QFont font = cjkFont(requested, 10);
         QCOMPARE(font.pointSize(), 10);
-        if (mapped)
+        if (mapped) {
             QCOMPARE(font.family(), cjk);
-        else if (QFontDatabase::families().contains(requested))
-            QCOMPARE(font.family(), requested);
+            return;
+        }
+        if (!QFontDatabase::families().contains(requested))
+            QSKIP(qPrintable(QStringLiteral("the font family \"%1\" is not installed here").arg(requested)));
+        QCOMPARE(font.family(), requested);
     }
 
     void pageShowsHeaderTitlesRowsAndFooter()

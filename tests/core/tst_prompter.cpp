@@ -77,7 +77,8 @@ private slots:
         QFETCH(QString, defaultButton);
         QFETCH(int, enterAnswers);
         const std::function<PromptAnswer(Prompter &)> asks[] = {
-            [](Prompter &p) { p.warn(QStringLiteral("提示")); return PromptAnswer::Ok; },
+            // The box warn() shows, asked for its answer.
+            [](Prompter &p) { return p.ask(PromptKind::Warning, Prompter::applicationTitle(), QStringLiteral("提示"), PromptButtons::Ok); },
             [](Prompter &p) { return p.ask(PromptKind::Question, QStringLiteral("系统提示"), QStringLiteral("确定吗？"), PromptButtons::OkCancel); },
             [](Prompter &p) { return p.confirmDestructive(QStringLiteral("系统提示"), QStringLiteral("删除吗？")) ? PromptAnswer::Yes : PromptAnswer::No; },
             [](Prompter &p) {

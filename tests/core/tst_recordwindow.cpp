@@ -1,3 +1,4 @@
+#include "ExactMoney.h"
 #include "RecordWindowDriver.h"
 #include "TestEnvironment.h"
 #include "text/Gbk.h"
@@ -201,7 +202,7 @@ private slots:
         QVERIFY(f.messages().isEmpty());
         QCOMPARE(f.window->mode(), Mode::Browse);
         QCOMPARE(f.env.scalar("SELECT Name FROM Fixture WHERE Code = '05'").toString(), QStringLiteral("新的"));
-        QCOMPARE(f.env.scalar("SELECT Amount FROM Fixture WHERE Code = '05'").toDouble(), 7.5);
+        KIRN_COMPARE_EXACT(f.env.scalar("SELECT Amount FROM Fixture WHERE Code = '05'").toDouble(), 7.5);
         QCOMPARE(f.driver->gridRows(), 2);
         QCOMPARE(f.driver->text("edtCode"), QStringLiteral("05"));
         QCOMPARE(f.window->grid()->currentIndex().row(), f.window->currentRow());
@@ -674,8 +675,8 @@ private slots:
         QTest::keyClicks(&edit, typed);
         QCOMPARE(edit.text(), kept);
         QCOMPARE(edit.number(), number);
-        QCOMPARE(edit.lowest(), 0.0);
-        QCOMPARE(edit.highest(), 100.0);
+        KIRN_COMPARE_EXACT(edit.lowest(), 0.0);
+        KIRN_COMPARE_EXACT(edit.highest(), 100.0);
     }
 
     void discountColumnOfAnEditableGrid()
@@ -710,7 +711,7 @@ private slots:
         DiscountEdit outside;
         outside.setNumber(150);
         delegate.setModelData(&outside, grid.model(), cell);
-        QCOMPARE(model.data(model.index(0, 1)).toDouble(), 15.0);
+        KIRN_COMPARE_EXACT(model.data(model.index(0, 1)).toDouble(), 15.0);
     }
 
     void printPreviewsTheGridUnderTheCaption()

@@ -1,3 +1,4 @@
+#include "ExactMoney.h"
 #include "TestEnvironment.h"
 #include "services/SharedServices.h"
 #include "services/SystemParameters.h"
@@ -96,11 +97,11 @@ private slots:
     void cardSaleMoneyTenth()
     {
         TestEnvironment env;
-        QCOMPARE(services::cardSaleMoneyTenth(env.db(), QStringLiteral("0001")), 0.0);
+        KIRN_COMPARE_EXACT(services::cardSaleMoneyTenth(env.db(), QStringLiteral("0001")), 0.0);
         QVERIFY(env.exec("INSERT INTO ICcard (ICLicenseID, ICcardTypeID, ICcardSailPrice, ICAddstock) VALUES ('0001', '01', 800, 1)"));
         QVERIFY(env.exec("INSERT INTO CardSailer (SailCardID, CardID) VALUES ('SK00000001', '0001')"));
-        QCOMPARE(services::cardSaleMoneyTenth(env.db(), QStringLiteral("0001")), 80.0);
-        QCOMPARE(services::cardSaleMoneyTenth(env.db(), QStringLiteral("0001' OR '1'='1")), 0.0);
+        KIRN_COMPARE_EXACT(services::cardSaleMoneyTenth(env.db(), QStringLiteral("0001")), 80.0);
+        KIRN_COMPARE_EXACT(services::cardSaleMoneyTenth(env.db(), QStringLiteral("0001' OR '1'='1")), 0.0);
     }
 
     void unpaidBills()

@@ -5,6 +5,7 @@
 // cashier who may not, and helpers to read the member figures back.
 
 #include "MemberPassword.h"
+#include "ShopInvariants.h"
 #include "TestEnvironment.h"
 #include "member/MemberRepository.h"
 #include "text/Gbk.h"
@@ -105,20 +106,14 @@ inline frontdesk::MemberFigures figures(TestEnvironment &env, const char *card)
     return member ? member->figures : frontdesk::MemberFigures{};
 }
 
-// The balance as the card's movements add up.
-inline double balanceOfRecord(TestEnvironment &env, const char *card)
-{
-    return env.scalar("SELECT IFNULL(sum(xfje), 0) FROM vw_memberconall WHERE cardid = ?", {QString::fromLatin1(card)})
-        .toDouble();
-}
-
-// The member's stored balance equals the sum of his card's movements, to the cent and exactly.
+// The member of `card` exists, and every member's stored balance equals the sum of his card's
+// movements, exactly to the cent (the shop's one balance invariant).
 inline void verifyBalanceOfRecord(TestEnvironment &env, const char *card)
 {
-    const double stored = figures(env, card).remainSum;
-    const double movements = balanceOfRecord(env, card);
-    QVERIFY2(qRound64(stored * 100) == qRound64(movements * 100) && stored == kirn::money::roundToCent(movements),
-             qPrintable(QStringLiteral("card %1: stored %2, movements %3").arg(QLatin1String(card)).arg(stored).arg(movements)));
+    QVERIFY2(env.scalar("SELECT count(*) FROM Member WHERE MemberCardID = ?", {QString::fromLatin1(card)}).toInt() == 1,
+             card);
+    const QStringList problems = invariants::balances(env.db());
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
 // Runs `action` on the modal dialog of type Dialog as soon as one is shown (within five seconds).

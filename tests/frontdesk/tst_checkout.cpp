@@ -1,6 +1,7 @@
+#include "ExactMoney.h"
 #include "CardTestRig.h"
-#include "DatabaseFile.h"
 #include "PosFixture.h"
+#include "ShopInvariants.h"
 #include "bill/Bill.h"
 #include "checkout/Checkout.h"
 #include "modification/BillReopening.h"
@@ -53,6 +54,19 @@ PaymentRequest byPassword(const char *typed, double amount)
     return r;
 }
 
+// A member bill of one line of `price`, paid from the member's card with his password: where
+// every reopening test starts.
+std::optional<Bill> paidFromTheCard(TestEnvironment &env, const ShopMember &m, double price)
+{
+    std::optional<Bill> bill = memberBill(env, m, price);
+    if (!bill)
+        return std::nullopt;
+    Checkout checkout(env.context(), *bill);
+    if (!checkout.prepare() || !checkout.pay(byPassword(m.password, price)) || !bill->isPaid())
+        return std::nullopt;
+    return bill;
+}
+
 QVariant billColumn(TestEnvironment &env, const QString &id, const char *column)
 {
     return env.scalar(QStringLiteral("SELECT %1 FROM Consume WHERE ConsumeID = ?").arg(QLatin1String(column)), {id});
@@ -81,6 +95,11 @@ class TestCheckout : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        KIRN_REQUIRE_ENGINE();
+    }
+
     void walkInCouponEqualToTheAmount()
     {
         TestEnvironment env;
@@ -94,8 +113,8 @@ private slots:
         r.coupon = 50;
         QVERIFY(checkout.pay(r));
         const QString id = bill->header().consumeId;
-        QCOMPARE(billColumn(env, id, "ConsumeTicket").toDouble(), 50.0);
-        QCOMPARE(billColumn(env, id, "ConsumeCash").toDouble(), 0.0);
+        KIRN_COMPARE_EXACT(billColumn(env, id, "ConsumeTicket").toDouble(), 50.0);
+        KIRN_COMPARE_EXACT(billColumn(env, id, "ConsumeCash").toDouble(), 0.0);
         QCOMPARE(billColumn(env, id, "ConsumePayBoolean").toInt(), 1);
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM ServerConsume WHERE ConsumeID = ?", {id}).toInt(), 1);
         QVERIFY(env.prompter.messages.isEmpty());
@@ -137,7 +156,7 @@ private slots:
         if (checkedInDialog) {
             const std::optional<MemberCheck> check = checkout.checkPassword(r.password);
             QVERIFY(check);
-            QCOMPARE(check->balance, 30.0);
+            KIRN_COMPARE_EXACT(check->balance, 30.0);
             r.passwordChecked = true;
         }
         env.prompter.queue(PromptAnswer(answer));
@@ -148,15 +167,15 @@ private slots:
         QCOMPARE(bill->isPaid(), paid);
         QCOMPARE(billColumn(env, id, "ConsumePayBoolean").toInt(), paid ? 1 : 0);
         if (paid) {
-            QCOMPARE(after.remainSum, -20.0);
+            KIRN_COMPARE_EXACT(after.remainSum, -20.0);
             QCOMPARE(after.consumeAllMoney, before.consumeAllMoney + 50);
             QCOMPARE(after.serverConsumeMoney, before.serverConsumeMoney + 50);
             QCOMPARE(after.consumeCount, before.consumeCount + 1);
             QCOMPARE(after.cent, before.cent + 5);
             QCOMPARE(after.lasterTime, QStringLiteral("2026-12-12"));
             QCOMPARE(billColumn(env, id, "CardID").toString(), QStringLiteral("0001"));
-            QCOMPARE(billColumn(env, id, "ConsumeMoney").toDouble(), 50.0);
-            QCOMPARE(billColumn(env, id, "ConsumeCash").toDouble(), 0.0);
+            KIRN_COMPARE_EXACT(billColumn(env, id, "ConsumeMoney").toDouble(), 50.0);
+            KIRN_COMPARE_EXACT(billColumn(env, id, "ConsumeCash").toDouble(), 0.0);
         } else {
             QCOMPARE(after, before);
             QVERIFY(billColumn(env, id, "CardID").isNull());
@@ -177,9 +196,9 @@ private slots:
         Checkout checkout(env.context(), *bill);
         checkout.prepare();
         QVERIFY(checkout.pay(byPassword("222", 72.456)));
-        QCOMPARE(bill->header().money, 72.46);
-        QCOMPARE(figures(env, WangFang2.card).remainSum, 427.54);
-        QCOMPARE(figures(env, WangFang2.card).serverConsumeMoney, 80.0);
+        KIRN_COMPARE_EXACT(bill->header().money, 72.46);
+        KIRN_COMPARE_EXACT(figures(env, WangFang2.card).remainSum, 427.54);
+        KIRN_COMPARE_EXACT(figures(env, WangFang2.card).serverConsumeMoney, 80.0);
         verifyBalanceOfRecord(env, WangFang2.card);
     }
 
@@ -199,14 +218,14 @@ private slots:
         QVERIFY(!secondCheckout.checkPassword(members::password::storedForm("111")));
         const std::optional<MemberCheck> check = secondCheckout.checkPassword(members::password::storedForm("222"));
         QVERIFY(check);
-        QCOMPARE(check->balance, 500.0);
-        QCOMPARE(check->discounts.service, 90.0);
+        KIRN_COMPARE_EXACT(check->balance, 500.0);
+        KIRN_COMPARE_EXACT(check->discounts.service, 90.0);
         QVERIFY(secondCheckout.pay(byPassword("222", 60)));
         Checkout firstCheckout(env.context(), *first);
         firstCheckout.prepare();
         QVERIFY(firstCheckout.pay(byPassword("111", 20)));
-        QCOMPARE(figures(env, WangFang1.card).remainSum, 10.0);
-        QCOMPARE(figures(env, WangFang2.card).remainSum, 440.0);
+        KIRN_COMPARE_EXACT(figures(env, WangFang1.card).remainSum, 10.0);
+        KIRN_COMPARE_EXACT(figures(env, WangFang2.card).remainSum, 440.0);
         QCOMPARE(env.prompter.texts(), QStringList{"验证码不对"});
         verifyBalanceOfRecord(env, WangFang1.card);
         verifyBalanceOfRecord(env, WangFang2.card);
@@ -305,8 +324,8 @@ private slots:
         expected.lasterTime = QStringLiteral("2026-12-12");
         QCOMPARE(figures(env, WangFang2.card), expected);
         const QString id = bill->header().consumeId;
-        QCOMPARE(billColumn(env, id, "ConsumeCash").toDouble(), 60.0);
-        QCOMPARE(billColumn(env, id, "ConsumeTicket").toDouble(), 20.0);
+        KIRN_COMPARE_EXACT(billColumn(env, id, "ConsumeCash").toDouble(), 60.0);
+        KIRN_COMPARE_EXACT(billColumn(env, id, "ConsumeTicket").toDouble(), 20.0);
         QCOMPARE(billColumn(env, id, "PayTypeName").toString(), payType);
         QVERIFY(billColumn(env, id, "CardID").isNull());
         // The card was neither asked for nor written.
@@ -339,7 +358,7 @@ private slots:
         Checkout till(env.context(), *bill);
         QVERIFY(till.prepare());
         QVERIFY(till.pay(PaymentRequest{}));
-        QCOMPARE(billColumn(env, bill->header().consumeId, "ConsumeCash").toDouble(), 50.0);
+        KIRN_COMPARE_EXACT(billColumn(env, bill->header().consumeId, "ConsumeCash").toDouble(), 50.0);
     }
 
     // The recomputation at the member lookup counts what checkout counted: paid at the till,
@@ -356,9 +375,9 @@ private slots:
         QVERIFY(checkout.prepare());
         QVERIFY(checkout.pay(PaymentRequest{}));
         const MemberFigures paid = figures(env, WellOff.card);
-        QCOMPARE(paid.serverConsumeMoney, 34.2);
-        QCOMPARE(paid.goodsConsumeMoney, 0.0);
-        QCOMPARE(paid.consumeAllMoney, 34.2);
+        KIRN_COMPARE_EXACT(paid.serverConsumeMoney, 34.2);
+        KIRN_COMPARE_EXACT(paid.goodsConsumeMoney, 0.0);
+        KIRN_COMPARE_EXACT(paid.consumeAllMoney, 34.2);
         QCOMPARE(paid.consumeCount, 1);
         QVERIFY2(members.refreshFromMovements(QStringLiteral("0005"), QStringLiteral("0005"), &error), qPrintable(error));
         QCOMPARE(figures(env, WellOff.card), paid);
@@ -376,11 +395,11 @@ private slots:
         QVERIFY(checkout.pay(byPassword("555", 50)));
         QVERIFY2(env.prompter.messages.isEmpty(), qPrintable(env.prompter.texts().join('|')));
         const MemberFigures after = figures(env, WellOff.card);
-        QCOMPARE(after.remainSum, 950.0);
+        KIRN_COMPARE_EXACT(after.remainSum, 950.0);
         const cards::layout::CardContents card = rig.contents(QStringLiteral("zhao"));
-        QCOMPARE(double(card.balance), 950.0);
-        QCOMPARE(double(card.spending), 50.0);
-        QCOMPARE(double(card.payments), 1.0);
+        KIRN_COMPARE_EXACT(double(card.balance), 950.0);
+        KIRN_COMPARE_EXACT(double(card.spending), 50.0);
+        KIRN_COMPARE_EXACT(double(card.payments), 1.0);
         QCOMPARE(double(card.points), double(after.cent));
         verifyBalanceOfRecord(env, WellOff.card);
     }
@@ -440,7 +459,7 @@ private slots:
         QCOMPARE(figures(env, WellOff.card), before);
         QVERIFY(!bill->isPaid());
         if (foreignCard)
-            QCOMPARE(double(rig.contents(QStringLiteral("wang")).balance), 500.0);
+            KIRN_COMPARE_EXACT(double(rig.contents(QStringLiteral("wang")).balance), 500.0);
     }
 
     // While "卡内余额不足…" is open the member's card is pulled and another member's put in: the OK
@@ -459,7 +478,7 @@ private slots:
         QVERIFY(bill);
         const MemberFigures payer = figures(env, WangFang1.card);
         const MemberFigures other = figures(env, WellOff.card);
-        const QStringList books = test::snapshot(env.db());
+        const QString books = test::invariants::footprint(env.db());
         Checkout checkout(env.context(), *bill);
         checkout.prepare();
         env.prompter.whileOpen = [&](const test::ScriptedPrompter::Message &m) {
@@ -483,7 +502,7 @@ private slots:
         QCOMPARE(billColumn(env, bill->header().consumeId, "ConsumePayBoolean").toInt(), 0);
         QCOMPARE(figures(env, WangFang1.card), payer);
         QCOMPARE(figures(env, WellOff.card), other);
-        QCOMPARE(test::snapshot(env.db()), books);
+        QCOMPARE(test::invariants::footprint(env.db()), books);
         verifyBalanceOfRecord(env, WangFang1.card);
         verifyBalanceOfRecord(env, WellOff.card);
     }
@@ -517,14 +536,14 @@ private slots:
             QVERIFY(paid);
         const cards::layout::CardContents card = rig.contents(QStringLiteral("zhao"));
         if (paid) {
-            QCOMPARE(figures(env, WellOff.card).remainSum, 950.0);
+            KIRN_COMPARE_EXACT(figures(env, WellOff.card).remainSum, 950.0);
             QVERIFY(!card.changePending);
-            QCOMPARE(double(card.balance), 950.0);
+            KIRN_COMPARE_EXACT(double(card.balance), 950.0);
         } else {
             QVERIFY(!env.prompter.messages.isEmpty());
             QCOMPARE(figures(env, WellOff.card), before);
             // The card counts as holding what it held before, like the database.
-            QCOMPARE(double(card.settledValues().balance), 1000.0);
+            KIRN_COMPARE_EXACT(double(card.settledValues().balance), 1000.0);
             QVERIFY(billColumn(env, id, "CardID").isNull());
             // What the payment had pending is gone: closing the window later stores an open bill.
             QVERIFY(bill->saveAll());
@@ -538,24 +557,39 @@ private slots:
             again.prepare();
             QVERIFY(again.pay(byPassword("555", 50)));
             QCOMPARE(billColumn(env, id, "ConsumePayBoolean").toInt(), 1);
-            QCOMPARE(figures(env, WellOff.card).remainSum, 950.0);
+            KIRN_COMPARE_EXACT(figures(env, WellOff.card).remainSum, 950.0);
             const cards::layout::CardContents retried = rig.contents(QStringLiteral("zhao"));
             QVERIFY(!retried.changePending);
-            QCOMPARE(double(retried.balance), 950.0);
+            KIRN_COMPARE_EXACT(double(retried.balance), 950.0);
             QCOMPARE(double(retried.spending), double(card.settledValues().spending) + 50);
         }
         verifyBalanceOfRecord(env, WellOff.card);
     }
 
+    // Without a card layer (no reader configured) a card payment is a matter of the books alone:
+    // the bill is paid from the member's account, the member's figures move, and nothing is left
+    // waiting for a card.
     void cardPaymentWithoutCardLayerChangesTheDatabaseOnly()
     {
         TestEnvironment env;
         addShop(env);
+        QVERIFY(!env.context().cardLayer());
+        const MemberFigures before = figures(env, WellOff.card);
         std::optional<Bill> bill = memberBill(env, WellOff, 50);
         Checkout checkout(env.context(), *bill);
-        checkout.prepare();
+        QVERIFY(checkout.prepare());
         QVERIFY(checkout.pay(byPassword("555", 50)));
-        QCOMPARE(figures(env, WellOff.card).remainSum, 950.0);
+        QVERIFY2(env.prompter.messages.isEmpty(), qPrintable(env.prompter.texts().join('|')));
+        const QString id = bill->header().consumeId;
+        QCOMPARE(billColumn(env, id, "ConsumePayBoolean").toInt(), 1);
+        QCOMPARE(billColumn(env, id, "CardID").toString(), QStringLiteral("0005"));
+        QCOMPARE(billColumn(env, id, "PayTypeName").toString(), QStringLiteral("卡付"));
+        const MemberFigures after = figures(env, WellOff.card);
+        KIRN_COMPARE_EXACT(after.remainSum, 950.0);
+        KIRN_COMPARE_EXACT(after.consumeAllMoney, before.consumeAllMoney + 50);
+        QCOMPARE(after.consumeCount, before.consumeCount + 1);
+        QVERIFY(!UnsettledCardWrite::leftBehind(env.home()));
+        verifyBalanceOfRecord(env, WellOff.card);
     }
 
     // A card-paid bill of 80 reopened and paid again by card unchanged leaves every figure of the
@@ -573,14 +607,10 @@ private slots:
         addShop(env);
         QVERIFY(env.exec("UPDATE MyParameter SET SysCent = ?", {perPoint}));
         env.context().reloadParameters();
-        std::optional<Bill> bill = memberBill(env, WangFang2, 80);
-        {
-            Checkout checkout(env.context(), *bill);
-            checkout.prepare();
-            QVERIFY(checkout.pay(byPassword("222", 80)));
-        }
+        std::optional<Bill> bill = paidFromTheCard(env, WangFang2, 80);
+        QVERIFY(bill);
         const MemberFigures paidOnce = figures(env, WangFang2.card);
-        QCOMPARE(paidOnce.remainSum, 420.0);
+        KIRN_COMPARE_EXACT(paidOnce.remainSum, 420.0);
         verifyBalanceOfRecord(env, WangFang2.card);
 
         const int logsBefore = logRows(env);
@@ -590,7 +620,7 @@ private slots:
         QCOMPARE(billColumn(env, id, "ConsumePayBoolean").toInt(), 0);
         QVERIFY(billColumn(env, id, "CardID").isNull());
         MemberFigures reversed = figures(env, WangFang2.card);
-        QCOMPARE(reversed.remainSum, 500.0);
+        KIRN_COMPARE_EXACT(reversed.remainSum, 500.0);
         QCOMPARE(reversed.consumeCount, paidOnce.consumeCount - 1);
         QCOMPARE(reversed.cent, paidOnce.cent - (perPoint ? 8 : 0));
         verifyBalanceOfRecord(env, WangFang2.card);
@@ -616,12 +646,8 @@ private slots:
     {
         TestEnvironment env;
         addShop(env);
-        std::optional<Bill> bill = memberBill(env, WangFang2, 80);
-        {
-            Checkout checkout(env.context(), *bill);
-            checkout.prepare();
-            QVERIFY(checkout.pay(byPassword("222", 80)));
-        }
+        std::optional<Bill> bill = paidFromTheCard(env, WangFang2, 80);
+        QVERIFY(bill);
         QVERIFY(reopenPaidBill(env.context(), *bill, QString::fromUtf8(ModifierName)));
         bill->setPayTypeName(QStringLiteral("现金"));
         QVERIFY(bill->saveHeader());
@@ -629,7 +655,7 @@ private slots:
         QCOMPARE(cash.kind(), payment::PaymentKind::MemberCash);
         cash.prepare();
         QVERIFY(cash.pay(PaymentRequest{}));
-        QCOMPARE(figures(env, WangFang2.card).remainSum, 500.0);
+        KIRN_COMPARE_EXACT(figures(env, WangFang2.card).remainSum, 500.0);
         verifyBalanceOfRecord(env, WangFang2.card);
     }
 
@@ -659,9 +685,9 @@ private slots:
         MemberFigures reversed = figures(env, WangFang2.card);
         QCOMPARE(reversed.consumeCount, 1);
         QCOMPARE(reversed.cent, 3);
-        QCOMPARE(reversed.consumeAllMoney, 0.0);
-        QCOMPARE(reversed.serverConsumeMoney, 0.0);
-        QCOMPARE(reversed.remainSum, 500.0);
+        KIRN_COMPARE_EXACT(reversed.consumeAllMoney, 0.0);
+        KIRN_COMPARE_EXACT(reversed.serverConsumeMoney, 0.0);
+        KIRN_COMPARE_EXACT(reversed.remainSum, 500.0);
         QCOMPARE(reversed.lasterTime, QStringLiteral("2026-12-12"));
         reversed.lasterTime = before.lasterTime;
         QCOMPARE(reversed, before);
@@ -686,16 +712,16 @@ private slots:
             r.coupon = 20;
             QVERIFY(checkout.pay(r));
         }
-        QCOMPARE(billColumn(env, bill->header().consumeId, "ConsumeTicket").toDouble(), 20.0);
+        KIRN_COMPARE_EXACT(billColumn(env, bill->header().consumeId, "ConsumeTicket").toDouble(), 20.0);
         QVERIFY(reopenPaidBill(env.context(), *bill, QString::fromUtf8(ModifierName)));
         bill->setPayTypeName(QStringLiteral("卡付"));
         QVERIFY(bill->saveHeader());
         Checkout card(env.context(), *bill);
         card.prepare();
         QVERIFY(card.pay(byPassword("222", 80)));
-        QCOMPARE(billColumn(env, bill->header().consumeId, "ConsumeTicket").toDouble(), 0.0);
-        QCOMPARE(billColumn(env, bill->header().consumeId, "ConsumeCash").toDouble(), 0.0);
-        QCOMPARE(figures(env, WangFang2.card).remainSum, 420.0);
+        KIRN_COMPARE_EXACT(billColumn(env, bill->header().consumeId, "ConsumeTicket").toDouble(), 0.0);
+        KIRN_COMPARE_EXACT(billColumn(env, bill->header().consumeId, "ConsumeCash").toDouble(), 0.0);
+        KIRN_COMPARE_EXACT(figures(env, WangFang2.card).remainSum, 420.0);
         verifyBalanceOfRecord(env, WangFang2.card);
     }
 
@@ -705,16 +731,12 @@ private slots:
     {
         TestEnvironment env;
         addShop(env);
-        std::optional<Bill> bill = memberBill(env, WangFang2, 80);
-        {
-            Checkout checkout(env.context(), *bill);
-            checkout.prepare();
-            QVERIFY(checkout.pay(byPassword("222", 80)));
-        }
-        QCOMPARE(figures(env, WangFang2.card).remainSum, 420.0);
+        std::optional<Bill> bill = paidFromTheCard(env, WangFang2, 80);
+        QVERIFY(bill);
+        KIRN_COMPARE_EXACT(figures(env, WangFang2.card).remainSum, 420.0);
         QVERIFY(env.exec("UPDATE Consume SET CardID = '9999' WHERE ConsumeID = ?", {bill->header().consumeId}));
         QVERIFY(reopenPaidBill(env.context(), *bill, QString::fromUtf8(ModifierName)));
-        QCOMPARE(figures(env, WangFang2.card).remainSum, 500.0);
+        KIRN_COMPARE_EXACT(figures(env, WangFang2.card).remainSum, 500.0);
         QCOMPARE(figures(env, WangFang2.card).consumeCount, 1);
         QVERIFY(env.prompter.messages.isEmpty());
         verifyBalanceOfRecord(env, WangFang2.card);
@@ -722,7 +744,7 @@ private slots:
         Checkout again(env.context(), *bill);
         again.prepare();
         QVERIFY(again.pay(byPassword("222", 80)));
-        QCOMPARE(figures(env, WangFang2.card).remainSum, 420.0);
+        KIRN_COMPARE_EXACT(figures(env, WangFang2.card).remainSum, 420.0);
         verifyBalanceOfRecord(env, WangFang2.card);
     }
 
@@ -731,12 +753,8 @@ private slots:
     {
         TestEnvironment env;
         addShop(env);
-        std::optional<Bill> bill = memberBill(env, WangFang2, 80);
-        {
-            Checkout checkout(env.context(), *bill);
-            checkout.prepare();
-            QVERIFY(checkout.pay(byPassword("222", 80)));
-        }
+        std::optional<Bill> bill = paidFromTheCard(env, WangFang2, 80);
+        QVERIFY(bill);
         QVERIFY(env.exec("UPDATE Consume SET MemberCardNo = '9999' WHERE ConsumeID = ?", {bill->header().consumeId}));
         const int logs = logRows(env);
         QVERIFY(!reopenPaidBill(env.context(), *bill, QString::fromUtf8(ModifierName)));
@@ -755,22 +773,18 @@ private slots:
         addShop(env);
         CardTestRig rig(env);
         QVERIFY(rig.insertIssuedCard(QStringLiteral("zhao"), issueFor(WellOff, 1000)));
-        std::optional<Bill> bill = memberBill(env, WellOff, 50);
-        {
-            Checkout checkout(env.context(), *bill);
-            checkout.prepare();
-            QVERIFY(checkout.pay(byPassword("555", 50)));
-        }
-        QCOMPARE(double(rig.contents(QStringLiteral("zhao")).balance), 950.0);
+        std::optional<Bill> bill = paidFromTheCard(env, WellOff, 50);
+        QVERIFY(bill);
+        KIRN_COMPARE_EXACT(double(rig.contents(QStringLiteral("zhao")).balance), 950.0);
         QVERIFY(reopenPaidBill(env.context(), *bill, QString::fromUtf8(ModifierName)));
         QVERIFY2(env.prompter.messages.isEmpty(), qPrintable(env.prompter.texts().join('|')));
         const cards::layout::CardContents card = rig.contents(QStringLiteral("zhao"));
         QVERIFY(!card.changePending);
-        QCOMPARE(double(card.balance), 1000.0);
-        QCOMPARE(double(card.payments), 0.0);
-        QCOMPARE(double(card.spending), 0.0);
-        QCOMPARE(double(card.points), 3.0);
-        QCOMPARE(figures(env, WellOff.card).remainSum, 1000.0);
+        KIRN_COMPARE_EXACT(double(card.balance), 1000.0);
+        KIRN_COMPARE_EXACT(double(card.payments), 0.0);
+        KIRN_COMPARE_EXACT(double(card.spending), 0.0);
+        KIRN_COMPARE_EXACT(double(card.points), 3.0);
+        KIRN_COMPARE_EXACT(figures(env, WellOff.card).remainSum, 1000.0);
         QCOMPARE(figures(env, WellOff.card).cent, 3);
         QVERIFY(!UnsettledCardWrite::leftBehind(env.home()));
         verifyBalanceOfRecord(env, WellOff.card);
@@ -791,12 +805,8 @@ private slots:
         addShop(env);
         CardTestRig rig(env);
         QVERIFY(rig.insertIssuedCard(QStringLiteral("zhao"), issueFor(WellOff, 1000)));
-        std::optional<Bill> bill = memberBill(env, WellOff, 50);
-        {
-            Checkout checkout(env.context(), *bill);
-            checkout.prepare();
-            QVERIFY(checkout.pay(byPassword("555", 50)));
-        }
+        std::optional<Bill> bill = paidFromTheCard(env, WellOff, 50);
+        QVERIFY(bill);
         QVERIFY(rig.store().remove());
         if (foreignCard)
             QVERIFY(rig.insertIssuedCard(QStringLiteral("wang"), issueFor(WangFang2, 500)));
@@ -805,8 +815,8 @@ private slots:
         QCOMPARE(env.prompter.texts(),
                  QStringList{"会员卡（卡号：0005）不在读卡器中，卡上的余额没有改写。\n"
                              "卡上仍显示原来的余额，下次用此卡付款或充值时将改写为1000.00元。"});
-        QCOMPARE(figures(env, WellOff.card).remainSum, 1000.0);
-        QCOMPARE(double(rig.contents(QStringLiteral("zhao")).balance), 950.0);
+        KIRN_COMPARE_EXACT(figures(env, WellOff.card).remainSum, 1000.0);
+        KIRN_COMPARE_EXACT(double(rig.contents(QStringLiteral("zhao")).balance), 950.0);
         if (foreignCard) {
             QCOMPARE(rig.card(QStringLiteral("wang"))->memory(), other);
             QVERIFY(rig.store().remove());
@@ -820,8 +830,8 @@ private slots:
         Checkout again(env.context(), *bill);
         again.prepare();
         QVERIFY(again.pay(byPassword("555", 50)));
-        QCOMPARE(figures(env, WellOff.card).remainSum, 950.0);
-        QCOMPARE(double(rig.contents(QStringLiteral("zhao")).balance), 950.0);
+        KIRN_COMPARE_EXACT(figures(env, WellOff.card).remainSum, 950.0);
+        KIRN_COMPARE_EXACT(double(rig.contents(QStringLiteral("zhao")).balance), 950.0);
         verifyBalanceOfRecord(env, WellOff.card);
     }
 
@@ -840,12 +850,8 @@ private slots:
         addShop(env);
         CardTestRig rig(env);
         QVERIFY(rig.insertIssuedCard(QStringLiteral("zhao"), issueFor(WellOff, 1000)));
-        std::optional<Bill> bill = memberBill(env, WellOff, 50);
-        {
-            Checkout checkout(env.context(), *bill);
-            checkout.prepare();
-            QVERIFY(checkout.pay(byPassword("555", 50)));
-        }
+        std::optional<Bill> bill = paidFromTheCard(env, WellOff, 50);
+        QVERIFY(bill);
         const MemberFigures paid = figures(env, WellOff.card);
         env.prompter.clear();
         rig.reader().pullCardOutAfter(operations);
@@ -858,16 +864,16 @@ private slots:
             QVERIFY(reopened);
         if (reopened && env.prompter.messages.isEmpty()) {
             // The card stayed for the whole refund.
-            QCOMPARE(double(card.settledValues().balance), 1000.0);
-            QCOMPARE(figures(env, WellOff.card).remainSum, 1000.0);
+            KIRN_COMPARE_EXACT(double(card.settledValues().balance), 1000.0);
+            KIRN_COMPARE_EXACT(figures(env, WellOff.card).remainSum, 1000.0);
         } else if (reopened) {
             // Pulled before the refund began: the books went ahead and the operator was told.
-            QCOMPARE(double(card.settledValues().balance), 950.0);
+            KIRN_COMPARE_EXACT(double(card.settledValues().balance), 950.0);
             QVERIFY(env.prompter.lastText().contains(QStringLiteral("不在读卡器中")));
         } else {
             QVERIFY(!env.prompter.messages.isEmpty());
             QCOMPARE(figures(env, WellOff.card), paid);
-            QCOMPARE(double(card.settledValues().balance), 950.0);
+            KIRN_COMPARE_EXACT(double(card.settledValues().balance), 950.0);
             QCOMPARE(logRows(env), 0);
         }
         verifyBalanceOfRecord(env, WellOff.card);
@@ -889,7 +895,7 @@ private slots:
         QVERIFY(checkout.pay(byPassword("222", 80)));
         QVERIFY2(env.prompter.messages.isEmpty(), qPrintable(env.prompter.texts().join('|')));
         QCOMPARE(billColumn(env, bill->header().consumeId, "CardID").toString(), QStringLiteral("0009"));
-        QCOMPARE(figures(env, "0009").remainSum, 420.0);
+        KIRN_COMPARE_EXACT(figures(env, "0009").remainSum, 420.0);
         verifyBalanceOfRecord(env, "0009");
     }
 
@@ -899,12 +905,8 @@ private slots:
     {
         TestEnvironment env;
         addShop(env);
-        std::optional<Bill> bill = memberBill(env, WangFang2, 80);
-        {
-            Checkout checkout(env.context(), *bill);
-            checkout.prepare();
-            QVERIFY(checkout.pay(byPassword("222", 80)));
-        }
+        std::optional<Bill> bill = paidFromTheCard(env, WangFang2, 80);
+        QVERIFY(bill);
         QCOMPARE(bill->header().memberCardNumber(), QStringLiteral("0002"));
         // Another window: the member's card replaced by 0009, records moved.
         QVERIFY(env.exec("UPDATE Member SET MemberID = '0009', MemberCardID = '0009' WHERE MemberCardID = '0002'"));
@@ -914,13 +916,13 @@ private slots:
         QVERIFY(env.exec("UPDATE ICcard SET ICLicenseID = '0009' WHERE ICLicenseID = '0002'"));
         QVERIFY(reopenPaidBill(env.context(), *bill, QString::fromUtf8(ModifierName)));
         QCOMPARE(bill->header().memberCardNumber(), QStringLiteral("0009"));
-        QCOMPARE(figures(env, "0009").remainSum, 500.0);
+        KIRN_COMPARE_EXACT(figures(env, "0009").remainSum, 500.0);
         verifyBalanceOfRecord(env, "0009");
         // Paid again, the member of the new number pays.
         Checkout again(env.context(), *bill);
         again.prepare();
         QVERIFY(again.pay(byPassword("222", 80)));
-        QCOMPARE(figures(env, "0009").remainSum, 420.0);
+        KIRN_COMPARE_EXACT(figures(env, "0009").remainSum, 420.0);
         verifyBalanceOfRecord(env, "0009");
     }
 
@@ -932,7 +934,7 @@ private slots:
         QVERIFY(bill->addLine(service("0101", 50)));
         QVERIFY(bill->payInCash(0));
         QVERIFY(reopenPaidBill(env.context(), *bill, QString::fromUtf8(ModifierName)));
-        QCOMPARE(env.scalar("SELECT logmemo FROM logrecord").toString(), reopeningLogMemo(bill->header().consumeId));
+        QCOMPARE(env.scalar("SELECT logmemo FROM logrecord").toString(), QStringLiteral("修改收银单据号：") + bill->header().consumeId);
         QCOMPARE(billColumn(env, bill->header().consumeId, "ConsumePayBoolean").toInt(), 0);
     }
 
@@ -941,15 +943,10 @@ private slots:
     {
         TestEnvironment env;
         addShop(env);
-        std::optional<Bill> bill = memberBill(env, WangFang2, 80);
-        {
-            Checkout checkout(env.context(), *bill);
-            checkout.prepare();
-            QVERIFY(checkout.pay(byPassword("222", 80)));
-        }
+        std::optional<Bill> bill = paidFromTheCard(env, WangFang2, 80);
+        QVERIFY(bill);
         const MemberFigures paid = figures(env, WangFang2.card);
-        QVERIFY(env.exec("CREATE TRIGGER refuse BEFORE UPDATE ON Consume WHEN NEW.ConsumePayBoolean = 0"
-                         " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        QVERIFY(env.refuseWrites("UPDATE", "Consume", "NEW.ConsumePayBoolean = 0"));
         QVERIFY(!reopenPaidBill(env.context(), *bill, QString::fromUtf8(ModifierName)));
         QCOMPARE(env.prompter.messages.size(), 1);
         QVERIFY(bill->isPaid());

@@ -1,3 +1,4 @@
+#include "ExactMoney.h"
 #include "checkout/PaymentRules.h"
 #include "text/Money.h"
 
@@ -89,11 +90,12 @@ private slots:
         QTest::addColumn<int>("perPoint");
         QTest::addColumn<double>("balance");
         QTest::addColumn<int>("cent");
-        QTest::newRow("50 on a balance of 30 goes below zero") << 50.0 << 10 << -20.0 << 12;
-        QTest::newRow("no points without a ratio") << 50.0 << 0 << -20.0 << 7;
-        QTest::newRow("59.50 rounds to 60: 6 points") << 59.5 << 10 << -29.5 << 13;
-        QTest::newRow("58.50 rounds to 58: 5 points") << 58.5 << 10 << -28.5 << 12;
-        QTest::newRow("a third of a cent is dropped") << 10.0 / 3 << 10 << 26.67 << 7;
+        QTest::addColumn<double>("consumedInAll");
+        QTest::newRow("50 on a balance of 30 goes below zero") << 50.0 << 10 << -20.0 << 12 << 450.0;
+        QTest::newRow("no points without a ratio") << 50.0 << 0 << -20.0 << 7 << 450.0;
+        QTest::newRow("59.50 rounds to 60: 6 points") << 59.5 << 10 << -29.5 << 13 << 459.5;
+        QTest::newRow("58.50 rounds to 58: 5 points") << 58.5 << 10 << -28.5 << 12 << 458.5;
+        QTest::newRow("a third of a cent is dropped") << 10.0 / 3 << 10 << 26.67 << 7 << 403.33;
     }
     void cardPayment()
     {
@@ -101,13 +103,14 @@ private slots:
         QFETCH(int, perPoint);
         QFETCH(double, balance);
         QFETCH(int, cent);
+        QFETCH(double, consumedInAll);
         const MemberFigures after = afterCardPayment(startingFigures(), serviceSums(45, 60), amount, perPoint,
                                                      QStringLiteral("2026-12-12"));
-        QCOMPARE(after.remainSum, balance);
+        KIRN_COMPARE_EXACT(after.remainSum, balance);
         QCOMPARE(after.cent, cent);
-        QCOMPARE(after.consumeAllMoney, kirn::money::roundToCent(400 + amount));
-        QCOMPARE(after.serverConsumeMoney, 425.0);
-        QCOMPARE(after.goodsConsumeMoney, 20.0);
+        KIRN_COMPARE_EXACT(after.consumeAllMoney, consumedInAll);
+        KIRN_COMPARE_EXACT(after.serverConsumeMoney, 425.0);
+        KIRN_COMPARE_EXACT(after.goodsConsumeMoney, 20.0);
         QCOMPARE(after.consumeCount, 5);
         QCOMPARE(after.lasterTime, QStringLiteral("2026-12-12"));
     }
@@ -188,9 +191,9 @@ private slots:
     void tillReversalKeepsTheBalance()
     {
         const MemberFigures reversed = afterReversal(startingFigures(), serviceSums(80, 80), 80, 10, false);
-        QCOMPARE(reversed.remainSum, 30.0);
-        QCOMPARE(reversed.consumeAllMoney, 320.0);
-        QCOMPARE(reversed.serverConsumeMoney, 300.0);
+        KIRN_COMPARE_EXACT(reversed.remainSum, 30.0);
+        KIRN_COMPARE_EXACT(reversed.consumeAllMoney, 320.0);
+        KIRN_COMPARE_EXACT(reversed.serverConsumeMoney, 300.0);
         QCOMPARE(reversed.consumeCount, 3);
         QCOMPARE(reversed.cent, -1);
     }

@@ -1,3 +1,4 @@
+#include "ExactMoney.h"
 #include "CupsTestServer.h"
 #include "PdfText.h"
 #include "PosDriver.h"
@@ -67,7 +68,7 @@ private slots:
         expected.consumeMoney = 135;
         expected.lines = {{QStringLiteral("洗剪吹"), 3.0, 50.0, 90.0, 135.0}};
         const MemberFigures after = figures(env, "0002");
-        QCOMPARE(after.remainSum, 365.0);
+        KIRN_COMPARE_EXACT(after.remainSum, 365.0);
         expected.member = {365.0, double(after.cent), after.consumeAllMoney};
         const ReceiptLayout layout = printer == QStringLiteral("POS58") ? ReceiptLayout::Pos58 : ReceiptLayout::Pos76;
         QCOMPARE(page.texts, billReceiptPage(layout, expected).texts);

@@ -1,3 +1,4 @@
+#include "ExactMoney.h"
 #include "bill/Pricing.h"
 
 #include <QtTest>
@@ -31,9 +32,9 @@ private slots:
 
     void salePriceAndAmount()
     {
-        QCOMPARE(pricing::salePrice(50, 80), 40.0);
-        QCOMPARE(pricing::salePrice(100, 100), 100.0);
-        QCOMPARE(pricing::lineAmount(3, 12.5), 37.5);
+        KIRN_COMPARE_EXACT(pricing::salePrice(50, 80), 40.0);
+        KIRN_COMPARE_EXACT(pricing::salePrice(100, 100), 100.0);
+        KIRN_COMPARE_EXACT(pricing::lineAmount(3, 12.5), 37.5);
     }
 
     void effectiveQuantity_data()
@@ -82,8 +83,8 @@ private slots:
     void billTotals()
     {
         const BillSums sums{50, 70, 4, 2, 1}; // service, list, goods, treatment, nursing
-        QCOMPARE(pricing::billMoney(sums), 57.0);
-        QCOMPARE(pricing::billServerMoney(sums), 53.0);
+        KIRN_COMPARE_EXACT(pricing::billMoney(sums), 57.0);
+        KIRN_COMPARE_EXACT(pricing::billServerMoney(sums), 53.0);
     }
 
     void overallDiscount_data()

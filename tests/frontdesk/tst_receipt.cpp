@@ -1,3 +1,4 @@
+#include "ExactMoney.h"
 #include "CupsTestServer.h"
 #include "PdfText.h"
 #include "TestEnvironment.h"
@@ -492,9 +493,9 @@ private slots:
         const BillReceipt receipt = BillReceipt::forBill(header, {line});
         QVERIFY(receipt.isWalkIn());
         QCOMPARE(receipt.consumeId, QStringLiteral("ZD00000007"));
-        QCOMPARE(receipt.consumeMoney, 54.0);
+        KIRN_COMPARE_EXACT(receipt.consumeMoney, 54.0);
         QCOMPARE(receipt.lines.size(), 1);
-        QCOMPARE(receiptListTotal(receipt.lines), 60.0);
+        KIRN_COMPARE_EXACT(receiptListTotal(receipt.lines), 60.0);
         QCOMPARE(receipt.lines.first().amount, std::optional(54.0));
         QCOMPARE(receipt.lines.first().discount, std::optional(90.0));
     }

@@ -1,3 +1,4 @@
+#include "ExactMoney.h"
 #include "CardTestRig.h"
 #include "TestEnvironment.h"
 
@@ -72,15 +73,12 @@ class TestDiscountWindow : public QObject
     Q_OBJECT
 
 private slots:
-    void registeredAndOffersEachTypeOnce()
+    void offersEachTypeOnce()
     {
         TestEnvironment env;
         addTypesAndMember(env);
-        WindowRegistry registry;
-        members::registerWindows(registry);
         QMdiArea area;
-        auto *window = qobject_cast<Tfm_updatembdis *>(registry.create("Tfm_updatembdis", env.context(), nullptr));
-        QVERIFY(window);
+        auto *window = new Tfm_updatembdis(env.context());
         QCOMPARE(window->windowTitle(), QStringLiteral("修改会员折扣"));
         QMdiSubWindow *sub = area.addSubWindow(window);
         QMdiSubWindow *other = area.addSubWindow(new QWidget);
@@ -138,10 +136,10 @@ private slots:
         searchCard(window, "1001");
         QVERIFY(chooseType(window, "金卡"));
         QVERIFY(button(window, "sptsave")->isEnabled());
-        QCOMPARE(memberValue(env, "MemberDiscount").toDouble(), 90.0);
-        QCOMPARE(memberValue(env, "MemberconGoodsdis").toDouble(), 95.0);
-        QCOMPARE(memberValue(env, "MemberconNursedis").toDouble(), 88.0);
-        QCOMPARE(memberValue(env, "MemberconTreatdis").toDouble(), 85.0);
+        KIRN_COMPARE_EXACT(memberValue(env, "MemberDiscount").toDouble(), 90.0);
+        KIRN_COMPARE_EXACT(memberValue(env, "MemberconGoodsdis").toDouble(), 95.0);
+        KIRN_COMPARE_EXACT(memberValue(env, "MemberconNursedis").toDouble(), 88.0);
+        KIRN_COMPARE_EXACT(memberValue(env, "MemberconTreatdis").toDouble(), 85.0);
         QCOMPARE(memberValue(env, "MemberCardType").toString(), QStringLiteral("银卡"));
         QCOMPARE(window.grid()->displayText(0, 1), QStringLiteral("90%"));
         QCOMPARE(env.scalar("SELECT count(*) FROM logrecord").toInt(), 0);
@@ -153,7 +151,7 @@ private slots:
         QCOMPARE(env.scalar("SELECT logtype || '|' || logmemo || '|' || logdate || '|' || logtime FROM logrecord").toString(),
                  QStringLiteral("更改卡折扣|修改卡号：1001折扣|2026-12-12|10:00:00"));
         // Balance and points are not touched.
-        QCOMPARE(memberValue(env, "MemberRemainSuM").toDouble(), 300.0);
+        KIRN_COMPARE_EXACT(memberValue(env, "MemberRemainSuM").toDouble(), 300.0);
         QCOMPARE(memberValue(env, "MemberCent").toInt(), 12);
     }
 
@@ -170,9 +168,9 @@ private slots:
         QVERIFY(cells->setData(cells->index(0, 2), 12.345));
         window.save();
         QCOMPARE(env.prompter.texts(), QStringList());
-        QCOMPARE(memberValue(env, "MemberDiscount").toDouble(), 87.5);
-        QCOMPARE(memberValue(env, "owemoney").toDouble(), 12.35);
-        QCOMPARE(memberValue(env, "MemberconGoodsdis").toDouble(), 100.0);
+        KIRN_COMPARE_EXACT(memberValue(env, "MemberDiscount").toDouble(), 87.5);
+        KIRN_COMPARE_EXACT(memberValue(env, "owemoney").toDouble(), 12.35);
+        KIRN_COMPARE_EXACT(memberValue(env, "MemberconGoodsdis").toDouble(), 100.0);
         QCOMPARE(env.scalar("SELECT count(*) FROM logrecord WHERE logtype = '更改卡折扣'").toInt(), 1);
     }
 
@@ -180,7 +178,7 @@ private slots:
     {
         TestEnvironment env;
         addTypesAndMember(env);
-        QVERIFY(env.exec("CREATE TRIGGER refuse BEFORE UPDATE OF owemoney ON Member BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        QVERIFY(env.refuseWrites("UPDATE", "Member", "NEW.owemoney IS NOT OLD.owemoney"));
         Tfm_updatembdis window(env.context());
         window.show();
         searchCard(window, "1001");
@@ -188,8 +186,8 @@ private slots:
         QVERIFY(cells->setData(cells->index(0, 2), 40.0));
         QTest::mouseClick(button(window, "sptsave"), Qt::LeftButton);
         QCOMPARE(env.prompter.texts(), QStringList{"数据保存出错！"});
-        QCOMPARE(window.grid()->value(0, 2).toDouble(), 40.0);
-        QCOMPARE(memberValue(env, "owemoney").toDouble(), 0.0);
+        KIRN_COMPARE_EXACT(window.grid()->value(0, 2).toDouble(), 40.0);
+        KIRN_COMPARE_EXACT(memberValue(env, "owemoney").toDouble(), 0.0);
         QCOMPARE(env.scalar("SELECT count(*) FROM logrecord").toInt(), 0);
     }
 

@@ -19,16 +19,6 @@ class TestGardenWindow : public QObject
     Q_OBJECT
 
 private slots:
-    void registered()
-    {
-        TestEnvironment env;
-        WindowRegistry registry;
-        members::registerWindows(registry);
-        std::unique_ptr<QWidget> window(registry.create(QStringLiteral("Tfmjc_garden"), env.context(), nullptr));
-        QVERIFY(window);
-        QCOMPARE(window->windowTitle(), QStringLiteral("基础档案-会员等级"));
-    }
-
     void roundTrip()
     {
         TestEnvironment env;

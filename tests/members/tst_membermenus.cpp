@@ -1,3 +1,4 @@
+#include "DemoMainWindow.h"
 #include "TestEnvironment.h"
 
 #include "MemberQueryWindow.h"
@@ -46,15 +47,10 @@ private slots:
         QFETCH(QString, popupCaption);
         QFETCH(QString, className);
         QFETCH(QString, caption);
-        TestEnvironment env;
-        QSqlDatabase db = env.db();
-        QString error;
-        QVERIFY2(demo::insertDemoData(db, QDate(2026, 12, 12), &error), qPrintable(error));
-        WindowRegistry registry;
-        registerAllWindows(registry);
-        TFmMain main(env.context(), registry);
-        main.applyPermissions(OperatorPermissions::everything());
-        main.show();
+        test::DemoMainWindow demo;
+        QVERIFY2(demo.ok, qPrintable(demo.error));
+        TestEnvironment &env = demo.env;
+        TFmMain &main = *demo.main;
 
         main.entry(entry)->trigger();
         QCOMPARE(main.mdiArea()->subWindowList().size(), 1);

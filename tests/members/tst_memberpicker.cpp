@@ -1,3 +1,4 @@
+#include "ExactMoney.h"
 #include "TestEnvironment.h"
 
 #include "MemberSearch.h"
@@ -274,9 +275,9 @@ private slots:
         picker.show();
         click(picker, "BitBtn1");
         QVERIFY(picker.pickedMember());
-        QCOMPARE(picker.pickedMember()->serviceDiscount, 100.0);
-        QCOMPARE(picker.pickedMember()->treatmentDiscount, 100.0);
-        QCOMPARE(picker.pickedMember()->balance, 0.0);
+        KIRN_COMPARE_EXACT(picker.pickedMember()->serviceDiscount, 100.0);
+        KIRN_COMPARE_EXACT(picker.pickedMember()->treatmentDiscount, 100.0);
+        KIRN_COMPARE_EXACT(picker.pickedMember()->balance, 0.0);
     }
 
     void emptyResultOrCloseGivesNoPick_data()
@@ -317,7 +318,7 @@ private slots:
         });
         QVERIFY(first);
         QCOMPARE(first->cardNumber, QStringLiteral("4567"));
-        QCOMPARE(first->balance, -20.0);
+        KIRN_COMPARE_EXACT(first->balance, -20.0);
 
         const std::optional<PickedMember> second = pickDriven(env, [](Tfmbinfo_mb &picker) {
             picker.findChild<QLineEdit *>("edtcardid")->setText("8888");

@@ -80,14 +80,11 @@ class TestMemberWindow : public QObject
     Q_OBJECT
 
 private slots:
-    void registeredWithItsPagesAndNoAddButton()
+    void itsPagesAndNoAddButton()
     {
         TestEnvironment env;
-        WindowRegistry registry;
-        members::registerWindows(registry);
-        std::unique_ptr<QWidget> created(registry.create("Tfmjc_member", env.context(), nullptr));
-        auto *window = qobject_cast<Tfmjc_member *>(created.get());
-        QVERIFY(window);
+        auto created = std::make_unique<Tfmjc_member>(env.context());
+        Tfmjc_member *window = created.get();
         QCOMPARE(window->windowTitle(), QStringLiteral("会员管理－会员增加"));
         QCOMPARE(window->findChild<QLabel *>("lbtitle")->text(), QStringLiteral("会员管理－会员申请单"));
         QTabWidget *tabs = pages(*window);
@@ -290,18 +287,16 @@ private slots:
 
     void failedSaveCarriesNothing_data()
     {
-        QTest::addColumn<QString>("trigger");
-        QTest::newRow("member row refused")
-            << "CREATE TRIGGER refuse BEFORE UPDATE ON Member BEGIN SELECT RAISE(ABORT, 'refused'); END";
-        QTest::newRow("card sale refused")
-            << "CREATE TRIGGER refuse BEFORE UPDATE ON CardSailer BEGIN SELECT RAISE(ABORT, 'refused'); END";
+        QTest::addColumn<QString>("table");
+        QTest::newRow("member row refused") << "Member";
+        QTest::newRow("card sale refused") << "CardSailer";
     }
     void failedSaveCarriesNothing()
     {
-        QFETCH(QString, trigger);
+        QFETCH(QString, table);
         TestEnvironment env;
         addMemberWithBills(env);
-        QVERIFY(env.exec(trigger));
+        QVERIFY(env.refuseWrites("UPDATE", table));
         Tfmjc_member window(env.context());
         RecordWindowDriver driver(window);
         QVERIFY(driver.open());
@@ -317,7 +312,7 @@ private slots:
         QCOMPARE(env.scalar("SELECT MemberName FROM Member WHERE MemberID = '1001'").toString(), QStringLiteral("1001"));
 
         // Once the refusal is gone the same typed row saves.
-        QVERIFY(env.exec("DROP TRIGGER refuse"));
+        QVERIFY(env.allowWrites());
         env.prompter.clear();
         driver.run(Action::Save);
         QCOMPARE(env.prompter.texts(), QStringList());

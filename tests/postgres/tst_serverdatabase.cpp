@@ -1,5 +1,7 @@
+#include "ExactMoney.h"
 #include "LoginTyping.h"
 #include "OlderViews.h"
+#include "ShopInvariants.h"
 #include "TestEnvironment.h"
 #include "windows/TopUpRepository.h"
 #include "app/HomeFolder.h"
@@ -198,10 +200,8 @@ private slots:
             const int members = q.value(0).toInt();
             QVERIFY(members > 0);
             // The demo balances are what the movements add up to, on the server as in a file.
-            QVERIFY(q.exec("SELECT count(*) FROM Member m WHERE abs(m.MemberRemainSuM - COALESCE((SELECT sum(xfje)"
-                           " FROM vw_memberconall v WHERE v.cardid = m.MemberCardID), 0)) > 0.001")
-                    && q.next());
-            QCOMPARE(q.value(0).toInt(), 0);
+            QCOMPARE(test::invariants::balances(shop), QStringList());
+            QCOMPARE(test::invariants::wholeCents(shop), QStringList());
             QVERIFY(q.exec("SELECT sum(iif(paytypename = '现金', consumecash, 0)) FROM consume") && q.next());
             QVERIFY(q.value(0).toDouble() > 0);
         }
@@ -238,20 +238,11 @@ private slots:
         TestEnvironment env;
         // Back to the first version's shape, every later step undone, with a paid member bill
         // that the last step ties to its member's card.
-        QVERIFY(env.exec("ALTER TABLE Card_AddReduce DROP COLUMN OweSettled"));
         QSqlDatabase live = env.db();
-        const QStringList olderViews = test::serverViewsOfVersion(live, 1);
-        QVERIFY(!olderViews.isEmpty());
-        for (const QString &sql : olderViews)
+        const QStringList olderSchema = test::olderSchema(live, 1);
+        QVERIFY(!olderSchema.isEmpty());
+        for (const QString &sql : olderSchema)
             QVERIFY2(env.exec(sql), qPrintable(sql));
-        for (const QString &sql : test::laterStepsUndone(1))
-            QVERIFY2(env.exec(sql), qPrintable(sql));
-        for (const char *sql : {"DROP INDEX ix_member_lastseen", "CREATE INDEX ix_member_lastertime ON Member (MemberLasterTime)",
-                                "DROP INDEX ix_consume_membercard", "ALTER TABLE Consume DROP COLUMN MemberCardNo",
-                                "DROP TABLE AdminAccount", "ALTER TABLE MyParameter DROP COLUMN SysMemo1",
-                                "DROP INDEX ix_consume_unpaid", "CREATE INDEX ix_consume_paid ON Consume (ConsumePayBoolean)",
-                                "DROP TABLE LoginFailure", "UPDATE kirn_schema SET version = 1"})
-            QVERIFY2(env.exec(sql), sql);
         QVERIFY(env.exec("INSERT INTO Consume (ConsumeID, CardID, ConsumeName, ConsumePayBoolean, nourseup, doctorup)"
                          " VALUES ('ZD00000001', 'C9', '王丽', 1, 0, 0)"));
         QString error;
@@ -355,7 +346,7 @@ private slots:
             QVERIFY(desk1.transaction());
             std::optional<frontdesk::MemberFigures> figures = frontdesk::MemberRepository::readFigures(desk1, "C1", &error);
             QVERIFY(figures);
-            QCOMPARE(figures->remainSum, 100.0);
+            KIRN_COMPARE_EXACT(figures->remainSum, 100.0);
             figures->remainSum = 60;
             QVERIFY(frontdesk::MemberRepository::writeFigures(desk1, "C1", *figures, &error));
 
@@ -370,7 +361,7 @@ private slots:
             QVERIFY(desk2.transaction());
             const std::optional<double> seen = secondDeskBalance();
             QVERIFY2(seen, qPrintable(error));
-            QCOMPARE(*seen, 60.0);
+            KIRN_COMPARE_EXACT(*seen, 60.0);
             QVERIFY(desk2.rollback());
         }
         db::close("desk2");
@@ -429,7 +420,7 @@ private slots:
         const QStringList expected = asked ? QStringList{QStringLiteral("卡内余额不足支付本次消费总金额\n\r是否继续付款")}
                                            : QStringList{};
         QCOMPARE(env.prompter.texts(), expected);
-        QCOMPARE(env.scalar("SELECT MemberRemainSuM FROM Member WHERE MemberID = 'C1'").toDouble(), balance);
+        KIRN_COMPARE_EXACT(env.scalar("SELECT MemberRemainSuM FROM Member WHERE MemberID = 'C1'").toDouble(), balance);
         QCOMPARE(env.scalar("SELECT ConsumePayBoolean FROM Consume WHERE ConsumeID = ?", {bill->header().consumeId}).toInt(),
                  paid ? 1 : 0);
         QCOMPARE(bill->header().paid, paid);
@@ -467,7 +458,7 @@ private slots:
         form.payType = QStringLiteral("现金");
         const std::optional<QString> topUp = topUps.topUp(*member, form);
         QVERIFY(topUp);
-        QCOMPARE(env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), 400.0);
+        KIRN_COMPARE_EXACT(env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), 400.0);
         members::PickedMember picked;
         picked.memberId = picked.cardNumber = "C1";
         picked.balance = 400;
@@ -484,8 +475,8 @@ private slots:
         }
         QCOMPARE(other.finish(), QString());
         QCOMPARE(env.scalar("SELECT MemberCardID FROM Member").toString(), card);
-        QCOMPARE(env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), balance);
-        QCOMPARE(env.scalar("SELECT sum(XFJE) FROM vw_memberconall WHERE cardid = ?", {card}).toDouble(), balance);
+        KIRN_COMPARE_EXACT(env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), balance);
+        KIRN_COMPARE_EXACT(env.scalar("SELECT sum(XFJE) FROM vw_memberconall WHERE cardid = ?", {card}).toDouble(), balance);
     }
 
     // Two desks report the same card lost at once: the second waits for the first and is told

@@ -4,18 +4,16 @@
 // out: the print preview (printed to a PDF and read back with pdftotext) and exported workbooks
 // (read back with unzip and an XML reader).
 
+#include "PdfText.h"
 #include "TestEnvironment.h"
+#include "Workbook.h"
 #include "bill/Bill.h"
 
 #include <QApplication>
-#include <QMap>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTimer>
-#include <QXmlStreamReader>
 
 #include <functional>
 
@@ -134,22 +132,6 @@ inline bool createTwoShopDay(TestEnvironment &env)
     return bill && bill->addLine(line("女士精剪", 46.4)) && bill->payByCard(QStringLiteral("C002"), 46.4);
 }
 
-// Text of a PDF as pdftotext reads it; empty when it cannot be read.
-inline QString pdfText(const QString &file)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// pdftotext places blanks between Chinese characters and digits as it likes: compare without.
-inline QString squeezed(QString text)
-{
-    return text.remove(QRegularExpression(QStringLiteral("\\s")));
-}
-
 // Runs `open`, which is expected to show the print preview modally; prints the preview to
 // `pdfFile` from inside the dialog and closes it. Returns the class of the modal window that
 // appeared (empty when none did).
@@ -176,76 +158,5 @@ inline QString printPreviewToPdf(const std::function<void()> &open, const QStrin
     open();
     return shown;
 }
-
-// The first worksheet of a workbook as cell reference -> text (numbers as written, a leading
-// apostrophe of text cells dropped), read with unzip and an XML reader.
-class WorkbookCells
-{
-public:
-    explicit WorkbookCells(const QString &file)
-    {
-        QStringList strings;
-        QXmlStreamReader shared(member(file, "xl/sharedStrings.xml"));
-        QString current;
-        while (!shared.atEnd()) {
-            shared.readNext();
-            if (shared.isStartElement() && shared.name() == QLatin1String("si"))
-                current.clear();
-            else if (shared.isStartElement() && shared.name() == QLatin1String("t"))
-                current += shared.readElementText();
-            else if (shared.isEndElement() && shared.name() == QLatin1String("si"))
-                strings << current;
-        }
-        QXmlStreamReader sheet(member(file, "xl/worksheets/sheet1.xml"));
-        QString reference;
-        QString type;
-        while (!sheet.atEnd()) {
-            sheet.readNext();
-            if (sheet.isStartElement() && sheet.name() == QLatin1String("c")) {
-                reference = sheet.attributes().value("r").toString();
-                type = sheet.attributes().value("t").toString();
-            } else if (sheet.isStartElement() && (sheet.name() == QLatin1String("v") || sheet.name() == QLatin1String("t"))) {
-                QString value = sheet.readElementText();
-                if (type == QLatin1String("s"))
-                    value = strings.value(value.toInt());
-                if (value.startsWith(QLatin1Char('\'')))
-                    value.remove(0, 1);
-                cells.insert(reference, value);
-                numbers.insert(reference, type.isEmpty() || type == QLatin1String("n"));
-            }
-        }
-        QXmlStreamReader book(member(file, "xl/workbook.xml"));
-        while (!book.atEnd()) {
-            book.readNext();
-            if (book.isStartElement() && book.name() == QLatin1String("sheet"))
-                sheetNames << book.attributes().value("name").toString();
-        }
-    }
-
-    QString text(const QString &reference) const { return cells.value(reference); }
-    // Whether the cell holds a number (the spreadsheet can add it up), not a text.
-    bool isNumber(const QString &reference) const { return numbers.value(reference, false); }
-    // Number of the last row holding a cell.
-    int lastRow() const
-    {
-        int last = 0;
-        for (const QString &ref : cells.keys())
-            last = std::max(last, ref.mid(ref.indexOf(QRegularExpression(QStringLiteral("\\d")))).toInt());
-        return last;
-    }
-
-    QMap<QString, QString> cells;
-    QMap<QString, bool> numbers;
-    QStringList sheetNames;
-
-private:
-    static QByteArray member(const QString &file, const char *name)
-    {
-        QProcess unzip;
-        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QString::fromLatin1(name)});
-        unzip.waitForFinished(30000);
-        return unzip.readAllStandardOutput();
-    }
-};
 
 } // namespace kirn::test

@@ -1,5 +1,6 @@
 #include "CardTestRig.h"
 #include "ReportTestSupport.h"
+#include "ExactMoney.h"
 #include "ui/DisplayFormat.h"
 #include "windows/MemberConsumptionWindows.h"
 
@@ -94,13 +95,16 @@ private slots:
         QVERIFY(!window.grid()->hasResult());
     }
 
+    // Her three bills lie in a different order by each column, so that a grid sorting by another
+    // column than the one clicked shows another order: by date 30 (12-01), 88 (12-03), 40 (12-12);
+    // by total 30, 40, 88; by services 40 (10 of services), 30, 88.
     void billQuerySorts_data()
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QStringList>("ascending");
-        QTest::newRow("date") << "consumedate" << QStringList{"30", "88"};
-        QTest::newRow("total") << "consumemoney" << QStringList{"30", "88"};
-        QTest::newRow("services") << "consumeservermoney" << QStringList{"30", "88"};
+        QTest::newRow("date") << "consumedate" << QStringList{"30", "88", "40"};
+        QTest::newRow("total") << "consumemoney" << QStringList{"30", "40", "88"};
+        QTest::newRow("services") << "consumeservermoney" << QStringList{"40", "30", "88"};
     }
     void billQuerySorts()
     {
@@ -109,6 +113,10 @@ private slots:
         TestEnvironment env;
         QVERIFY(test::createFixtureShop(env));
         QVERIFY(env.exec("UPDATE Consume SET ConsumeDate = '2026-12-01' WHERE ConsumeID = 'ZD00000008'"));
+        QVERIFY(env.exec("INSERT INTO Consume (ConsumeID, MemberCardNo, ConsumeName, ConsumeDate, ConsumeBeginTime,"
+                         " ConsumeEndTime, ConsumeMoney, ConsumeGoodsMoney, ConsumeServerMoney, ConsumeCash,"
+                         " PayTypeName, ConsumePayBoolean) VALUES ('ZD00000009', 'C001', '王丽', '2026-12-12',"
+                         " '10:00:00', '10:30:00', 40, 30, 10, 40, '现金', 1)"));
         Tfmbr_mbcon window(env.context());
         window.show();
         window.grid()->clickTitle(0);
@@ -119,7 +127,9 @@ private slots:
         window.grid()->clickTitle(c);
         QCOMPARE(column(*window.grid(), "consumemoney"), ascending);
         window.grid()->clickTitle(c);
-        QCOMPARE(column(*window.grid(), "consumemoney"), (QStringList{ascending.last(), ascending.first()}));
+        QStringList descending = ascending;
+        std::reverse(descending.begin(), descending.end());
+        QCOMPARE(column(*window.grid(), "consumemoney"), descending);
         QCOMPARE(window.grid()->storedQuery().count("order by", Qt::CaseInsensitive), 0);
     }
 
@@ -186,14 +196,16 @@ private slots:
         QTest::addColumn<QString>("card");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("sum");
-        QTest::newRow("C001") << "C001" << "王丽" << "￥632.00";
-        QTest::newRow("C002") << "C002" << "李娜" << "￥353.60";
+        QTest::addColumn<double>("balance");
+        QTest::newRow("C001") << "C001" << "王丽" << "￥632.00" << 632.0;
+        QTest::newRow("C002") << "C002" << "李娜" << "￥353.60" << 353.6;
     }
     void detailFooterEqualsTheBalance()
     {
         QFETCH(QString, card);
         QFETCH(QString, name);
         QFETCH(QString, sum);
+        QFETCH(double, balance);
         TestEnvironment env;
         QVERIFY(test::createFixtureShop(env));
         Tfm_mbconmx window(env.context());
@@ -207,8 +219,7 @@ private slots:
         QCOMPARE(grid.rowCountOfResult(), 3);
         QCOMPARE(grid.footerText(0), QStringLiteral("小计"));
         QCOMPARE(grid.footerText(grid.columnOf("XFJE")), sum);
-        const double balance = env.scalar("SELECT MemberRemainSuM FROM Member WHERE MemberCardID = ?", {card}).toDouble();
-        QCOMPARE(format::number("￥#,##0.00", balance), sum);
+        KIRN_COMPARE_EXACT(env.scalar("SELECT MemberRemainSuM FROM Member WHERE MemberCardID = ?", {card}).toDouble(), balance);
         QVERIFY(env.prompter.messages.isEmpty());
     }
 

@@ -1,3 +1,5 @@
+#include "DemoMainWindow.h"
+#include "ExactMoney.h"
 #include "TestEnvironment.h"
 #include "WindowCatalog.h"
 #include "db/DemoData.h"
@@ -28,32 +30,7 @@ using kirn::test::TestEnvironment;
 
 namespace {
 
-// The main window over the demo shop with every right.
-struct DemoShop
-{
-    DemoShop()
-    {
-        QSqlDatabase db = env.db();
-        QString error;
-        ok = demo::insertDemoData(db, QDate(2026, 12, 12), &error);
-        registerAllWindows(registry);
-        main = std::make_unique<TFmMain>(env.context(), registry);
-        main->applyPermissions(OperatorPermissions::everything());
-        main->show();
-    }
-
-    QList<QMdiSubWindow *> subWindows() const { return main->mdiArea()->subWindowList(); }
-    QWidget *onlyWindow() const { return subWindows().size() == 1 ? subWindows().first()->widget() : nullptr; }
-    void closeAll()
-    {
-        main->mdiArea()->closeAllSubWindows();
-    }
-
-    TestEnvironment env;
-    bool ok = false;
-    WindowRegistry registry;
-    std::unique_ptr<TFmMain> main;
-};
+using DemoShop = test::DemoMainWindow;
 
 double scalar(TestEnvironment &env, const char *sql)
 {
@@ -174,10 +151,10 @@ private slots:
                                         " PayTypeName = '卡付' AND ConsumeDate >= '2026-11-01'");
         const double balances = scalar(env, "SELECT total(MemberRemainSuM) FROM Member");
         QVERIFY(bills > 0 && topUps > 0 && card > 0);
-        QCOMPARE(window->figures()->turnover, bills + topUps + sales);
-        QCOMPARE(window->figures()->cardPayments, card);
-        QCOMPARE(window->findChild<QLabel *>("all")->text(), format::number("￥#,##0.00", bills + topUps + sales));
-        QCOMPARE(window->findChild<QLabel *>("cardremain")->text(), format::number("￥#,##0.00", balances));
+        KIRN_COMPARE_CENTS(window->figures()->turnover, bills + topUps + sales);
+        KIRN_COMPARE_CENTS(window->figures()->cardPayments, card);
+        QCOMPARE(window->findChild<QLabel *>("all")->text(), test::yuanText(bills + topUps + sales));
+        QCOMPARE(window->findChild<QLabel *>("cardremain")->text(), test::yuanText(balances));
         QVERIFY(window->findChild<QWidget *>("charturnover"));
         QVERIFY(shop.env.prompter.messages.isEmpty());
     }
@@ -197,7 +174,7 @@ private slots:
             window->cardEdit()->setText(members.value(0).toString());
             window->query();
             const int amount = window->grid()->columnOf("XFJE");
-            QCOMPARE(window->grid()->footerText(amount), format::number("￥#,##0.00", members.value(1).toDouble()));
+            QCOMPARE(window->grid()->footerText(amount), test::yuanText(members.value(1).toDouble()));
             ++checked;
         }
         QVERIFY(checked >= 5);

@@ -1,3 +1,4 @@
+#include "ExactMoney.h"
 #include "ReportTestSupport.h"
 #include "db/Database.h"
 #include "queries/BusinessStatistics.h"
@@ -253,7 +254,7 @@ private slots:
         QVERIFY(f);
         QCOMPARE(qRound64(f->cardPayments * 100), 13440);
         QCOMPARE(qRound64(f->turnover * 100), 141400);
-        QCOMPARE(sumOf(env, reports::turnoverLines(TurnoverScope::WithoutCardPayments, December), "conmoney"), 302.0);
+        KIRN_COMPARE_EXACT(sumOf(env, reports::turnoverLines(TurnoverScope::WithoutCardPayments, December), "conmoney"), 302.0);
         QStringList listed = rowsOf(env, reports::turnoverLines(TurnoverScope::WithoutCardPayments, December), {"conmxid"});
         listed.sort();
         QCOMPARE(listed, (QStringList{"FW00000001", "FW00000002", "FW00000003", "FW00000005"}));
@@ -394,7 +395,7 @@ private slots:
         const auto holder = cardHolder(env.db(), "C002");
         QVERIFY(holder);
         QCOMPARE(holder->name, QStringLiteral("李娜"));
-        QCOMPARE(holder->balance, 353.6);
+        KIRN_COMPARE_EXACT(holder->balance, 353.6);
         QVERIFY(!cardHolder(env.db(), "C999"));
         QString error;
         QVERIFY(env.exec("DROP TABLE Member"));

@@ -1,3 +1,4 @@
+#include "ExactMoney.h"
 #include "ReportTestSupport.h"
 #include "Tfmbinfo_mb.h"
 #include "bill/Bill.h"
@@ -234,7 +235,7 @@ private slots:
         income.query();
         QCOMPARE(income.grid()->rowCountOfResult(), 1);
         QCOMPARE(income.grid()->value(0, "数量").toInt(), 3);
-        QCOMPARE(income.grid()->value(0, "服务金额").toDouble(), 60.0);
+        KIRN_COMPARE_EXACT(income.grid()->value(0, "服务金额").toDouble(), 60.0);
         QCOMPARE(income.grid()->footerText(income.grid()->columnOf("服务金额")), QStringLiteral("￥60.00"));
 
         Tfm_daysail turnover(env.context());
@@ -284,7 +285,7 @@ private slots:
         QCOMPARE(window.grid()->rowCountOfResult(), 6);
         const int money = window.grid()->columnOf("服务金额");
         window.grid()->clickTitle(money);
-        QCOMPARE(window.grid()->value(0, "服务金额").toDouble(), 38.0);
+        KIRN_COMPARE_EXACT(window.grid()->value(0, "服务金额").toDouble(), 38.0);
 
         setRange(window, QDate(2026, 12, 5), QDate(2026, 12, 11));
         window.query();
@@ -336,7 +337,7 @@ private slots:
         clickButton(window, "bntexcel");
         QCOMPARE(env.desktop.opened, QStringList{folder.filePath(QStringLiteral("服务收入.xlsx"))});
         QCOMPARE(QFileInfo(env.desktop.suggestedPaths.first()).fileName(), QStringLiteral("服务收入分析表.xlsx"));
-        const test::WorkbookCells book(env.desktop.opened.first());
+        const test::Workbook book(env.desktop.opened.first());
         QCOMPARE(book.text("A1"), QStringLiteral("服务收入分析表"));
         QCOMPARE(book.text("A2"), QStringLiteral("分析日期 从：2026-12-01 到 2026-12-01"));
         QCOMPARE(book.text("A3"), QStringLiteral("服务|编号"));

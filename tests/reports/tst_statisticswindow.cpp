@@ -1,3 +1,4 @@
+#include "ExactMoney.h"
 #include "ReportTestSupport.h"
 #include "ui/DataGrid.h"
 #include "windows/TurnoverChart.h"
@@ -157,7 +158,7 @@ private slots:
         for (const PeriodTurnover &d : days)
             sum += d.turnover;
         QCOMPARE(sum, window.figures()->turnover);
-        QCOMPARE(days.at(2).turnover, 406.0);
+        KIRN_COMPARE_EXACT(days.at(2).turnover, 406.0);
         QCOMPARE(window.chart()->title(), QStringLiteral("每日营业额（元）"));
     }
 

@@ -304,7 +304,7 @@ private slots:
         const QString saved = folder.filePath(QStringLiteral("十二月营业.xlsx"));
         QCOMPARE(env.desktop.opened, QStringList{saved});
         QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("已导出到 ") + QDir::toNativeSeparators(saved)});
-        const test::WorkbookCells book(saved);
+        const test::Workbook book(saved);
         QCOMPARE(book.sheetNames, QStringList{"所有营业数据按日期汇总表"});
         QCOMPARE(book.text("A1"), QStringLiteral("所有营业数据按日期汇总表"));
         QCOMPARE(book.text("A2"), QStringLiteral("查询日期 从：2026-12-01 到: 2026-12-10"));

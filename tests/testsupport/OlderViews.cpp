@@ -1,5 +1,6 @@
 #include "OlderViews.h"
 
+#include "db/Dialect.h"
 #include "db/Schema.h"
 
 #include <QSqlDatabase>
@@ -82,6 +83,33 @@ QStringList serverViewsOfVersion(QSqlDatabase &db, int version)
     q.finish();
     db.rollback();
     return creates.isEmpty() ? QStringList() : drops + creates;
+}
+
+QStringList olderSchema(QSqlDatabase &db, int version, OldPaidIndex paidIndex)
+{
+    if (version != 1 && version != 3)
+        return {};
+    const bool server = db::engineOf(db) == db::Engine::Postgres;
+    const QStringList views = server ? serverViewsOfVersion(db, version) : viewsOfVersion(version);
+    if (views.isEmpty())
+        return {};
+    QStringList statements{QStringLiteral("ALTER TABLE Card_AddReduce DROP COLUMN OweSettled")};
+    statements << views;
+    statements << QStringLiteral("DROP INDEX ix_member_lastseen")
+               << QStringLiteral("CREATE INDEX ix_member_lastertime ON Member (MemberLasterTime)")
+               << QStringLiteral("DROP INDEX ix_consume_membercard")
+               << QStringLiteral("ALTER TABLE Consume DROP COLUMN MemberCardNo");
+    if (version == 1) {
+        statements << QStringLiteral("DROP INDEX ix_consume_unpaid");
+        if (paidIndex == OldPaidIndex::Made)
+            statements << QStringLiteral("CREATE INDEX ix_consume_paid ON Consume (ConsumePayBoolean)");
+        statements << QStringLiteral("DROP TABLE AdminAccount") << QStringLiteral("ALTER TABLE MyParameter DROP COLUMN SysMemo1");
+    }
+    statements << QStringLiteral("DROP TABLE LoginFailure");
+    statements << laterStepsUndone(version);
+    statements << (server ? QStringLiteral("UPDATE kirn_schema SET version = %1").arg(version)
+                          : QStringLiteral("PRAGMA user_version = %1").arg(version));
+    return statements;
 }
 
 } // namespace kirn::test

@@ -20,4 +20,14 @@ QStringList serverViewsOfVersion(QSqlDatabase &db, int version);
 // as those steps go; the tests of older versions undo the earlier steps themselves. Either engine.
 QStringList laterStepsUndone(int version);
 
+// Whether a database put back to version 1 gets the index on paid bills that version made (and
+// the upgrade drops).
+enum class OldPaidIndex { Made, Left };
+
+// The statements that put a database of this program's version back into the shape schema
+// `version` (1 or 3) gave it: what the later steps added taken away, the views as they were and
+// the version stamped, on either engine. Empty when the older views could not be built or the
+// version is not one of those.
+QStringList olderSchema(QSqlDatabase &db, int version, OldPaidIndex paidIndex = OldPaidIndex::Made);
+
 } // namespace kirn::test

@@ -2,6 +2,8 @@
 
 #include "RecordWindowDriver.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 namespace kirn::test {
@@ -12,6 +14,19 @@ int storedRows(const TestEnvironment &env, const SmokeCase &smoke)
     return env.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(smoke.table, smoke.keyField),
                       {smoke.key})
         .toInt();
+}
+
+// Every column of the stored row, as text.
+QStringList storedRow(const TestEnvironment &env, const SmokeCase &smoke)
+{
+    QSqlQuery q(env.db());
+    q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(smoke.table, smoke.keyField));
+    q.addBindValue(smoke.key);
+    QStringList values;
+    if (q.exec() && q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            values << q.value(i).toString();
+    return values;
 }
 
 void smoke(TestEnvironment &env, RecordWindow &window, const SmokeCase &smoke)
@@ -37,6 +52,13 @@ void smoke(TestEnvironment &env, RecordWindow &window, const SmokeCase &smoke)
     driver.find(smoke.key);
     QCOMPARE(env.prompter.texts(), QStringList());
     QCOMPARE(driver.text(smoke.edits.first().first), smoke.key);
+    const QStringList row = storedRow(env, smoke);
+    for (const auto &[edit, typed] : smoke.edits) {
+        const QString kept = smoke.keptAs.value(edit, typed);
+        QCOMPARE(driver.text(edit), kept);
+        QVERIFY2(row.contains(kept), qPrintable(QStringLiteral("%1: \"%2\" is not in the stored row %3")
+                                                    .arg(edit, kept, row.join(QLatin1Char('|')))));
+    }
 
     driver.run(RecordWindow::Action::Delete);
     QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("该代码是否真的要删除吗?")});

@@ -1,7 +1,7 @@
 #include "ShopInvariants.h"
 
 #include "cardlayer/CardLayout.h"
-#include "text/Money.h"
+#include "db/Dialect.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -45,6 +45,18 @@ QString rowKey(const QSqlDatabase &db)
     return db.driverName() == QLatin1String("QSQLITE") ? QStringLiteral("rowid") : QStringLiteral("ctid");
 }
 
+// Whole cents, judged without the program's own rounding (so a rounding that does nothing is
+// caught): the amount is the double nearest to its number of cents divided by a hundred.
+bool isWholeCents(double yuan)
+{
+    return std::isfinite(yuan) && double(std::llround(yuan * 100)) / 100.0 == yuan;
+}
+
+bool sameCents(double a, double b)
+{
+    return std::llround(a * 100) == std::llround(b * 100);
+}
+
 struct Counter
 {
     const char *prefix;
@@ -79,9 +91,8 @@ const char *const MoneyColumns[] = {
 
 QStringList integrity(const QSqlDatabase &db)
 {
-    // A server keeps its files itself; there is no such check to ask it for.
-    if (db.driverName() != QLatin1String("QSQLITE"))
-        return {};
+    if (db::engineOf(db) != db::Engine::Sqlite)
+        return {}; // a server keeps its own files sound
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA integrity_check")))
         return {QStringLiteral("integrity check could not run: ") + q.lastError().text()};
@@ -104,7 +115,7 @@ QStringList balances(const QSqlDatabase &db)
     while (q.next()) {
         const double balance = q.value(2).toDouble();
         const double movements = q.value(3).toDouble();
-        if (balance != money::roundToCent(balance) || !money::sameCents(balance, movements))
+        if (!isWholeCents(balance) || !sameCents(balance, movements))
             problems << QStringLiteral("member %1 (card %2): balance %3, movements sum to %4")
                             .arg(q.value(0).toString(), q.value(1).toString(), QString::number(balance, 'g', 17),
                                  QString::number(movements, 'g', 17));
@@ -114,7 +125,7 @@ QStringList balances(const QSqlDatabase &db)
                                " GROUP BY cardid")))
         return problems << QStringLiteral("movements: ") + q.lastError().text();
     while (q.next()) {
-        if (!money::sameCents(q.value(1).toDouble(), 0))
+        if (!sameCents(q.value(1).toDouble(), 0))
             problems << QStringLiteral("card %1: movements of %2 without a member")
                             .arg(q.value(0).toString(), q.value(1).toString());
     }
@@ -235,7 +246,7 @@ QStringList wholeCents(const QSqlDatabase &db)
         }
         while (q.next()) {
             const double value = q.value(1).toDouble();
-            if (!std::isfinite(value) || value != money::roundToCent(value))
+            if (!isWholeCents(value))
                 problems << QStringLiteral("%1 of row %2 holds %3, not whole cents")
                                 .arg(name, q.value(0).toString(), QString::number(value, 'g', 17));
         }
@@ -270,9 +281,9 @@ QStringList memberTotals(const QSqlDatabase &db)
     QStringList problems;
     while (q.next()) {
         const bool agree = q.value(1).toInt() == q.value(5).toInt()
-            && money::sameCents(q.value(2).toDouble(), q.value(6).toDouble())
-            && money::sameCents(q.value(3).toDouble(), q.value(7).toDouble())
-            && money::sameCents(q.value(4).toDouble(), q.value(8).toDouble());
+            && sameCents(q.value(2).toDouble(), q.value(6).toDouble())
+            && sameCents(q.value(3).toDouble(), q.value(7).toDouble())
+            && sameCents(q.value(4).toDouble(), q.value(8).toDouble());
         if (!agree)
             problems << QStringLiteral("member of card %1 counts %2 visits, %3 in all, %4 services, %5 goods;"
                                        " his paid bills: %6, %7, %8, %9")
@@ -300,7 +311,7 @@ QStringList cardBalance(const QSqlDatabase &db, const QByteArray &cardMemory)
     const double books = q.value(0).toDouble();
     const double onCard = card.settledValues().balance;
     // The card holds single-precision floats: agreement is to the cent.
-    if (!money::sameCents(money::roundToCent(onCard), books))
+    if (!sameCents(onCard, books))
         return {QStringLiteral("card %1 holds a balance of %2, the books %3")
                     .arg(card.number, QString::number(onCard, 'f', 2), QString::number(books, 'f', 2))};
     return {};

@@ -11,7 +11,7 @@ namespace kirn::test {
 // empty list means the shop is sound.
 namespace invariants {
 
-// SQLite's full integrity check (nothing on a server).
+// SQLite's full integrity check (nothing to check on a server).
 QStringList integrity(const QSqlDatabase &db);
 // Every member's balance is stored to the cent and equals the sum of his card's movements in
 // vw_memberconall; no money moved on a card number no member carries.
@@ -44,7 +44,7 @@ QStringList cardBalance(const QSqlDatabase &db, const QByteArray &cardMemory);
 QStringList all(const QSqlDatabase &db);
 
 // Every row of every table, in a fixed order, as text: two databases with the same footprint
-// hold the same data.
+// hold the same data. Works on either engine.
 QString footprint(const QSqlDatabase &db);
 // The lines in which two footprints differ, "-" for the first, "+" for the second (at most 20).
 QString footprintDifference(const QString &first, const QString &second);
