@@ -1,3 +1,4 @@
+#include "ExactMoney.h"
 #include "PosDriver.h"
 #include "WindowCatalog.h"
 #include "db/DemoData.h"
@@ -116,7 +117,7 @@ private slots:
         env.prompter.queue(PromptAnswer::Cancel);
         pos.pay(s);
         const MemberFigures paid = figures(env, "0002");
-        QCOMPARE(paid.remainSum, 428.0);
+        KIRN_COMPARE_EXACT(paid.remainSum, 428.0);
         QVERIFY(pos.enabled("spedit"));
 
         onNextDialog<Tfmconedt>([](Tfmconedt &dialog) {
@@ -148,7 +149,7 @@ private slots:
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM logrecord").toInt(), 0);
         env.prompter.queue(PromptAnswer::Yes);
         fix.click("spedit");
-        QCOMPARE(figures(env, "0002").remainSum, 500.0);
+        KIRN_COMPARE_EXACT(figures(env, "0002").remainSum, 500.0);
         QCOMPARE(env.scalar("SELECT logoperator || ' ' || logmemo FROM logrecord").toString(),
                  QString::fromUtf8(ModifierName) + QStringLiteral(" 修改收银单据号：") + id);
         QVERIFY(!fix.enabled("spedit") && !fix.enabled("SPT_reprt"));
@@ -227,7 +228,7 @@ private slots:
         QTRY_VERIFY(front->currentBill()->isPaid());
         QCOMPARE(change, QStringLiteral("￥4.00"));
         QCOMPARE(env.scalar("SELECT ConsumeManID FROM Consume WHERE ConsumeID = ?", {walkIn}).toString(), QStringLiteral("A12"));
-        QCOMPARE(env.scalar("SELECT ConsumeCash FROM Consume WHERE ConsumeID = ?", {walkIn}).toDouble(), 96.0);
+        KIRN_COMPARE_EXACT(env.scalar("SELECT ConsumeCash FROM Consume WHERE ConsumeID = ?", {walkIn}).toDouble(), 96.0);
         QCOMPARE(env.pageOutput.pages.size(), pagesBefore + 1);
         QVERIFY(test::textsOf(env.pageOutput.lastPage()).contains(QStringLiteral("应付金额:￥96.00")));
         // The cash receipt says what was handed over and the change the dialog showed.
@@ -262,8 +263,8 @@ private slots:
         });
         accelerator(front, Qt::Key_Q);
         QTRY_VERIFY(front->currentBill()->isPaid());
-        QCOMPARE(balanceOf(env, card), kirn::money::roundToCent(balance - amount));
-        QCOMPARE(pos.text("MemberRemainSuM"), format::number(QStringLiteral("￥#,##0.00"), balance - amount));
+        KIRN_COMPARE_CENTS(balanceOf(env, card), balance - amount);
+        QCOMPARE(pos.text("MemberRemainSuM"), test::yuanText(balance - amount));
         verifyBalanceOfRecord(env, "1001");
 
         // Reopened in the modification window and paid again.
@@ -294,7 +295,7 @@ private slots:
         });
         accelerator(edit, Qt::Key_Q);
         QTRY_VERIFY(edit->currentBill()->isPaid());
-        QCOMPARE(balanceOf(env, card), kirn::money::roundToCent(balance - amount));
+        KIRN_COMPARE_CENTS(balanceOf(env, card), balance - amount);
         verifyBalanceOfRecord(env, "1001");
         accelerator(edit, Qt::Key_C);
         QTRY_VERIFY(rig.only<Tfmpos_tem>());

@@ -1,4 +1,5 @@
 #include "CardTestRig.h"
+#include "ExactMoney.h"
 #include "PosDriver.h"
 #include "login/AdministratorAccount.h"
 #include "pos/MemberPanel.h"
@@ -58,6 +59,21 @@ QString readCaption(QString text)
     return text;
 }
 
+// The front-desk window over the small shop of these tests, shown and ready to drive.
+struct PosScreen
+{
+    PosScreen()
+        : window((addShop(env), env.context()))
+        , pos(window)
+    {
+        window.show();
+    }
+
+    TestEnvironment env;
+    Tfmpos_tem window;
+    PosDriver pos;
+};
+
 } // namespace
 
 class TestPosWindow : public QObject
@@ -67,11 +83,8 @@ class TestPosWindow : public QObject
 private slots:
     void opensWithoutBillsOnANewDay()
     {
-        TestEnvironment env;
-        addShop(env);
-        Tfmpos_tem window(env.context());
-        window.show();
-        PosDriver pos(window);
+        PosScreen screen;
+        auto &[env, window, pos] = screen;
         QCOMPARE(window.objectName(), QStringLiteral("Tfmpos_tem"));
         QCOMPARE(window.windowTitle(), QStringLiteral("前台POS"));
         // Only the older bills of the fixture exist: today has none.
@@ -90,11 +103,8 @@ private slots:
     // A walk-in customer pays a bill of 50 with a coupon of 50: no cash changes hands.
     void walkInBillPaidWithACoupon()
     {
-        TestEnvironment env;
-        addShop(env);
-        Tfmpos_tem window(env.context());
-        window.show();
-        PosDriver pos(window);
+        PosScreen screen;
+        auto &[env, window, pos] = screen;
         pos.openWalkIn();
         QCOMPARE(pos.billCount(), 1);
         const QString id = pos.currentBillId();
@@ -105,18 +115,18 @@ private slots:
         pos.addService(QStringLiteral("0101"));
         QCOMPARE(pos.lines()->rowCountOfResult(), 1);
         QCOMPARE(pos.lines()->footerText(pos.lines()->columnOf("Servermoney")), QStringLiteral("￥50.00"));
-        QCOMPARE(pos.bills()->value(0, QStringLiteral("ConsumeMoney")).toDouble(), 50.0);
+        KIRN_COMPARE_EXACT(pos.bills()->value(0, QStringLiteral("ConsumeMoney")).toDouble(), 50.0);
 
         env.prompter.queue(PromptAnswer::Cancel); // no receipt
         const PosDriver::Seen seen = pos.pay(Settlement{50.0, {}, {}, false, false, {}, false});
         QCOMPARE(seen.dialogClass, QStringLiteral("Tfm_sk"));
         QVERIFY(seen.walkInPage && !seen.memberPage);
-        QCOMPARE(seen.received, 0.0);
+        KIRN_COMPARE_EXACT(seen.received, 0.0);
         QCOMPARE(env.prompter.texts(), QStringList{PrintQuestion});
         QCOMPARE(env.prompter.messages.first().caption, QStringLiteral("收银提示"));
         QCOMPARE(billValue(env, id, "ConsumePayBoolean").toInt(), 1);
-        QCOMPARE(billValue(env, id, "ConsumeCash").toDouble(), 0.0);
-        QCOMPARE(billValue(env, id, "ConsumeTicket").toDouble(), 50.0);
+        KIRN_COMPARE_EXACT(billValue(env, id, "ConsumeCash").toDouble(), 0.0);
+        KIRN_COMPARE_EXACT(billValue(env, id, "ConsumeTicket").toDouble(), 50.0);
         QCOMPARE(storedLines(env, id), 1);
         // A paid bill is closed for changes; its receipt can be printed again.
         for (const char *name : {"bntpay", "bntADDserver", "bntDELserver"})
@@ -141,18 +151,15 @@ private slots:
         QFETCH(double, coupon);
         QFETCH(double, received);
         QFETCH(QString, change);
-        TestEnvironment env;
-        addShop(env);
-        Tfmpos_tem window(env.context());
-        window.show();
-        PosDriver pos(window);
+        PosScreen screen;
+        auto &[env, window, pos] = screen;
         pos.openWalkIn();
         pos.addService(QStringLiteral("0102"));
         env.prompter.queue(PromptAnswer::Cancel);
         const PosDriver::Seen seen = pos.pay(Settlement{coupon, received, {}, false, false, {}, false});
         QCOMPARE(seen.change, change);
         // Received and change are only shown.
-        QCOMPARE(billValue(env, pos.currentBillId(), "ConsumeCash").toDouble(), 80.0 - coupon);
+        KIRN_COMPARE_CENTS(billValue(env, pos.currentBillId(), "ConsumeCash").toDouble(), 80.0 - coupon);
     }
 
     // 王芳 (card 0002, discount 90, balance 500) pays a bill of 80 at 90 % = 72 from her card.
@@ -172,11 +179,8 @@ private slots:
         QFETCH(bool, button);
         QFETCH(double, overwrite);
         QFETCH(double, charged);
-        TestEnvironment env;
-        addShop(env);
-        Tfmpos_tem window(env.context());
-        window.show();
-        PosDriver pos(window);
+        PosScreen screen;
+        auto &[env, window, pos] = screen;
         pos.openMember(QStringLiteral("0002"));
         QCOMPARE(pos.find<QComboBox>("dbpaytype")->currentText(), QStringLiteral("卡付"));
         QCOMPARE(pos.text("MemberCardID"), QStringLiteral("0002"));
@@ -191,28 +195,25 @@ private slots:
         env.prompter.queue(PromptAnswer::Cancel);
         const PosDriver::Seen seen = pos.pay(s);
         QVERIFY(seen.memberPage && !seen.walkInPage);
-        QCOMPARE(seen.discounted, charged);
+        KIRN_COMPARE_EXACT(seen.discounted, charged);
         if (enter || button) {
             QCOMPARE(seen.serviceDiscount, QStringLiteral("90"));
             QCOMPARE(seen.balance, QStringLiteral("￥500.00"));
         }
         QCOMPARE(env.prompter.texts(), QStringList{PrintQuestion});
         const QString id = pos.currentBillId();
-        QCOMPARE(billValue(env, id, "ConsumeMoney").toDouble(), charged);
+        KIRN_COMPARE_EXACT(billValue(env, id, "ConsumeMoney").toDouble(), charged);
         QCOMPARE(billValue(env, id, "CardID").toString(), QStringLiteral("0002"));
-        QCOMPARE(figures(env, "0002").remainSum, 500 - charged);
+        KIRN_COMPARE_CENTS(figures(env, "0002").remainSum, 500 - charged);
         // The panel shows the balance as it fell.
-        QCOMPARE(pos.text("MemberRemainSuM"), format::number(QStringLiteral("￥#,##0.00"), 500 - charged));
+        QCOMPARE(pos.text("MemberRemainSuM"), test::yuanText(500 - charged));
         verifyBalanceOfRecord(env, "0002");
     }
 
     void wrongPasswordIsRefusedAtConfirmation()
     {
-        TestEnvironment env;
-        addShop(env);
-        Tfmpos_tem window(env.context());
-        window.show();
-        PosDriver pos(window);
+        PosScreen screen;
+        auto &[env, window, pos] = screen;
         pos.openMember(QStringLiteral("0002"));
         pos.addService(QStringLiteral("0101"));
         const MemberFigures before = figures(env, "0002");
@@ -232,11 +233,8 @@ private slots:
 
     void cancelledCheckoutLeavesTheBillOpen()
     {
-        TestEnvironment env;
-        addShop(env);
-        Tfmpos_tem window(env.context());
-        window.show();
-        PosDriver pos(window);
+        PosScreen screen;
+        auto &[env, window, pos] = screen;
         pos.openWalkIn();
         pos.addService(QStringLiteral("0101"));
         Settlement s;
@@ -247,16 +245,13 @@ private slots:
         QVERIFY(pos.enabled("bntpay") && pos.enabled("bntADDserver") && pos.lines()->isEnabled());
         pos.addService(QStringLiteral("0102"));
         QCOMPARE(window.currentBill()->lineCount(), 2);
-        QCOMPARE(billValue(env, pos.currentBillId(), "ConsumeMoney").toDouble(), 130.0);
+        KIRN_COMPARE_EXACT(billValue(env, pos.currentBillId(), "ConsumeMoney").toDouble(), 130.0);
     }
 
     void lostCardIsRefusedByLookupAndBill()
     {
-        TestEnvironment env;
-        addShop(env);
-        Tfmpos_tem window(env.context());
-        window.show();
-        PosDriver pos(window);
+        PosScreen screen;
+        auto &[env, window, pos] = screen;
         pos.lookUp(QStringLiteral("0003"));
         QCOMPARE(env.prompter.texts(), QStringList{NoMemberForLookup});
         QVERIFY(pos.text("MemberName").isEmpty());
@@ -285,10 +280,10 @@ private slots:
         QCOMPARE(env.prompter.texts(), (QStringList{QStringLiteral("你欠本店金额为：￥12.50"), LowBalanceText}));
         QCOMPARE(pos.text("MemberName"), QStringLiteral("张伟"));
         QCOMPARE(pos.text("MemberRemainSuM"), QStringLiteral("￥5.00"));
-        QCOMPARE(figures(env, "0004").remainSum, 5.0);
+        KIRN_COMPARE_EXACT(figures(env, "0004").remainSum, 5.0);
         // His one paid bill, of 95 from the card, is his consumption.
-        QCOMPARE(figures(env, "0004").consumeAllMoney, 95.0);
-        QCOMPARE(figures(env, "0004").serverConsumeMoney, 95.0);
+        KIRN_COMPARE_EXACT(figures(env, "0004").consumeAllMoney, 95.0);
+        KIRN_COMPARE_EXACT(figures(env, "0004").serverConsumeMoney, 95.0);
         QCOMPARE(figures(env, "0004").consumeCount, 1);
         QVERIFY(!window.memberPanel()->photoShown());
         env.prompter.clear();
@@ -335,11 +330,8 @@ private slots:
     {
         QFETCH(QString, item);
         QFETCH(int, count);
-        TestEnvironment env;
-        addShop(env);
-        Tfmpos_tem window(env.context());
-        window.show();
-        PosDriver pos(window);
+        PosScreen screen;
+        auto &[env, window, pos] = screen;
         pos.openWalkIn();
         pos.addService(QStringLiteral("0101"));
         env.prompter.queue(PromptAnswer::Cancel);
@@ -361,11 +353,8 @@ private slots:
     // Two members called 王芳: each bill shows and charges the member it was opened for.
     void namesakesKeepTheirOwnBills()
     {
-        TestEnvironment env;
-        addShop(env);
-        Tfmpos_tem window(env.context());
-        window.show();
-        PosDriver pos(window);
+        PosScreen screen;
+        auto &[env, window, pos] = screen;
         pos.openMember(QStringLiteral("0001"));
         const QString first = pos.currentBillId();
         pos.addService(QStringLiteral("0101"));
@@ -389,8 +378,8 @@ private slots:
         env.prompter.queue(PromptAnswer::Ok);     // balance short: go on
         env.prompter.queue(PromptAnswer::Cancel); // no receipt
         pos.pay(s);
-        QCOMPARE(figures(env, "0001").remainSum, -20.0);
-        QCOMPARE(figures(env, "0002").remainSum, 455.0);
+        KIRN_COMPARE_EXACT(figures(env, "0001").remainSum, -20.0);
+        KIRN_COMPARE_EXACT(figures(env, "0002").remainSum, 455.0);
         verifyBalanceOfRecord(env, "0001");
         verifyBalanceOfRecord(env, "0002");
         // Scrolling to a walk-in bill blanks the panel.
@@ -400,11 +389,8 @@ private slots:
 
     void linesAreEditedInTheGrid()
     {
-        TestEnvironment env;
-        addShop(env);
-        Tfmpos_tem window(env.context());
-        window.show();
-        PosDriver pos(window);
+        PosScreen screen;
+        auto &[env, window, pos] = screen;
         pos.openWalkIn();
         pos.addService(QStringLiteral("0101"));
         pos.addService(QStringLiteral("0201"));
@@ -436,8 +422,8 @@ private slots:
         QCOMPARE(window.currentBill()->line(0).amount, 127.5);
         // Header, list and footer follow every change.
         const QString id = pos.currentBillId();
-        QCOMPARE(billValue(env, id, "ConsumeMoney").toDouble(), 153.0);
-        QCOMPARE(pos.bills()->value(0, QStringLiteral("ConsumeMoney")).toDouble(), 153.0);
+        KIRN_COMPARE_EXACT(billValue(env, id, "ConsumeMoney").toDouble(), 153.0);
+        KIRN_COMPARE_EXACT(pos.bills()->value(0, QStringLiteral("ConsumeMoney")).toDouble(), 153.0);
         QCOMPARE(grid->footerText(grid->columnOf("Servermoney")), QStringLiteral("￥153.00"));
         QCOMPARE(env.prompter.messages.size(), 0);
         // The lines wait in the cache until the window closes.
@@ -445,16 +431,13 @@ private slots:
         window.close();
         QCOMPARE(storedLines(env, id), 2);
         QCOMPARE(env.scalar("SELECT ServerNumber FROM ServerConsume WHERE ServerID = '0101'").toInt(), 3);
-        QCOMPARE(env.scalar("SELECT ServerPrice FROM ServerConsume WHERE ServerID = '0101'").toDouble(), 70.0);
+        KIRN_COMPARE_EXACT(env.scalar("SELECT ServerPrice FROM ServerConsume WHERE ServerID = '0101'").toDouble(), 70.0);
     }
 
     void deletingLines()
     {
-        TestEnvironment env;
-        addShop(env);
-        Tfmpos_tem window(env.context());
-        window.show();
-        PosDriver pos(window);
+        PosScreen screen;
+        auto &[env, window, pos] = screen;
         pos.openWalkIn();
         pos.click("bntDELserver");
         QCOMPARE(env.prompter.texts(), QStringList{"无可删除的记录！"});
@@ -465,7 +448,7 @@ private slots:
         pos.click("bntDELserver");
         QCOMPARE(window.currentBill()->lineCount(), 1);
         QCOMPARE(window.currentBill()->line(0).serverId, QStringLiteral("0102"));
-        QCOMPARE(billValue(env, pos.currentBillId(), "ConsumeMoney").toDouble(), 80.0);
+        KIRN_COMPARE_EXACT(billValue(env, pos.currentBillId(), "ConsumeMoney").toDouble(), 80.0);
         env.prompter.queue(PromptAnswer::Cancel);
         pos.pay(Settlement{});
         // A paid bill keeps its lines.
@@ -476,11 +459,8 @@ private slots:
 
     void switchingBillsWritesTheCachedLines()
     {
-        TestEnvironment env;
-        addShop(env);
-        Tfmpos_tem window(env.context());
-        window.show();
-        PosDriver pos(window);
+        PosScreen screen;
+        auto &[env, window, pos] = screen;
         pos.openWalkIn();
         const QString first = pos.currentBillId();
         pos.addService(QStringLiteral("0101"));
@@ -493,11 +473,8 @@ private slots:
 
     void receiptIsPrintedOnRequest()
     {
-        TestEnvironment env;
-        addShop(env);
-        Tfmpos_tem window(env.context());
-        window.show();
-        PosDriver pos(window);
+        PosScreen screen;
+        auto &[env, window, pos] = screen;
         pos.openMember(QStringLiteral("0002"));
         pos.addService(QStringLiteral("0102"));
         Settlement s;
@@ -553,11 +530,8 @@ private slots:
     // Without the card layer an empty box has no card to read.
     void memberBillWithoutCardLayerNeedsANumber()
     {
-        TestEnvironment env;
-        addShop(env);
-        Tfmpos_tem window(env.context());
-        window.show();
-        PosDriver pos(window);
+        PosScreen screen;
+        auto &[env, window, pos] = screen;
         pos.openMember(QStringLiteral("   "));
         QCOMPARE(env.prompter.texts(), QStringList{NoCardGiven});
         QCOMPARE(pos.billCount(), 0);
@@ -567,11 +541,8 @@ private slots:
     // does nothing.
     void cancellingAServiceNeedsACurrentLine()
     {
-        TestEnvironment env;
-        addShop(env);
-        Tfmpos_tem window(env.context());
-        window.show();
-        PosDriver pos(window);
+        PosScreen screen;
+        auto &[env, window, pos] = screen;
         pos.openWalkIn();
         const QString first = pos.currentBillId();
         pos.addService(QStringLiteral("0101"));
@@ -581,24 +552,21 @@ private slots:
         QCOMPARE(pos.lines()->currentRow(), -1);
         pos.click("bntDELserver");
         QCOMPARE(window.currentBill()->lineCount(), 2);
-        QCOMPARE(billValue(env, first, "ConsumeMoney").toDouble(), 130.0);
+        KIRN_COMPARE_EXACT(billValue(env, first, "ConsumeMoney").toDouble(), 130.0);
         QVERIFY(env.prompter.messages.isEmpty());
         pos.lines()->setCurrentRow(1);
         pos.click("bntDELserver");
         QCOMPARE(window.currentBill()->lineCount(), 1);
         QCOMPARE(window.currentBill()->line(0).serverId, QStringLiteral("0101"));
-        QCOMPARE(billValue(env, first, "ConsumeMoney").toDouble(), 50.0);
+        KIRN_COMPARE_EXACT(billValue(env, first, "ConsumeMoney").toDouble(), 50.0);
     }
 
     // "作废" asks first (No is the default and keeps the bill), then removes the open bill with
     // its lines and logs it with the operator; a paid bill offers no voiding.
     void voidingAnOpenBill()
     {
-        TestEnvironment env;
-        addShop(env);
-        Tfmpos_tem window(env.context());
-        window.show();
-        PosDriver pos(window);
+        PosScreen screen;
+        auto &[env, window, pos] = screen;
         pos.openWalkIn();
         const QString kept = pos.currentBillId();
         pos.openMember(QStringLiteral("0002"));
@@ -623,7 +591,7 @@ private slots:
         QCOMPARE(env.rowText("SELECT logtype, logoperator, logmemo FROM logrecord"),
                  QStringLiteral("作废单据|小美|作废收银单据号：") + id);
         // The member's figures are untouched by a bill that was never paid.
-        QCOMPARE(figures(env, "0002").remainSum, 500.0);
+        KIRN_COMPARE_EXACT(figures(env, "0002").remainSum, 500.0);
         pos.addService(QStringLiteral("0101"));
         env.prompter.queue(PromptAnswer::Cancel);
         pos.pay(Settlement{});
@@ -634,11 +602,8 @@ private slots:
     // After a cash payment the change stays up in large type until another bill is shown.
     void changeIsShownLarge()
     {
-        TestEnvironment env;
-        addShop(env);
-        Tfmpos_tem window(env.context());
-        window.show();
-        PosDriver pos(window);
+        PosScreen screen;
+        auto &[env, window, pos] = screen;
         pos.openWalkIn();
         const QString paid = pos.currentBillId();
         pos.addService(QStringLiteral("0102"));
@@ -737,11 +702,8 @@ private slots:
 
     void modificationNeedsTheOperatorsPassword()
     {
-        TestEnvironment env;
-        addShop(env);
-        Tfmpos_tem window(env.context());
-        window.show();
-        PosDriver pos(window);
+        PosScreen screen;
+        auto &[env, window, pos] = screen;
         onNextDialog<Tfmconedt>([](Tfmconedt &dialog) {
             QCOMPARE(dialog.windowTitle(), QStringLiteral("单据修改认证!"));
             auto *names = dialog.findChild<QComboBox *>(QStringLiteral("cmbname"));
@@ -759,11 +721,8 @@ private slots:
     // the front desk recomputes exactly the figures checkout left.
     void tillPaymentThenLookUpKeepsTheFigures()
     {
-        TestEnvironment env;
-        addShop(env);
-        Tfmpos_tem window(env.context());
-        window.show();
-        PosDriver pos(window);
+        PosScreen screen;
+        auto &[env, window, pos] = screen;
         pos.lookUp(QStringLiteral("0005"));
         pos.openMember(QStringLiteral("0005"));
         pos.addService(QStringLiteral("0101"));
@@ -773,10 +732,10 @@ private slots:
         pos.pay(Settlement{});
         QVERIFY(window.currentBill()->isPaid());
         const MemberFigures paid = figures(env, "0005");
-        QCOMPARE(paid.remainSum, 1000.0);
-        QCOMPARE(paid.serverConsumeMoney, 50.0);
-        QCOMPARE(paid.goodsConsumeMoney, 0.0);
-        QCOMPARE(paid.consumeAllMoney, 50.0);
+        KIRN_COMPARE_EXACT(paid.remainSum, 1000.0);
+        KIRN_COMPARE_EXACT(paid.serverConsumeMoney, 50.0);
+        KIRN_COMPARE_EXACT(paid.goodsConsumeMoney, 0.0);
+        KIRN_COMPARE_EXACT(paid.consumeAllMoney, 50.0);
         QCOMPARE(paid.consumeCount, 1);
         pos.lookUp(QStringLiteral("0005"));
         QCOMPARE(figures(env, "0005"), paid);
