@@ -33,6 +33,18 @@ std::optional<EmployeeRecord> EmployeeRepository::findActive(const QString &id, 
     return recordFrom(q);
 }
 
+std::optional<EmployeeRecord> EmployeeRepository::find(const QString &id, QString *error) const
+{
+    QSqlQuery q(m_db);
+    if (!db::execBound(q, Columns + QStringLiteral("WHERE e.EmployeeID = ?"), {id.trimmed()})) {
+        *error = q.lastError().text();
+        return std::nullopt;
+    }
+    if (!q.next())
+        return std::nullopt;
+    return recordFrom(q);
+}
+
 std::optional<QList<EmployeeRecord>> EmployeeRepository::activeStaff(QString *error) const
 {
     QSqlQuery q(m_db);

@@ -27,6 +27,10 @@ public:
     // set, when the database could not be read).
     std::optional<EmployeeRecord> findActive(const QString &id, QString *error) const;
 
+    // The employee of that 工号 whether in service or not (the name a stored line or sale
+    // shows); nothing when there is none or, with `error` set, when the database could not be read.
+    std::optional<EmployeeRecord> find(const QString &id, QString *error) const;
+
     // Everyone in service, by 工号.
     std::optional<QList<EmployeeRecord>> activeStaff(QString *error) const;
 
