@@ -111,6 +111,8 @@ Tfm_parameter::Tfm_parameter(AppContext &context, QWidget *parent)
              QStringLiteral("SysCent"), QStringLiteral("元/分"));
     addBound(form, QStringLiteral("库存报警："), checkBox(QStringLiteral("DBCheckBox2"), QStringLiteral("自动报警")),
              QStringLiteral("SysStockClue"));
+    addBound(form, QStringLiteral("收银工号："), checkBox(QStringLiteral("dbchkstaff"), QStringLiteral("收银时必须输入工号")),
+             QStringLiteral("SysStaffRequired"));
 
     // Settings kept in the row but not offered to the operator.
     auto *hidden = new QFormLayout;

@@ -5,6 +5,8 @@
 #include "cardlayer/CardFollowUp.h"
 #include "cardlayer/CardLayer.h"
 #include "MemberPassword.h"
+#include "commission/CardCommission.h"
+#include "employees/EmployeeRepository.h"
 #include "windows/CardMoneyRules.h"
 #include "windows/CardReceipts.h"
 #include "windows/CardRecords.h"
@@ -46,6 +48,17 @@ bool CardSale::databaseError(const QString &message, const QString &reason)
 {
     m_context.prompter().error(texts::withReason(message, reason));
     return false;
+}
+
+bool CardSale::salespeopleInService(const QStringList &salespeople, const QStringList &kept)
+{
+    QString error;
+    const std::optional<bool> known = staff::EmployeeRepository(m_context.database()).allInService(salespeople, kept, &error);
+    if (!known)
+        return databaseError(texts::queryFailed(), error);
+    if (!*known)
+        m_context.prompter().warn(staff::EmployeeRepository::unknownMessage());
+    return *known;
 }
 
 bool CardSale::numberIsFree(const QString &cardNumber)
@@ -102,6 +115,8 @@ std::optional<QString> CardSale::sell(const SaleForm &form)
             return std::nullopt;
         }
     }
+    if (!salespeopleInService(form.salespeople, {}))
+        return std::nullopt;
 
     QString error;
     QSqlDatabase db = m_context.database();
@@ -143,7 +158,12 @@ std::optional<QString> CardSale::sell(const SaleForm &form)
     sale.memberPassword = members::password::initialStored();
     sale.consumeId = m_context.nextDocumentId(DocCounter::XFLSD);
     sale.saleId = m_context.nextDocumentId(DocCounter::KXSDH);
-    if (!m_repository.insertSale(sale, &error)) {
+    sale.salespeople.ids = form.salespeople;
+    const auto commissions = staff::CardCommission::of(db, staff::RuleTarget::CardSale, Money::fromYuan(salePrice.value),
+                                                       form.salespeople, &error);
+    if (commissions)
+        sale.salespeople.commissions = *commissions;
+    if (!commissions || !m_repository.insertSale(sale, &error)) {
         databaseError(SaleFailed, error);
         return std::nullopt;
     }
@@ -296,6 +316,9 @@ bool CardSale::correct(const SaleCorrection &correction)
     const std::optional<SaleRecord> sale = m_repository.loadSale(correction.saleId, &error);
     if (!sale)
         return databaseError(CorrectionFailed, error);
+    // Whoever the sale already names stays, in service or not; a new name must be in service.
+    if (!salespeopleInService(correction.salespeople, sale->salespeople.ids))
+        return false;
 
     SaleChange change;
     change.saleId = sale->saleId;
@@ -306,6 +329,7 @@ bool CardSale::correct(const SaleCorrection &correction)
     change.owed = owed.value;
     change.type = *type;
     change.payType = correction.payType.trimmed();
+    change.salespeople.ids = correction.salespeople;
 
     // The usable amount is the sale's movement on the member's account: the balance of record
     // follows it in the same transaction, and the member's card follows a changed amount as
@@ -315,7 +339,15 @@ bool CardSale::correct(const SaleCorrection &correction)
     QSqlDatabase db = m_context.database();
     ScopedTransaction transaction(db);
     std::optional<double> balance;
-    const bool stored = transaction.started() && m_repository.changeSale(change, &error)
+    // The commission follows the corrected price and salespeople, by the rules as they are now.
+    const auto withCommission = [&] {
+        const auto commissions = staff::CardCommission::of(db, staff::RuleTarget::CardSale,
+                                                           Money::fromYuan(salePrice.value), correction.salespeople, &error);
+        if (commissions)
+            change.salespeople.commissions = *commissions;
+        return commissions.has_value();
+    };
+    const bool stored = transaction.started() && withCommission() && m_repository.changeSale(change, &error)
         && (balance = records::storeBalanceOfRecord(db, sale->cardId, &error)).has_value()
         && m_context.writeLog(QStringLiteral("修改售卡单"),
                               QStringLiteral("卡号：") + sale->cardId + QStringLiteral("售卡单据：") + sale->saleId, &error);

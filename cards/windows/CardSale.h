@@ -23,6 +23,7 @@ struct SaleForm
     QString owed;          // 卡欠款
     QString payType;
     QString manualNumber;
+    QStringList salespeople; // 销售员一, 二, 三: 工号 or empty
 };
 
 // What the operator typed into the sale correction dialog.
@@ -35,6 +36,7 @@ struct SaleCorrection
     QString owed;
     QString typeId;
     QString payType;
+    QStringList salespeople; // 销售员一, 二, 三: 工号 or empty
 };
 
 // Selling member cards, and deleting, correcting and reprinting sales. Every refusal and failure
@@ -47,6 +49,8 @@ class CardSale
 {
 public:
     explicit CardSale(AppContext &context);
+
+    AppContext &context() const { return m_context; }
 
     // Enter in the card number box: false (with the message) when the number is taken.
     bool numberIsFree(const QString &cardNumber);
@@ -74,6 +78,9 @@ public:
 
 private:
     bool databaseError(const QString &message, const QString &reason);
+    // Every salesperson typed names someone in service (those in `kept` are not asked);
+    // otherwise the operator has been told.
+    bool salespeopleInService(const QStringList &salespeople, const QStringList &kept);
 
     AppContext &m_context;
     SaleRepository m_repository;

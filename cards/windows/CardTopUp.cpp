@@ -4,6 +4,8 @@
 #include "app/UnsettledCardWrite.h"
 #include "cardlayer/CardFollowUp.h"
 #include "cardlayer/CardLayer.h"
+#include "commission/CardCommission.h"
+#include "employees/EmployeeRepository.h"
 #include "text/Money.h"
 #include "ui/DisplayFormat.h"
 #include "windows/CardMoneyRules.h"
@@ -28,6 +30,15 @@ const QString CorrectionPayTypeEmpty = QStringLiteral("付款方式不能为空"
 const QString CorrectionFailed = QStringLiteral("修改充值单据出错，没有保存！");
 const QString DeleteFailed = QStringLiteral("删除充值单据出错，没有删除！");
 
+// The salesperson of a corrected top-up and his commission on its amount, by the 充值 rules as
+// they are now, in the correction's transaction.
+bool setCommission(QSqlDatabase &db, const QString &id, const QString &salesperson, double amount, QString *error)
+{
+    const auto commission = staff::CardCommission::of(db, staff::RuleTarget::TopUp, Money::fromYuan(amount),
+                                                      {salesperson}, error);
+    return commission && TopUpRepository(db).setSalesperson(id, salesperson, commission->front(), error);
+}
+
 } // namespace
 
 CardTopUp::CardTopUp(AppContext &context)
@@ -48,6 +59,18 @@ bool CardTopUp::refuse(const QString &message, TopUpField field, TopUpField *foc
     if (focus)
         *focus = field;
     return false;
+}
+
+bool CardTopUp::salespersonInService(const QString &salesperson, const QString &kept)
+{
+    QString error;
+    const std::optional<bool> known
+        = staff::EmployeeRepository(m_context.database()).allInService({salesperson}, {kept}, &error);
+    if (!known)
+        return databaseError(texts::queryFailed(), error);
+    if (!*known)
+        m_context.prompter().warn(staff::EmployeeRepository::unknownMessage());
+    return *known;
 }
 
 std::optional<TopUpMember> CardTopUp::findMember(const QString &cardNumber)
@@ -112,6 +135,11 @@ std::optional<QString> CardTopUp::topUp(const TopUpMember &found, const TopUpFor
         refuse(points.problem, TopUpField::Points, focus);
         return std::nullopt;
     }
+    if (!salespersonInService(form.salesperson, {})) {
+        if (focus)
+            *focus = TopUpField::Salesperson;
+        return std::nullopt;
+    }
     bool layerAvailable = true;
     CardLayer *layer = activeCardLayer(m_context, &layerAvailable);
     if (!layerAvailable) {
@@ -152,6 +180,15 @@ std::optional<QString> CardTopUp::topUp(const TopUpMember &found, const TopUpFor
     row.memo = form.memo;
     row.payType = payType;
     row.pointId = m_context.parameters().pointId;
+    row.salesperson = form.salesperson.trimmed();
+    // The salesperson's commission on the amount paid in, by the 充值 rules.
+    const auto commission = staff::CardCommission::of(db, staff::RuleTarget::TopUp, Money::fromYuan(net),
+                                                      {row.salesperson}, &error);
+    if (!commission) {
+        databaseError(TopUpFailed, error);
+        return std::nullopt;
+    }
+    row.commission = commission->front();
 
     MemberCredit credit;
     credit.memberId = member.memberId;
@@ -284,6 +321,9 @@ bool CardTopUp::correct(const TopUpCorrection &correction)
     const auto holder = m_repository.memberOfCard(topUp->card, &error);
     if (!holder)
         return databaseError(CorrectionFailed, error);
+    const QString salesperson = correction.salesperson.trimmed();
+    if (!salespersonInService(salesperson, topUp->salesperson))
+        return false;
     // The amount is a movement on the member's account: the balance of record follows it, and
     // the debt the top-up paid off follows the corrected amount (the difference goes back to or
     // comes off the member's debt). The points it credited were typed, not computed, and stay.
@@ -299,6 +339,7 @@ bool CardTopUp::correct(const TopUpCorrection &correction)
     const bool stored = transaction.started()
         && m_repository.takeBackFromMember(topUp->card, topUp->oweSettled - settled, 0, &points, &error)
         && m_repository.changeTopUp(topUp->id, amount.value, payType, date, settled, &error)
+        && setCommission(db, topUp->id, salesperson, amount.value, &error)
         && (balance = records::storeBalanceOfRecord(db, topUp->card, &error)).has_value()
         && m_context.writeLog(QStringLiteral("修改卡充值"),
                               QStringLiteral("卡号：") + topUp->card + QStringLiteral("单据号：") + topUp->id, &error);

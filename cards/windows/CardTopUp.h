@@ -21,10 +21,11 @@ struct TopUpForm
     QString points;          // 积分
     QString memo;            // 备注
     QString payType;         // 付款方式
+    QString salesperson;     // 销售员: 工号 or empty
 };
 
 // The box a refused top-up sends the operator back to.
-enum class TopUpField { None, PayType, Amount, RepeatedAmount, Reward, Points };
+enum class TopUpField { None, PayType, Amount, RepeatedAmount, Reward, Points, Salesperson };
 
 // What the operator typed into the top-up correction dialog.
 struct TopUpCorrection
@@ -33,6 +34,7 @@ struct TopUpCorrection
     QString amount;
     QString payType;
     QString date;
+    QString salesperson;     // 销售员: 工号 or empty
 };
 
 // What "读卡" found on the card in the reader.
@@ -53,6 +55,8 @@ class CardTopUp
 {
 public:
     explicit CardTopUp(AppContext &context);
+
+    AppContext &context() const { return m_context; }
 
     // "确定": the member with this card number whose card may be used.
     std::optional<TopUpMember> findMember(const QString &cardNumber);
@@ -78,6 +82,9 @@ public:
 private:
     bool databaseError(const QString &message, const QString &reason);
     bool refuse(const QString &message, TopUpField field, TopUpField *focus);
+    // The salesperson typed names someone in service (or is the one the top-up names already);
+    // otherwise the operator has been told.
+    bool salespersonInService(const QString &salesperson, const QString &kept);
 
     AppContext &m_context;
     TopUpRepository m_repository;

@@ -27,6 +27,20 @@ std::optional<bool> exists(const QSqlDatabase &db, const QString &sql, const QVa
     return q.next();
 }
 
+// The three salesperson columns and their commission columns, in order: a 工号 (NULL for
+// nobody) and an amount (0 for nobody).
+QVariantList salespeopleValues(const SaleSalespeople &people)
+{
+    QVariantList values;
+    for (int i = 0; i < 3; ++i) {
+        const QString id = i < people.ids.size() ? people.ids.at(i).trimmed() : QString();
+        values << (id.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(id));
+    }
+    for (size_t i = 0; i < 3; ++i)
+        values << (i < people.commissions.size() ? people.commissions[i].toYuan() : 0.0);
+    return values;
+}
+
 } // namespace
 
 SaleRepository::SaleRepository(QSqlDatabase db) : m_db(std::move(db)) {}
@@ -90,8 +104,10 @@ bool SaleRepository::insertSale(const NewSale &s, QString *error) const
         return records::failed(q, error);
     if (!db::execBound(q,
                        QStringLiteral("INSERT INTO CardSailer (ConsumeID, SailCardID, SailCardManID, CardID, MemberName,"
-                                      " Sailcarddate, paytype) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                       {s.consumeId, s.saleId, s.manualNumber, s.cardNumber, s.cardNumber, s.date, s.payType}))
+                                      " Sailcarddate, paytype, Sailer1, Sailer2, Sailer3, Expound1, Expound2, Expound3)"
+                                      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       QVariantList{s.consumeId, s.saleId, s.manualNumber, s.cardNumber, s.cardNumber, s.date, s.payType}
+                           + salespeopleValues(s.salespeople)))
         return records::failed(q, error);
     return true;
 }
@@ -102,7 +118,8 @@ std::optional<SaleRecord> SaleRepository::loadSale(const QString &saleId, QStrin
     if (!db::execBound(q,
                        QStringLiteral("SELECT s.SailCardID, s.ConsumeID, s.SailCardManID, s.CardID, s.MemberName,"
                                       " s.Sailcarddate, s.paytype, c.ICLicenseID, c.ICcardTypeID, c.ICOutDate,"
-                                      " c.ICcardPrice, c.ICcardSailPrice, c.ICUseMoney, c.icown"
+                                      " c.ICcardPrice, c.ICcardSailPrice, c.ICUseMoney, c.icown,"
+                                      " s.Sailer1, s.Sailer2, s.Sailer3, s.Expound1, s.Expound2, s.Expound3"
                                       " FROM CardSailer s LEFT JOIN ICcard c ON c.ICLicenseID = s.CardID"
                                       " WHERE s.SailCardID = ?"),
                        {saleId})) {
@@ -128,6 +145,10 @@ std::optional<SaleRecord> SaleRepository::loadSale(const QString &saleId, QStrin
     r.salePrice = q.value(11).toDouble();
     r.usableAmount = q.value(12).toDouble();
     r.owed = q.value(13).toDouble();
+    for (int i = 0; i < 3; ++i) {
+        r.salespeople.ids << q.value(14 + i).toString();
+        r.salespeople.commissions.push_back(Money::fromYuan(q.value(17 + i).toDouble()));
+    }
     return r;
 }
 
@@ -170,7 +191,10 @@ bool SaleRepository::changeSale(const SaleChange &c, QString *error) const
         return records::failed(q, error);
     if (q.numRowsAffected() != 1)
         return records::failed(error, QStringLiteral("卡%1的卡信息记录已不存在").arg(c.cardId));
-    if (!db::execBound(q, QStringLiteral("UPDATE CardSailer SET paytype = ? WHERE SailCardID = ?"), {c.payType, c.saleId}))
+    if (!db::execBound(q,
+                       QStringLiteral("UPDATE CardSailer SET paytype = ?, Sailer1 = ?, Sailer2 = ?, Sailer3 = ?,"
+                                      " Expound1 = ?, Expound2 = ?, Expound3 = ? WHERE SailCardID = ?"),
+                       QVariantList{c.payType} + salespeopleValues(c.salespeople) + QVariantList{c.saleId}))
         return records::failed(q, error);
     if (q.numRowsAffected() != 1)
         return records::failed(error, QStringLiteral("售卡单据%1已不存在").arg(c.saleId));

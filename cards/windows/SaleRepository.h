@@ -1,9 +1,13 @@
 #pragma once
 
+#include "text/Money.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace kirn::cards {
 
@@ -27,6 +31,14 @@ struct CardTypeChoice
     double serviceDiscount = 100;
 };
 
+// Who sold a card (销售员一, 二, 三: their 工号, empty for nobody) and the commission each earned
+// on the sale (CardSailer.Sailer1–3, Expound1–3), in the same order.
+struct SaleSalespeople
+{
+    QStringList ids;
+    std::vector<Money> commissions;
+};
+
 // Everything one sale writes: the card, the member under the card's number and the sale row.
 struct NewSale
 {
@@ -43,6 +55,7 @@ struct NewSale
     QString memberPassword;   // stored form
     QString consumeId;        // "ZD" number
     QString saleId;           // "SK" number
+    SaleSalespeople salespeople;
 };
 
 // A sale row with the card it sold.
@@ -62,6 +75,7 @@ struct SaleRecord
     double salePrice = 0;  // ICcardSailPrice
     double usableAmount = 0; // ICUseMoney
     double owed = 0;       // icown
+    SaleSalespeople salespeople;
 };
 
 // A correction of a sale: the card's prices and type, the sale's payment type.
@@ -75,6 +89,7 @@ struct SaleChange
     double owed = 0;
     CardTypeChoice type;
     QString payType;
+    SaleSalespeople salespeople;
 };
 
 // Reads and writes the rows of card sales: ICcard, Member, CardSailer. Every value is bound;
@@ -102,8 +117,8 @@ public:
     // The member, the card and the sale rows of the card.
     bool deleteSale(const QString &card, QString *error) const;
 
-    // The card's prices and type, the sale's payment type, and the member's card type and
-    // service discount.
+    // The card's prices and type, the sale's payment type and salespeople with their
+    // commission, and the member's card type and service discount.
     bool changeSale(const SaleChange &change, QString *error) const;
 
 private:

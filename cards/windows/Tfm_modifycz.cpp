@@ -1,5 +1,6 @@
 #include "windows/Tfm_modifycz.h"
 
+#include "picker/EmployeeIdBox.h"
 #include "text/Money.h"
 #include "ui/DisplayFormat.h"
 #include "windows/CardTopUp.h"
@@ -19,6 +20,7 @@ Tfm_modifycz::Tfm_modifycz(CardTopUp &topUp, const TopUpRecord &record, QWidget 
     , m_amount(parts::moneyBox(QStringLiteral("edtmoney"), Money::fromYuan(record.money).toPlainText(), this))
     , m_payType(new QComboBox(this))
     , m_date(new QLineEdit(record.date, this))
+    , m_salesperson(new staff::EmployeeIdBox(topUp.context(), QStringLiteral("edtsailer"), this))
     , m_save(parts::button(QStringLiteral("保存"), QStringLiteral("bntsave"), this))
     , m_cancel(parts::button(QStringLiteral("取消"), QStringLiteral("bntcancel"), this))
 {
@@ -44,6 +46,8 @@ Tfm_modifycz::Tfm_modifycz(CardTopUp &topUp, const TopUpRecord &record, QWidget 
     parts::addRow(form, QStringLiteral("充值金额："), m_amount);
     parts::addRow(form, QStringLiteral("付款方式："), m_payType);
     parts::addRow(form, QStringLiteral("充值日期："), m_date);
+    m_salesperson->setEmployeeId(record.salesperson);
+    parts::addRow(form, QStringLiteral("销售员："), m_salesperson);
     parts::layOutDialog(this, form, m_save, m_cancel);
 
     connect(m_save, &QPushButton::clicked, this, &Tfm_modifycz::save);
@@ -57,6 +61,7 @@ void Tfm_modifycz::save()
     correction.amount = m_amount->text();
     correction.payType = m_payType->currentText();
     correction.date = m_date->text();
+    correction.salesperson = m_salesperson->employeeId();
     if (m_topUp.correct(correction))
         accept();
 }

@@ -1,5 +1,6 @@
 #include "windows/Tfm_modifysk.h"
 
+#include "picker/EmployeeIdBox.h"
 #include "text/Money.h"
 #include "ui/DisplayFormat.h"
 #include "ui/recordwindow/FieldEditors.h"
@@ -55,6 +56,13 @@ Tfm_modifysk::Tfm_modifysk(CardSale &sale, const SaleRecord &record, QWidget *pa
     parts::addRow(form, QStringLiteral("欠  款："), m_owed);
     parts::addRow(form, QStringLiteral("卡  类："), m_type);
     parts::addRow(form, QStringLiteral("支  付："), m_payType);
+    const QStringList captions{QStringLiteral("销售员一："), QStringLiteral("销售员二："), QStringLiteral("销售员三：")};
+    for (int i = 0; i < captions.size(); ++i) {
+        auto *box = new staff::EmployeeIdBox(sale.context(), QStringLiteral("edtsailer%1").arg(i + 1), this);
+        box->setEmployeeId(record.salespeople.ids.value(i));
+        m_salespeople << box;
+        parts::addRow(form, captions.at(i), box);
+    }
     parts::layOutDialog(this, form, m_save, m_cancel);
 
     connect(m_save, &QPushButton::clicked, this, &Tfm_modifysk::save);
@@ -71,6 +79,8 @@ void Tfm_modifysk::save()
     correction.owed = m_owed->text();
     correction.typeId = m_type->value().toString();
     correction.payType = m_payType->currentText();
+    for (const staff::EmployeeIdBox *box : std::as_const(m_salespeople))
+        correction.salespeople << box->employeeId();
     if (m_sale.correct(correction))
         accept();
 }

@@ -11,12 +11,16 @@ class QPushButton;
 namespace kirn {
 class LookupComboBox;
 }
+namespace kirn::staff {
+class EmployeeIdBox;
+}
 
 namespace kirn::cards {
 
 class CardSale;
 
-// Correction of a sale ("售卡单据修改"): the card's prices and type and the sale's payment type.
+// Correction of a sale ("售卡单据修改"): the card's prices and type, the sale's payment type and
+// salespeople.
 // "保存" stores the correction through the sale and closes with Accepted; "取消" changes nothing.
 class Tfm_modifysk final : public QDialog
 {
@@ -35,6 +39,7 @@ private:
     QLineEdit *m_owed;
     LookupComboBox *m_type;
     QComboBox *m_payType;
+    QList<staff::EmployeeIdBox *> m_salespeople; // 销售员一, 二, 三
     QPushButton *m_save;
     QPushButton *m_cancel;
 };

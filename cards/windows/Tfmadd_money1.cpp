@@ -3,6 +3,7 @@
 #include "MemberLookups.h"
 #include "MemberPassword.h"
 #include "app/AppContext.h"
+#include "picker/EmployeeIdBox.h"
 #include "text/Money.h"
 #include "ui/DataGrid.h"
 #include "ui/DisplayFormat.h"
@@ -63,6 +64,7 @@ Tfmadd_money1::Tfmadd_money1(AppContext &context, QWidget *parent)
     , m_points(new QLineEdit(QStringLiteral("0"), this))
     , m_memo(parts::textBox(QStringLiteral("dbmemo"), 30, this))
     , m_payType(new QComboBox(this))
+    , m_salesperson(new staff::EmployeeIdBox(context, QStringLiteral("edtsailer"), this))
     , m_add(parts::button(QStringLiteral("充值"), QStringLiteral("sptadd"), this))
     , m_correct(parts::button(QStringLiteral("修改充值单据"), QStringLiteral("SpeedButton1"), this))
     , m_remove(parts::button(QStringLiteral("删除充值单据"), QStringLiteral("SpeedButton3"), this))
@@ -117,6 +119,7 @@ Tfmadd_money1::Tfmadd_money1(AppContext &context, QWidget *parent)
     parts::addRow(form, QStringLiteral("积分："), m_points);
     parts::addRow(form, QStringLiteral("备注："), m_memo);
     parts::addRow(form, QStringLiteral("付款方式："), m_payType);
+    parts::addRow(form, QStringLiteral("销售员："), m_salesperson);
     auto *actions = new QVBoxLayout;
     for (QPushButton *b : {m_add, m_correct, m_remove, m_reprint})
         actions->addWidget(b);
@@ -152,8 +155,10 @@ Tfmadd_money1::Tfmadd_money1(AppContext &context, QWidget *parent)
     setTabOrder(m_reward, m_points);
     setTabOrder(m_points, m_memo);
     setTabOrder(m_memo, m_payType);
-    setTabOrder(m_payType, m_add);
-    EnterMovesFocus::install(this, {m_card, m_amount, m_repeatedAmount, m_reward, m_points, m_memo, m_payType});
+    setTabOrder(m_payType, m_salesperson->edit());
+    setTabOrder(m_salesperson->edit(), m_add);
+    EnterMovesFocus::install(this, {m_card, m_amount, m_repeatedAmount, m_reward, m_points, m_memo, m_payType,
+                                    m_salesperson->edit()});
     enableTopUp(false);
 
     connect(m_password, &QLineEdit::returnPressed, this, &Tfmadd_money1::findMember);
@@ -254,6 +259,7 @@ void Tfmadd_money1::topUp()
     form.points = m_points->text();
     form.memo = m_memo->text();
     form.payType = m_payType->currentText();
+    form.salesperson = m_salesperson->employeeId();
     TopUpField focus = TopUpField::None;
     const std::optional<QString> id = m_topUp.topUp(*m_member, form, &focus);
     if (!id) {
@@ -261,7 +267,8 @@ void Tfmadd_money1::topUp()
                                                  {TopUpField::Amount, m_amount},
                                                  {TopUpField::RepeatedAmount, m_repeatedAmount},
                                                  {TopUpField::Reward, m_reward},
-                                                 {TopUpField::Points, m_points}};
+                                                 {TopUpField::Points, m_points},
+                                                 {TopUpField::Salesperson, m_salesperson->edit()}};
         if (QWidget *box = boxes.value(focus))
             box->setFocus();
         return;
@@ -270,6 +277,7 @@ void Tfmadd_money1::topUp()
     showTopUps(*id);
     for (QLineEdit *box : {m_amount, m_repeatedAmount, m_reward, m_memo})
         box->clear();
+    m_salesperson->clear();
     m_points->setText(QStringLiteral("0"));
     // The next top-up starts with a new "确定".
     enableTopUp(false);

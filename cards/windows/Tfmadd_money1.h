@@ -15,6 +15,9 @@ class AppContext;
 class DataGrid;
 class ShiftedPasswordEdit;
 }
+namespace kirn::staff {
+class EmployeeIdBox;
+}
 
 namespace kirn::cards {
 
@@ -64,6 +67,7 @@ private:
     QLineEdit *m_points;
     QLineEdit *m_memo;
     QComboBox *m_payType;
+    staff::EmployeeIdBox *m_salesperson;
     QPushButton *m_add;
     QPushButton *m_correct;
     QPushButton *m_remove;

@@ -1,6 +1,7 @@
 #include "windows/Tfmsellcard.h"
 
 #include "app/AppContext.h"
+#include "picker/EmployeeIdBox.h"
 #include "ui/DataGrid.h"
 #include "ui/recordwindow/ChildActivation.h"
 #include "ui/recordwindow/EnterMovesFocus.h"
@@ -53,6 +54,8 @@ Tfmsellcard::Tfmsellcard(AppContext &context, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("卡销售"));
     resize(711, 452);
+    for (int i = 1; i <= 3; ++i)
+        m_salespeople << new staff::EmployeeIdBox(context, QStringLiteral("edtsailer%1").arg(i), this);
 
     m_type->setObjectName(QStringLiteral("cmbctype"));
     m_type->setEditable(true);
@@ -73,6 +76,9 @@ Tfmsellcard::Tfmsellcard(AppContext &context, QWidget *parent)
     parts::addRow(form, QStringLiteral("卡 欠 款："), m_owed);
     QLabel *payTypeLabel = parts::addRow(form, QStringLiteral("支付方式："), m_payType);
     parts::addRow(form, QStringLiteral("手工单号："), m_manualNumber);
+    const QStringList salespersonCaptions{QStringLiteral("销售员一："), QStringLiteral("销售员二："), QStringLiteral("销售员三：")};
+    for (int i = 0; i < m_salespeople.size(); ++i)
+        parts::addRow(form, salespersonCaptions.at(i), m_salespeople.at(i));
     // The items that may not be left empty are red.
     for (QLabel *label : required + QList<QLabel *>{payTypeLabel})
         label->setStyleSheet(QStringLiteral("color: red"));
@@ -120,7 +126,14 @@ Tfmsellcard::Tfmsellcard(AppContext &context, QWidget *parent)
     setTabOrder(m_usable, m_owed);
     setTabOrder(m_owed, m_payType);
     setTabOrder(m_payType, m_manualNumber);
-    EnterMovesFocus::install(this, {m_type, m_listPrice, m_salePrice, m_usable, m_owed, m_payType, m_manualNumber});
+    QWidget *previous = m_manualNumber;
+    QList<QWidget *> enterMoves{m_type, m_listPrice, m_salePrice, m_usable, m_owed, m_payType, m_manualNumber};
+    for (staff::EmployeeIdBox *box : std::as_const(m_salespeople)) {
+        setTabOrder(previous, box->edit());
+        previous = box->edit();
+        enterMoves << box->edit();
+    }
+    EnterMovesFocus::install(this, enterMoves);
 
     connect(m_number, &QLineEdit::returnPressed, this, &Tfmsellcard::checkNumber);
     connect(m_sell, &QPushButton::clicked, this, &Tfmsellcard::sell);
@@ -189,6 +202,8 @@ void Tfmsellcard::clearForm()
     m_manualNumber->clear();
     for (QLineEdit *amount : {m_listPrice, m_salePrice, m_usable, m_owed})
         amount->setText(QStringLiteral("0"));
+    for (staff::EmployeeIdBox *box : std::as_const(m_salespeople))
+        box->clear();
 }
 
 void Tfmsellcard::sell()
@@ -202,6 +217,8 @@ void Tfmsellcard::sell()
     form.owed = m_owed->text();
     form.payType = m_payType->currentText();
     form.manualNumber = m_manualNumber->text();
+    for (const staff::EmployeeIdBox *box : std::as_const(m_salespeople))
+        form.salespeople << box->employeeId();
     const std::optional<QString> saleId = m_sale.sell(form);
     if (!saleId)
         return;

@@ -12,6 +12,9 @@ namespace kirn {
 class AppContext;
 class DataGrid;
 }
+namespace kirn::staff {
+class EmployeeIdBox;
+}
 
 namespace kirn::cards {
 
@@ -53,6 +56,7 @@ private:
     QLineEdit *m_owed;
     QComboBox *m_payType;
     QLineEdit *m_manualNumber;
+    QList<staff::EmployeeIdBox *> m_salespeople; // 销售员一, 二, 三
     DataGrid *m_sales;
     QPushButton *m_sell;
     QPushButton *m_close;

@@ -62,11 +62,13 @@ bool TopUpRepository::insertTopUp(const TopUpRecord &t, QString *error) const
     if (!db::execBound(q,
                        QStringLiteral("INSERT INTO Card_AddReduce (Card_AddReduceID, Consumeid, ICID, Card_AddReduceDate,"
                                       " Card_AddReduceOperateName, Card_AddReduceMoney, RewardMoney, Addcent,"
-                                      " Card_AddReduceMemo, paytype, JMSID, OweSettled)"
-                                      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                      " Card_AddReduceMemo, paytype, JMSID, OweSettled, sailer1, expound1)"
+                                      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                        {t.id, t.consumeId, t.card, t.date, t.operatorName, money::roundToCent(t.money),
                         money::roundToCent(t.reward), t.points, t.memo, t.payType, t.pointId,
-                        money::roundToCent(t.oweSettled)}))
+                        money::roundToCent(t.oweSettled),
+                        t.salesperson.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(t.salesperson),
+                        t.commission.toYuan()}))
         return records::failed(q, error);
     return true;
 }
@@ -90,7 +92,7 @@ std::optional<TopUpRecord> TopUpRepository::loadTopUp(const QString &id, QString
     if (!db::execBound(q,
                        QStringLiteral("SELECT Card_AddReduceID, ICID, Consumeid, Card_AddReduceDate, Card_AddReduceMoney,"
                                       " RewardMoney, Addcent, paytype, Card_AddReduceOperateName, Card_AddReduceMemo,"
-                                      " OweSettled FROM Card_AddReduce WHERE Card_AddReduceID = ?"),
+                                      " OweSettled, sailer1, expound1 FROM Card_AddReduce WHERE Card_AddReduceID = ?"),
                        {id})) {
         records::failed(q, error);
         return std::nullopt;
@@ -111,6 +113,8 @@ std::optional<TopUpRecord> TopUpRepository::loadTopUp(const QString &id, QString
     t.operatorName = q.value(8).toString();
     t.memo = q.value(9).toString();
     t.oweSettled = q.value(10).toDouble();
+    t.salesperson = q.value(11).toString();
+    t.commission = Money::fromYuan(q.value(12).toDouble());
     return t;
 }
 
@@ -122,6 +126,19 @@ bool TopUpRepository::changeTopUp(const QString &id, double money, const QString
                        QStringLiteral("UPDATE Card_AddReduce SET Card_AddReduceMoney = ?, paytype = ?, Card_AddReduceDate = ?,"
                                       " OweSettled = ? WHERE Card_AddReduceID = ?"),
                        {money::roundToCent(money), payType, date, money::roundToCent(oweSettled), id}))
+        return records::failed(q, error);
+    if (q.numRowsAffected() != 1)
+        return records::failed(error, QStringLiteral("充值单据%1已不存在").arg(id));
+    return true;
+}
+
+bool TopUpRepository::setSalesperson(const QString &id, const QString &salesperson, Money commission,
+                                     QString *error) const
+{
+    QSqlQuery q(m_db);
+    if (!db::execBound(q, QStringLiteral("UPDATE Card_AddReduce SET sailer1 = ?, expound1 = ? WHERE Card_AddReduceID = ?"),
+                       {salesperson.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(salesperson),
+                        commission.toYuan(), id}))
         return records::failed(q, error);
     if (q.numRowsAffected() != 1)
         return records::failed(error, QStringLiteral("充值单据%1已不存在").arg(id));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/Money.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <optional>
@@ -33,6 +35,8 @@ struct TopUpRecord
     QString memo;           // Card_AddReduceMemo
     QString pointId;        // JMSID: the shop of the desk that took the money (not read back)
     double oweSettled = 0;  // OweSettled: the member's debt the top-up paid off
+    QString salesperson;    // sailer1: 工号 of who took the top-up, empty for nobody
+    Money commission;       // expound1: his commission on it
 };
 
 // What a top-up changes on the member row.
@@ -68,6 +72,8 @@ public:
     std::optional<TopUpRecord> loadTopUp(const QString &id, QString *error) const;
     bool changeTopUp(const QString &id, double money, const QString &payType, const QString &date, double oweSettled,
                      QString *error) const;
+    // The salesperson of a top-up and his commission.
+    bool setSalesperson(const QString &id, const QString &salesperson, Money commission, QString *error) const;
     bool deleteTopUp(const QString &id, QString *error) const;
     // Gives the member of the card back the debt a top-up settled and takes back the points it
     // credited (negative figures add them), in the caller's transaction with the row locked.

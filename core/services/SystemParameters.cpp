@@ -34,6 +34,7 @@ bool loadParameters(const QSqlDatabase &db, SystemParameters *p)
     p->qxj = q.value(QStringLiteral("Sysqxj")).toDouble();
     p->displayer = text("SysDisplayer");
     p->icComId = text("SysICcomID");
+    p->staffRequired = flag("SysStaffRequired");
     return true;
 }
 

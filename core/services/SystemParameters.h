@@ -26,6 +26,7 @@ struct SystemParameters
     double qxj = 0;           // Sysqxj
     QString displayer;        // SysDisplayer
     QString icComId;          // SysICcomID
+    bool staffRequired = false; // SysStaffRequired: a bill is paid only when every line has a 工号
 };
 
 namespace services {

@@ -169,6 +169,9 @@ bool Bill::addLine(const PickedService &service)
     line.salePrice = cents(pricing::salePrice(line.listPrice, line.discount));
     line.amount = cents(pricing::lineAmount(line.quantity, line.salePrice));
     line.jmsId = m_context->parameters().pointId;
+    // The stylist usually does the whole bill: a new line starts with the previous line's.
+    if (!m_lines.isEmpty())
+        line.employeeId = m_lines.at(m_lines.count() - 1).employeeId;
     m_lines.append(line);
     recomputeTotals();
     return saveHeaderOr(AddFailed);

@@ -56,7 +56,8 @@ public:
     void setPayTypeName(const QString &name) { m_header.payTypeName = name; }
     bool saveHeader();
 
-    // Line changes of an unpaid bill; each one recomputes and saves the header.
+    // Line changes of an unpaid bill; each one recomputes and saves the header. A new line
+    // takes the stylist (工号) of the line before it.
     bool addLine(const PickedService &service);
     bool setQuantity(int row, int quantity);
     // Who did the line: the stylist's and the assistant's 工号 (checked by the caller) and

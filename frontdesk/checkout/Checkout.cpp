@@ -57,6 +57,11 @@ bool Checkout::payable()
         m_context.prompter().warn(refusal);
         return false;
     }
+    if (const QString refusal = payment::staffRefusal(m_bill.lines(), m_context.parameters().staffRequired);
+        !refusal.isEmpty()) {
+        m_context.prompter().warn(refusal);
+        return false;
+    }
     return true;
 }
 

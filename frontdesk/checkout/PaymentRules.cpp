@@ -31,6 +31,16 @@ QString payTypeRefusal(const BillHeader &header)
     return QString();
 }
 
+QString staffRefusal(const QList<BillLine> &lines, bool staffRequired)
+{
+    if (!staffRequired)
+        return QString();
+    for (qsizetype row = 0; row < lines.size(); ++row)
+        if (lines.at(row).employeeId.trimmed().isEmpty())
+            return QStringLiteral("第%1行服务没有输入工号").arg(row + 1);
+    return QString();
+}
+
 bool balanceShort(double balance, double amount)
 {
     return money::roundToCent(balance - amount) < 0;

@@ -3,6 +3,7 @@
 #include "bill/BillTypes.h"
 #include "member/MemberRecord.h"
 
+#include <QList>
 #include <QString>
 
 // What a payment and its reversal do to a member's figures: plain functions, no database.
@@ -23,6 +24,11 @@ inline PaymentKind paymentKind(const BillHeader &header)
 // Why a bill cannot be paid with the payment type it holds (a walk-in customer has no card to
 // pay from); empty when it can.
 QString payTypeRefusal(const BillHeader &header);
+
+// Why the bill cannot be paid while the shop requires a 工号 on every line ("收银时必须输入工号"):
+// "第N行服务没有输入工号" for the first line without one (N counted from 1); empty when every line
+// has one or the shop does not require it.
+QString staffRefusal(const QList<BillLine> &lines, bool staffRequired);
 
 // Whether a card balance falls short of the amount to pay (the balance-short question).
 bool balanceShort(double balance, double amount);

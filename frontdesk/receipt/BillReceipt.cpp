@@ -50,6 +50,7 @@ QString printedAtText(const BillReceipt &receipt)
 struct RowTexts
 {
     QString name;
+    QString employee;
     QString quantity;
     QString price;
     QString discount;
@@ -58,18 +59,19 @@ struct RowTexts
 
 RowTexts rowTexts(const BillReceiptLine &line)
 {
-    return {line.serviceName, wholeText(line.quantity), columnMoney(line.listPrice),
+    return {line.serviceName, line.employeeId, wholeText(line.quantity), columnMoney(line.listPrice),
             line.discount ? format::general(*line.discount) + QStringLiteral("%") : QString(),
             columnMoney(line.amount)};
 }
 
 // The columns of the line rows on a line of `cells` cells: the four figures right-aligned at
-// the right end, each as wide as its widest text or title, one free cell between columns; the
-// name takes what is left on the left.
+// the right end, each as wide as its widest text or title, one free cell between columns; with
+// `staffColumn` the 工号 left-aligned before them; the name takes what is left on the left.
 class LineColumns
 {
 public:
-    LineColumns(int cells, const QList<RowTexts> &rows, const RowTexts &titles)
+    LineColumns(int cells, const QList<RowTexts> &rows, const RowTexts &titles, bool staffColumn)
+        : m_staffColumn(staffColumn)
     {
         auto widest = [&rows](const QString &title, QString RowTexts::*field) {
             int width = gbk::byteLength(title);
@@ -86,6 +88,10 @@ public:
         m_priceEnd = m_discountEnd - discount - 1;
         m_quantityEnd = m_priceEnd - price - 1;
         m_nameWidth = m_quantityEnd - quantity - 1;
+        if (m_staffColumn) {
+            m_staffStart = m_nameWidth - widest(titles.employee, &RowTexts::employee);
+            m_nameWidth = m_staffStart - 1;
+        }
     }
 
     // Whether the name fits beside the figures.
@@ -94,6 +100,8 @@ public:
     // The figures of a row (or the titles) right-aligned in their columns at y.
     void addFigures(ReceiptPage &page, int y, TextStyle style, const RowTexts &r) const
     {
+        if (m_staffColumn && !r.employee.isEmpty())
+            page.add(cellX(m_staffStart), y, style, r.employee);
         addRight(page, y, style, m_quantityEnd, r.quantity);
         addRight(page, y, style, m_priceEnd, r.price);
         addRight(page, y, style, m_discountEnd, r.discount);
@@ -107,25 +115,35 @@ private:
             page.add(cellX(end - gbk::byteLength(text)), y, style, text);
     }
 
+    bool m_staffColumn = false;
     int m_nameWidth = 0;
+    int m_staffStart = 0;
     int m_quantityEnd = 0;
     int m_priceEnd = 0;
     int m_discountEnd = 0;
     int m_amountEnd = 0;
 };
 
+// Where a receipt says who did a line.
+enum class StaffShown { InColumn, OnLineBelow };
+
 // The title row at `y` and one row per line below it, a line's height apart; a name too long
-// for its column gets a line of its own with the figures below it. Returns the y of the last
-// line drawn (`y` when there is no line).
+// for its column gets a line of its own with the figures below it, and a line's stylist goes in
+// the column "工号" or on a line "技师:" below the line. Returns the y of the last line drawn
+// (`y` when there is no line).
 int addLineTable(ReceiptPage &page, int y, TextStyle titleStyle, const QList<BillReceiptLine> &lines,
-                 const QString &rule, int ruleOffset)
+                 const QString &rule, int ruleOffset, StaffShown staff)
 {
-    const RowTexts titles{QStringLiteral("名称"), QStringLiteral("数量"), QStringLiteral("单价"),
-                          QStringLiteral("折扣"), QStringLiteral("小计")};
+    // A shop that puts no stylists on its lines keeps the whole width for the names.
+    const bool anyStaff = std::any_of(lines.cbegin(), lines.cend(),
+                                      [](const BillReceiptLine &line) { return !line.employeeId.isEmpty(); });
+    const bool inColumn = staff == StaffShown::InColumn && anyStaff;
+    const RowTexts titles{QStringLiteral("名称"), inColumn ? QStringLiteral("工号") : QString(), QStringLiteral("数量"),
+                          QStringLiteral("单价"), QStringLiteral("折扣"), QStringLiteral("小计")};
     QList<RowTexts> rows;
     for (const BillReceiptLine &line : lines)
         rows << rowTexts(line);
-    const LineColumns columns(printing::cellsAcross(page.lineWidth), rows, titles);
+    const LineColumns columns(printing::cellsAcross(page.lineWidth), rows, titles, inColumn);
     page.add(cellX(0), y, titleStyle, titles.name);
     // Figures too wide to leave the name its column: the titles go below "名称", as the figures
     // go below the names.
@@ -140,6 +158,8 @@ int addLineTable(ReceiptPage &page, int y, TextStyle titleStyle, const QList<Bil
         if (!columns.nameFits(r.name))
             y += LineHeight;
         columns.addFigures(page, y, Plain, r);
+        if (staff == StaffShown::OnLineBelow && !r.employee.isEmpty())
+            page.add(cellX(0), y += LineHeight, Plain, QStringLiteral("技师:") + r.employee);
     }
     return y;
 }
@@ -166,7 +186,7 @@ void addPos58(ReceiptPage &page, const BillReceipt &receipt)
     page.add(1, 40, Plain, QStringLiteral("日  期:") + printedAtText(receipt));
     page.add(1, 70, Plain, QStringLiteral("消费号:") + receipt.consumeId);
     page.add(1, 100, Plain, QStringLiteral("顾客姓名:") + receipt.consumeName);
-    const int b = addLineTable(page, 130, Plain, receipt.lines, Pos58Rule, LineHeight);
+    const int b = addLineTable(page, 130, Plain, receipt.lines, Pos58Rule, LineHeight, StaffShown::OnLineBelow);
 
     const QString signature = receipt.isWalkIn() ? QStringLiteral("顾客签名：     支付方式:")
                                                  : QStringLiteral("顾客签名:       支付方式:");
@@ -211,7 +231,8 @@ void addPos76(ReceiptPage &page, const BillReceipt &receipt)
                     QStringLiteral("收银员:") + receipt.operatorName, 27);
     y = addPair(page, y + LineHeight, QStringLiteral("消费号:") + receipt.consumeId,
                 QStringLiteral("顾客姓名:") + receipt.consumeName, half);
-    const int b = addLineTable(page, y + LineHeight, TextStyle::boldFace(9), receipt.lines, Pos76Rule, LineHeight);
+    const int b = addLineTable(page, y + LineHeight, TextStyle::boldFace(9), receipt.lines, Pos76Rule, LineHeight,
+                               StaffShown::InColumn);
 
     page.add(1, b + 50, Plain, QStringLiteral("顾客签名:            支付方式:") + receipt.payTypeName);
     page.add(1, b + 80, Plain, Pos76Rule);
@@ -236,7 +257,7 @@ void addPos76(ReceiptPage &page, const BillReceipt &receipt)
 
 BillReceiptLine BillReceiptLine::fromBillLine(const BillLine &line)
 {
-    return {line.serverName, double(line.quantity), line.listPrice, line.discount, line.amount};
+    return {line.serverName, double(line.quantity), line.listPrice, line.discount, line.amount, line.employeeId};
 }
 
 BillReceipt BillReceipt::forBill(const BillHeader &header, const QList<BillLine> &lines)

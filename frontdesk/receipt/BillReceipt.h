@@ -29,6 +29,7 @@ struct BillReceiptLine
     std::optional<double> listPrice; // ServerPrice: list price of one unit
     std::optional<double> discount;  // discount in percent, printed with "%"
     std::optional<double> amount;    // Servermoney: the line's amount as stored
+    QString employeeId;              // EmployeeID: the stylist's 工号, if any
 
     static BillReceiptLine fromBillLine(const BillLine &line);
 };
@@ -77,7 +78,9 @@ double receiptListTotal(const QList<BillReceiptLine> &lines);
 // the layout's line (400 units on 58 mm paper, 508 on 76 mm), one cell per byte: the figures
 // right-aligned with a free cell between them, the name on a line of its own when it is too
 // long for its column. Lines are a line's height apart. Amounts show two decimals; the totals
-// carry the currency sign. A cash payment adds what was received and the change.
+// carry the currency sign. A cash payment adds what was received and the change. Who did a
+// line: on 76 mm the column "工号" between the name and the figures (when any line has a
+// stylist), on 58 mm a line "技师:" with the 工号 below the figures of a line that has one.
 printing::ReceiptPage billReceiptPage(printing::ReceiptLayout layout, const BillReceipt &receipt);
 
 // Prints the receipt in the printer's layout; nothing when receipts are switched off. A failure

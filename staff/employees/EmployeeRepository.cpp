@@ -33,6 +33,36 @@ std::optional<EmployeeRecord> EmployeeRepository::findActive(const QString &id, 
     return recordFrom(q);
 }
 
+std::optional<bool> EmployeeRepository::allInService(const QStringList &ids, const QStringList &kept, QString *error) const
+{
+    for (const QString &typed : ids) {
+        const QString id = typed.trimmed();
+        if (id.isEmpty() || kept.contains(id))
+            continue;
+        QString failure;
+        const bool found = findActive(id, &failure).has_value();
+        if (!failure.isEmpty()) {
+            *error = failure;
+            return std::nullopt;
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+std::optional<EmployeeRecord> EmployeeRepository::find(const QString &id, QString *error) const
+{
+    QSqlQuery q(m_db);
+    if (!db::execBound(q, Columns + QStringLiteral("WHERE e.EmployeeID = ?"), {id.trimmed()})) {
+        *error = q.lastError().text();
+        return std::nullopt;
+    }
+    if (!q.next())
+        return std::nullopt;
+    return recordFrom(q);
+}
+
 std::optional<QList<EmployeeRecord>> EmployeeRepository::activeStaff(QString *error) const
 {
     QSqlQuery q(m_db);

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -26,6 +27,15 @@ public:
     // The employee of that 工号 who is in service; nothing when there is none (or, with `error`
     // set, when the database could not be read).
     std::optional<EmployeeRecord> findActive(const QString &id, QString *error) const;
+
+    // The employee of that 工号 whether in service or not (the name a stored line or sale
+    // shows); nothing when there is none or, with `error` set, when the database could not be read.
+    std::optional<EmployeeRecord> find(const QString &id, QString *error) const;
+
+    // Whether every 工号 of `ids` names someone in service; empty ones and those in `kept` (the
+    // ones a stored record already names, who may have left since) are not asked. Nothing when
+    // the database could not be read.
+    std::optional<bool> allInService(const QStringList &ids, const QStringList &kept, QString *error) const;
 
     // Everyone in service, by 工号.
     std::optional<QList<EmployeeRecord>> activeStaff(QString *error) const;

@@ -88,6 +88,33 @@ private slots:
         QCOMPARE(env.scalar("SELECT SysTreatClueDate FROM MyParameter").toInt(), 0);
     }
 
+    // "收银时必须输入工号" starts off, is edited with the other checkout settings and is taken by
+    // the running program at once.
+    void staffRequiredAtCheckout()
+    {
+        TestEnvironment env;
+        ParameterWindow p(env);
+        QVERIFY(p.open());
+        auto *box = p.window.findChild<QCheckBox *>("dbchkstaff");
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("收银时必须输入工号"));
+        QVERIFY(!box->isChecked());
+        QVERIFY(!box->isEnabled());
+        QVERIFY(!env.context().parameters().staffRequired);
+        p.click("spmodify");
+        QVERIFY(box->isEnabled());
+        box->setChecked(true);
+        p.click("spsave");
+        QCOMPARE(env.prompter.texts(), QStringList());
+        QCOMPARE(env.scalar("SELECT SysStaffRequired FROM MyParameter").toInt(), 1);
+        QVERIFY(env.context().parameters().staffRequired);
+        p.click("spmodify");
+        box->setChecked(false);
+        p.click("spsave");
+        QCOMPARE(env.scalar("SELECT SysStaffRequired FROM MyParameter").toInt(), 0);
+        QVERIFY(!env.context().parameters().staffRequired);
+    }
+
     void emptyTableStartsANewRow()
     {
         TestEnvironment env;

@@ -101,8 +101,10 @@ private slots:
         QStringList fields;
         for (const GridColumn &c : panel.grid(0)->columns())
             fields << c.field;
+        // The service's own columns, then who did the line.
         QCOMPARE(fields, (QStringList{"ServerID", "ServerName", "ServerPrice", "ServerNumber", "discount",
-                                      "ServerSailPrcie", "Servermoney"}));
+                                      "ServerSailPrcie", "Servermoney", "EmployeeID", "EmployeeName", "AssistantID",
+                                      "Designated"}));
         // Without a bill nothing can be added or removed.
         panel.showBill(nullptr);
         QVERIFY(!panel.findChild<QPushButton *>(QStringLiteral("bntADDserver"))->isEnabled());

@@ -284,6 +284,67 @@ private slots:
         QCOMPARE(*textStartingWith(texts, QStringLiteral("消费号")), plain(1, 100, QStringLiteral("消费号:ZD00000001")));
     }
 
+    // Who did a line: on 76 mm the column "工号" between the name and the figures, its 工号
+    // left-aligned in it (a line without one leaves it empty); on 58 mm a line "技师:" below the
+    // figures of a line that has one, the next line a line's height further down.
+    void stylistsOnTheReceipt()
+    {
+        BillReceipt receipt = memberBill();
+        receipt.lines = {{QStringLiteral("洗剪吹"), 3.0, 20.0, 90.0, 54.0, QStringLiteral("A01")},
+                         {QStringLiteral("焗油"), 1.0, 30.0, 100.0, 30.0}};
+        receipt.consumeMoney = 84;
+        const Texts wide = pageTexts(ReceiptLayout::Pos76, receipt);
+        const int b = 160;
+        const Texts table{
+            bold(1, 100, QStringLiteral("名称")),
+            bold(157, 100, QStringLiteral("工号")),
+            bold(222, 100, QStringLiteral("数量")),
+            bold(300, 100, QStringLiteral("单价")),
+            bold(365, 100, QStringLiteral("折扣")),
+            bold(443, 100, QStringLiteral("小计")),
+            plain(1, 130, Rule36),
+            plain(1, b, QStringLiteral("洗剪吹")),
+            plain(157, b, QStringLiteral("A01")),
+            plain(261, b, QStringLiteral("3")),
+            plain(287, b, QStringLiteral("20.00")),
+            plain(378, b, QStringLiteral("90%")),
+            plain(430, b, QStringLiteral("54.00")),
+            plain(1, b + 30, QStringLiteral("焗油")),
+            plain(261, b + 30, QStringLiteral("1")),
+            plain(287, b + 30, QStringLiteral("30.00")),
+            plain(365, b + 30, QStringLiteral("100%")),
+            plain(430, b + 30, QStringLiteral("30.00")),
+            plain(1, b + 80, QStringLiteral("顾客签名:            支付方式:会员卡")),
+        };
+        QString why;
+        QVERIFY2(sameTexts(wide.mid(5, table.size()), table, &why), qPrintable(why));
+
+        const Texts narrow = pageTexts(ReceiptLayout::Pos58, receipt);
+        const Texts rows{
+            plain(1, 190, QStringLiteral("洗剪吹")),
+            plain(157, 190, QStringLiteral("3")),
+            plain(183, 190, QStringLiteral("20.00")),
+            plain(274, 190, QStringLiteral("90%")),
+            plain(326, 190, QStringLiteral("54.00")),
+            plain(1, 220, QStringLiteral("技师:A01")),
+            plain(1, 250, QStringLiteral("焗油")),
+            plain(157, 250, QStringLiteral("1")),
+            plain(183, 250, QStringLiteral("30.00")),
+            plain(261, 250, QStringLiteral("100%")),
+            plain(326, 250, QStringLiteral("30.00")),
+            plain(1, 320, QStringLiteral("顾客签名:       支付方式:会员卡")),
+        };
+        QVERIFY2(sameTexts(narrow.mid(10, rows.size()), rows, &why), qPrintable(why));
+        QCOMPARE(std::count_if(narrow.cbegin(), narrow.cend(),
+                               [](const PositionedText &t) { return t.text.startsWith(QStringLiteral("技师")); }),
+                 1);
+        // The bill's lines carry their stylist to the receipt.
+        BillLine line;
+        line.serverName = QStringLiteral("洗剪吹");
+        line.employeeId = QStringLiteral("D01");
+        QCOMPARE(BillReceipt::forBill(BillHeader{}, {line}).lines.first().employeeId, QStringLiteral("D01"));
+    }
+
     void billWithoutLines_data()
     {
         QTest::addColumn<int>("layout");

@@ -1,13 +1,16 @@
 #include "pos/lines/LineKinds.h"
 
 #include "pos/lines/ServiceLines.h"
+#include "pos/lines/StaffColumns.h"
 
 namespace kirn::frontdesk {
 
 std::vector<std::unique_ptr<LineKind>> lineKinds(AppContext &context, PosMode mode)
 {
     std::vector<std::unique_ptr<LineKind>> kinds;
-    kinds.push_back(std::make_unique<ServiceLines>(context, mode));
+    auto services = std::make_unique<ServiceLines>(context, mode);
+    services->addColumns(std::make_unique<StaffColumns>(context));
+    kinds.push_back(std::move(services));
     return kinds;
 }
 
