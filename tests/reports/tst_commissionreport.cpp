@@ -4,10 +4,19 @@
 // bill reopened and paid again with another stylist, one reopened and left open.
 
 #include "CommissionShop.h"
+#include "DemoMainWindow.h"
+#include "ExactMoney.h"
+#include "ShopInvariants.h"
 #include "db/Database.h"
 #include "queries/CommissionQueries.h"
+#include "windows/Tfm_empcommission.h"
 
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QtTest>
 
 #include <cmath>
@@ -15,6 +24,7 @@
 using namespace kirn;
 using namespace kirn::reports;
 using kirn::test::TestEnvironment;
+namespace pos = kirn::test::pos;
 
 Q_DECLARE_METATYPE(kirn::reports::DateRange)
 Q_DECLARE_METATYPE(std::optional<QString>)
@@ -40,6 +50,18 @@ QStringList rowsOf(TestEnvironment &env, const ReportQuery &statement, const QSt
         rows << values.join(QLatin1Char('|'));
     }
     return rows;
+}
+
+// The paid bills' takings of a range, in cents, as the turnover counts them.
+qint64 takings(TestEnvironment &env, const QString &from, const QString &to)
+{
+    return std::llround(env.scalar("SELECT COALESCE(SUM(consumemoney), 0) FROM vw_paidbill WHERE consumedate BETWEEN ? AND ?",
+                                   {from, to}).toDouble() * 100);
+}
+
+qint64 footerCents(DataGrid &grid, const char *field)
+{
+    return std::llround(grid.footerValue(grid.columnOf(QLatin1String(field))).value_or(-1) * 100);
 }
 
 const QStringList SummaryFields{"empid", "empname", "levelname", "sercount", "descount", "desrate", "cashperf",
@@ -103,6 +125,127 @@ private slots:
         QCOMPARE(std::llround(env.scalar("SELECT SUM(consumemoney) FROM vw_paidbill WHERE consumedate BETWEEN ? AND ?",
                                          {"2026-12-01", "2026-12-31"}).toDouble() * 100),
                  38667LL);
+    }
+
+    // The report window on the demo shop: the footer's performance is the turnover of the
+    // paid bills, every tab filled, one employee's detail alone.
+    void demoShopTotalsAgreeWithTheTakings()
+    {
+        test::DemoMainWindow shop;
+        QVERIFY2(shop.ok, qPrintable(shop.error));
+        shop.main->entry("G17")->trigger();
+        auto *window = qobject_cast<Tfm_empcommission *>(shop.onlyWindow());
+        QVERIFY(window);
+        // A reversed range is refused.
+        window->startEdit()->setDate(QDate(2026, 12, 12));
+        window->endEdit()->setDate(QDate(2026, 12, 1));
+        QTest::mouseClick(window->findChild<QPushButton *>("bntquery"), Qt::LeftButton);
+        QCOMPARE(shop.env.prompter.texts(), QStringList{"开始日期不能大于结束日期!"});
+        QVERIFY(!window->grid(Tfm_empcommission::Summary)->hasResult());
+
+        window->startEdit()->setDate(QDate(2026, 11, 1));
+        window->endEdit()->setDate(QDate(2026, 12, 12));
+        QTest::mouseClick(window->findChild<QPushButton *>("bntquery"), Qt::LeftButton);
+        DataGrid &summary = *window->grid(Tfm_empcommission::Summary);
+        QCOMPARE(summary.rowCountOfResult(), 6);
+        const qint64 taken = takings(shop.env, "2026-11-01", "2026-12-12");
+        QVERIFY(taken > 0);
+        QCOMPARE(footerCents(summary, "perf"), taken);
+        QCOMPARE(footerCents(summary, "cashperf") + footerCents(summary, "cardperf"), taken);
+        QCOMPARE(footerCents(summary, "totalcomm"),
+                 footerCents(summary, "sercomm") + footerCents(summary, "salecomm") + footerCents(summary, "topupcomm"));
+        QVERIFY(footerCents(summary, "salecomm") > 0 && footerCents(summary, "topupcomm") > 0);
+        DataGrid &detail = *window->grid(Tfm_empcommission::Detail);
+        QCOMPARE(footerCents(detail, "commission"), footerCents(summary, "sercomm"));
+
+        // 阿杰's lines alone: his figures of the summary.
+        QComboBox *choice = window->employeeChoice();
+        choice->setCurrentIndex(choice->findData(QStringLiteral("S01")));
+        QTest::mouseClick(window->findChild<QPushButton *>("bntquery"), Qt::LeftButton);
+        int row = 0;
+        while (row < summary.rowCountOfResult() && summary.value(row, "empid").toString() != QLatin1String("S01"))
+            ++row;
+        QCOMPARE(std::llround(detail.footerValue(detail.columnOf("commission")).value_or(-1) * 100),
+                 std::llround(summary.value(row, "sercomm").toDouble() * 100));
+        QCOMPARE(window->exportTitles(Tfm_empcommission::Detail),
+                 (QStringList{"员工业绩提成明细表", "查询日期 从：2026-11-01 到：2026-12-12 员工：S01 阿杰"}));
+        QCOMPARE(window->printSettings(Tfm_empcommission::Summary).linesBeforeGrid,
+                 QStringList{"查询日期 从：2026-11-01 到：2026-12-12"});
+        QCOMPARE(test::invariants::commission(shop.env.db()), QStringList());
+    }
+
+    // A shop drawn at random from a seed, through the front desk's operations: walk-ins and a
+    // member paying by card, coupons, stylists and assistants, bills reopened and paid again or
+    // left open. The stylists' performance adds up to the takings of every range.
+    void randomShopTotalsAgreeWithTheTakings()
+    {
+        using frontdesk::Bill;
+        TestEnvironment env;
+        pos::addShop(env);
+        test::commission::addStaffAndRules(env);
+        QRandomGenerator rng(28);
+        const char *const services[][3] = {{"0101", "50", "01"}, {"0102", "80", "01"}, {"0103", "20", "01"}, {"0201", "30", "02"}};
+        const char *const stylists[] = {"A01", "B01", "D01"};
+        QString error;
+        const auto member = frontdesk::MemberRepository(env.db()).findByCard(QString::fromLatin1(pos::WellOff.card),
+                                                                             frontdesk::MemberRepository::Usable::InUseOnly, &error);
+        QVERIFY(member);
+        int paidAgain = 0;
+        int leftOpen = 0;
+        for (int i = 0; i < 40; ++i) {
+            test::commission::at(env, 1 + i / 4);
+            const bool byCard = rng.bounded(5) == 0;
+            std::optional<Bill> bill = byCard ? Bill::openForMember(env.context(), member->billMember())
+                                              : Bill::openWalkIn(env.context());
+            QVERIFY(bill);
+            const int lines = 1 + int(rng.bounded(3));
+            double sum = 0;
+            for (int l = 0; l < lines; ++l) {
+                const auto &s = services[rng.bounded(4)];
+                QVERIFY(bill->addLine(test::commission::service(s[0], QByteArray(s[1]).toDouble(), s[2])));
+                const int quantity = 1 + int(rng.bounded(2));
+                QVERIFY(bill->setQuantity(l, quantity));
+                sum += QByteArray(s[1]).toDouble() * quantity;
+                QVERIFY(bill->setStaff(l, stylists[rng.bounded(3)], rng.bounded(2) ? "Z01" : "", rng.bounded(3) == 0));
+            }
+            auto pay = [&]() {
+                if (!byCard)
+                    return test::commission::payCash(env.context(), *bill, rng.bounded(3) == 0 ? 10 : 0);
+                bill->setPayTypeName(QStringLiteral("卡付"));
+                frontdesk::Checkout checkout(env.context(), *bill);
+                frontdesk::PaymentRequest r;
+                r.password = members::password::storedForm(QString::fromLatin1(pos::WellOff.password));
+                // A discount that leaves odd cents to spread.
+                r.amountAfterDiscount = std::round(sum * 87.3) / 100;
+                return bill->saveHeader() && checkout.prepare() && checkout.pay(r);
+            };
+            QVERIFY(pay());
+            if (rng.bounded(6) == 0) {
+                QVERIFY(frontdesk::reopenPaidBill(env.context(), *bill, QString::fromUtf8(pos::ModifierName)));
+                if (rng.bounded(2) == 0) {
+                    QVERIFY(bill->setStaff(0, "B01", {}, true));
+                    QVERIFY(pay());
+                    ++paidAgain;
+                } else {
+                    ++leftOpen;
+                }
+            }
+        }
+        QCOMPARE(test::invariants::commission(env.db()), QStringList());
+        for (const auto &[from, to] : {std::pair{"2026-12-01", "2026-12-10"}, std::pair{"2026-12-03", "2026-12-05"},
+                                       std::pair{"2026-12-07", "2026-12-07"}}) {
+            const QStringList perf = rowsOf(env, commissionSummary({from, to}), {"perf"}, {"perf"});
+            qint64 sum = 0;
+            for (const QString &cents : perf)
+                sum += cents.toLongLong();
+            QCOMPARE(sum, takings(env, from, to));
+        }
+        QVERIFY(takings(env, "2026-12-01", "2026-12-10") > 0);
+        // Card payments, assistants, designations and reopened bills were all drawn.
+        QVERIFY(env.scalar("SELECT count(*) FROM LineCommission WHERE PayKind = 'card'").toInt() > 0);
+        QVERIFY(env.scalar("SELECT count(*) FROM LineCommission WHERE Role = '助'").toInt() > 0);
+        QVERIFY(env.scalar("SELECT count(*) FROM LineCommission WHERE Designated = 1").toInt() > 0);
+        QVERIFY(paidAgain > 0 && leftOpen > 0);
     }
 
     // One row per line and person, stylist before assistant; one employee's rows alone.
