@@ -7,6 +7,7 @@
 #include "app/HomeFolder.h"
 #include "app/Prompter.h"
 #include "cardlayer/KeyFile.h"
+#include "commission/CommissionBook.h"
 #include "config/Configuration.h"
 #include "db/DemoData.h"
 #include "login/AdministratorAccount.h"
@@ -25,7 +26,7 @@ bool createShop(const QString &homeFolder, bool demo, const QDate &today, const 
             return false;
         }
     }
-    if (!home::initialise(homeFolder, demo, today, error))
+    if (!home::initialise(homeFolder, demo, today, error, &staff::CommissionBook::recordBill))
         return false;
     const bool shownOnLogin = demo && givenAdminPassword.isEmpty();
     *adminPassword = !givenAdminPassword.isEmpty() ? givenAdminPassword

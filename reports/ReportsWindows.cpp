@@ -5,6 +5,7 @@
 #include "windows/SaleAndLogWindows.h"
 #include "windows/ServiceAnalysisWindows.h"
 #include "windows/Tfm_count.h"
+#include "windows/Tfm_empcommission.h"
 #include "windows/TurnoverWindows.h"
 
 namespace kirn::reports {
@@ -21,6 +22,7 @@ void registerWindows(WindowRegistry &registry)
     registry.addWindow<Tfmanalyze_member>(QStringLiteral("Tfmanalyze_member"));
     registry.addWindow<Tfmbw_sailcard>(QStringLiteral("Tfmbw_sailcard"));
     registry.addWindow<Tfmbwlog>(QStringLiteral("Tfmbwlog"));
+    registry.addWindow<Tfm_empcommission>(QStringLiteral("Tfm_empcommission"));
 }
 
 } // namespace kirn::reports

@@ -20,7 +20,8 @@ static void registerCoreResources()
 
 namespace kirn::home {
 
-bool initialise(const QString &homeFolder, bool demo, const QDate &today, QString *error)
+bool initialise(const QString &homeFolder, bool demo, const QDate &today, QString *error,
+                const demo::PaidBillHook &onBillPaid)
 {
     // A folder made here holds the shop's accounts and card codes: its owner's alone. An
     // existing folder (the program's own, for one) keeps its permissions.
@@ -51,7 +52,7 @@ bool initialise(const QString &homeFolder, bool demo, const QDate &today, QStrin
         bool ok = db::open(connection, name, error);
         if (ok) {
             QSqlDatabase database = QSqlDatabase::database(name, false);
-            ok = demo::insertDemoData(database, today, error);
+            ok = demo::insertDemoData(database, today, error, onBillPaid);
         }
         db::close(name);
         if (!ok) {

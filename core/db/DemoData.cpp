@@ -69,10 +69,36 @@ const Person Members[] = {
     {"吴昊", "男", "1993-12-28", "13800138009"}, {"孙悦", "女", "2000-06-06", "13800138010"},
 };
 
+// The salon's staff: two directors, two stylists, two assistants (who wash and help).
+struct Employee
+{
+    const char *id;
+    const char *name;
+    const char *level;
+};
+
+const Employee Staff[] = {
+    {"D01", "陈总监", "01"}, {"D02", "林总监", "01"}, {"S01", "阿杰", "02"},
+    {"S02", "小林", "02"},   {"A01", "小周", "03"},   {"A02", "小雨", "03"},
+};
+const int Stylists = 4; // the first four cut, perm and colour; the last two assist
+
+// Commission of the card business, in percent of the selling price and of the top-up; the
+// rules of the demo say the same.
+const double CardSaleRate = 3;
+const double TopUpRate = 2;
+
 class Writer
 {
 public:
-    explicit Writer(QSqlDatabase &db) : m_db(db) {}
+    explicit Writer(QSqlDatabase &db, const PaidBillHook &onBillPaid) : m_db(db), m_onBillPaid(onBillPaid) {}
+
+    void billPaid(const QString &consumeId)
+    {
+        QString error;
+        if (m_onBillPaid && !m_onBillPaid(m_db, consumeId, &error))
+            throw std::runtime_error(error.toStdString());
+    }
 
     void exec(const QString &sql, const QVariantList &values = {})
     {
@@ -107,6 +133,7 @@ public:
 
 private:
     QSqlDatabase &m_db;
+    const PaidBillHook &m_onBillPaid;
 };
 
 QString dateText(const QDate &d)
@@ -146,18 +173,51 @@ void insertBaseData(Writer &w)
     for (const auto &l : levels)
         w.exec(QStringLiteral("INSERT INTO MemberGarden (MemberGardenID, MemberGardenName) VALUES (?, ?)"),
                {QString::fromUtf8(l[0]), QString::fromUtf8(l[1])});
+    const char *const staffLevels[][2] = {{"01", "总监"}, {"02", "发型师"}, {"03", "助理"}};
+    for (const auto &l : staffLevels)
+        w.exec(QStringLiteral("INSERT INTO EmployeeLevel (EmployeeLevelID, EmployeeLevelName) VALUES (?, ?)"),
+               {QString::fromUtf8(l[0]), QString::fromUtf8(l[1])});
+    for (const Employee &e : Staff)
+        w.exec(QStringLiteral("INSERT INTO Employee (EmployeeID, EmployeeName, EmployeeLevelID, EmployeeHireDate,"
+                              " EmployeeActive) VALUES (?, ?, ?, '2024-03-01', 1)"),
+               {QString::fromUtf8(e.id), QString::fromUtf8(e.name), QString::fromUtf8(e.level)});
+    // Directors and stylists take a share of their lines, more when the customer asked for them
+    // and on perms; assistants a fixed amount per wash and a little of everything else.
+    struct Rule
+    {
+        const char *target, *code, *level, *role;
+        int designated; // -1: either
+        const char *mode;
+        double value;
+    };
+    const Rule rules[] = {
+        {"all", nullptr, "01", "主", -1, "percent", 12},    {"all", nullptr, "01", "主", 1, "percent", 18},
+        {"type", "02", "01", "主", -1, "percent", 15},      {"all", nullptr, "02", "主", -1, "percent", 8},
+        {"all", nullptr, "02", "主", 1, "percent", 12},     {"type", "02", "02", "主", -1, "percent", 10},
+        {"service", "0501", "03", "助", -1, "unit", 5},    {"all", nullptr, "03", "助", -1, "percent", 2},
+        {"cardsale", nullptr, nullptr, nullptr, -1, "percent", CardSaleRate},
+        {"topup", nullptr, nullptr, nullptr, -1, "percent", TopUpRate},
+    };
+    const QVariant none(QMetaType::fromType<QString>());
+    for (const Rule &r : rules)
+        w.exec(QStringLiteral("INSERT INTO CommissionRule (RuleTarget, TargetCode, EmployeeLevelID, RuleRole, Designated,"
+                              " RuleMode, RuleValue) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+               {QString::fromUtf8(r.target), r.code ? QVariant(QString::fromUtf8(r.code)) : none,
+                r.level ? QVariant(QString::fromUtf8(r.level)) : none, r.role ? QVariant(QString::fromUtf8(r.role)) : none,
+                r.designated < 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(r.designated),
+                QString::fromUtf8(r.mode), r.value});
     w.exec(QStringLiteral("INSERT INTO PowerGroup (PowerGroupID, PowerGroupName, PowerGroupAA, PowerGroupBB,"
                           " PowerGroupCC, PowerGroupDD, PowerGroupEE, PowerGroupFF, PowerGroupGG)"
                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
            {QStringLiteral("01"), QStringLiteral("店长"), QStringLiteral("1111"), QStringLiteral("1"),
-            QStringLiteral("11101"), QStringLiteral("1111"), QStringLiteral("1111111"), QStringLiteral("1"),
-            QStringLiteral("11111")});
+            QStringLiteral("11101"), QStringLiteral("1111"), QStringLiteral("1111111"), QStringLiteral("111"),
+            QStringLiteral("111111")});
     w.exec(QStringLiteral("INSERT INTO PowerGroup (PowerGroupID, PowerGroupName, PowerGroupAA, PowerGroupBB,"
                           " PowerGroupCC, PowerGroupDD, PowerGroupEE, PowerGroupFF, PowerGroupGG)"
                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
            {QStringLiteral("02"), QStringLiteral("收银员"), QStringLiteral("0000"), QStringLiteral("0"),
-            QStringLiteral("11000"), QStringLiteral("1111"), QStringLiteral("0000000"), QStringLiteral("0"),
-            QStringLiteral("10000")});
+            QStringLiteral("11000"), QStringLiteral("1111"), QStringLiteral("0000000"), QStringLiteral("000"),
+            QStringLiteral("100000")});
     w.exec(QStringLiteral("INSERT INTO Operator (OperatorID, OperatorLoginName, OperatorPassword, OperatorPowerGroupID)"
                           " VALUES (?, ?, ?, ?)"),
            {QStringLiteral("000001"), QString::fromUtf8(ManagerLogin),
@@ -189,10 +249,12 @@ MemberCard sellCard(Writer &w, int index, const QDate &date)
            {m.card, QString::fromUtf8(t.id), dateText(date), money::roundToCent(t.price), money::roundToCent(t.price),
             money::roundToCent(t.usable), t.cent});
     const QString consumeId = w.next(DocCounter::XFLSD);
-    w.exec(QStringLiteral("INSERT INTO CardSailer (SailCardID, ConsumeID, CardID, MemberName, Sailcarddate, paytype, Sailer1)"
-                          " VALUES (?, ?, ?, ?, ?, ?, ?)"),
+    // Sold by one of the directors and stylists in turn.
+    w.exec(QStringLiteral("INSERT INTO CardSailer (SailCardID, ConsumeID, CardID, MemberName, Sailcarddate, paytype, Sailer1,"
+                          " Expound1) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
            {w.next(DocCounter::KXSDH), consumeId, m.card, m.name, dateText(date),
-            index % 4 == 0 ? QStringLiteral("银联") : QStringLiteral("现金"), QStringLiteral("小美")});
+            index % 4 == 0 ? QStringLiteral("银联") : QStringLiteral("现金"), QString::fromUtf8(Staff[index % Stylists].id),
+            Money::fromYuan(t.price).percent(CardSaleRate).toYuan()});
     w.exec(QStringLiteral("INSERT INTO Member (MemberID, MemberName, MemberSex, MemberBrithday, MemberGardenID,"
                           " MemberCardID, MemberCardType, MemberPassword, MemberMemo1, MemberFristTime, MemberUseState,"
                           " MemberRemainSuM, MemberCent, owemoney, MemberDiscount, MemberconGoodsdis,"
@@ -206,12 +268,15 @@ MemberCard sellCard(Writer &w, int index, const QDate &date)
 
 void topUp(Writer &w, MemberCard &m, const QDate &date, double amount, double reward, int cent)
 {
+    // The stylist the member came to sells the top-up, by the day.
+    const Employee &seller = Staff[date.day() % Stylists];
     w.exec(QStringLiteral("INSERT INTO Card_AddReduce (Card_AddReduceID, ICID, Consumeid, Card_AddReduceDate,"
-                          " Card_AddReduceMoney, RewardMoney, Addcent, paytype, Card_AddReduceOperateName)"
-                          " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                          " Card_AddReduceMoney, RewardMoney, Addcent, paytype, Card_AddReduceOperateName, sailer1, expound1)"
+                          " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
            {w.next(DocCounter::CZDBH), m.card, w.next(DocCounter::XFLSD), dateText(date), money::roundToCent(amount),
             money::roundToCent(reward), cent,
-            QStringLiteral("现金"), QString::fromUtf8(ManagerLogin)});
+            QStringLiteral("现金"), QString::fromUtf8(ManagerLogin), QString::fromUtf8(seller.id),
+            Money::fromYuan(amount).percent(TopUpRate).toYuan()});
     w.exec(QStringLiteral("UPDATE Member SET MemberCent = MemberCent + ? WHERE MemberCardID = ?"), {cent, m.card});
     m.balance += amount + reward;
 }
@@ -226,7 +291,7 @@ const char *const TillPayTypes[] = {"现金", "现金", "现金", "银联", "微
 
 // One paid bill: a walk-in bill paid at the till, or a member bill paid from the card or, now
 // and then, at the till.
-void bill(Writer &w, QRandomGenerator &rng, const QDate &date, int minute, MemberCard *member)
+void bill(Writer &w, QRandomGenerator &rng, QRandomGenerator &staffRng, const QDate &date, int minute, MemberCard *member)
 {
     const QString id = w.next(DocCounter::XFLSD);
     const int lines = 1 + int(rng.bounded(3));
@@ -236,11 +301,20 @@ void bill(Writer &w, QRandomGenerator &rng, const QDate &date, int minute, Membe
         const Service &s = Services[rng.bounded(int(std::size(Services)))];
         const double discount = (member && !s.special) ? member->type->discount : 100;
         const double sale = discounted(s.price, discount);
+        // Every line names its stylist; one customer in three asked for him, every other line
+        // had an assistant.
+        const Employee &stylist = Staff[staffRng.bounded(Stylists)];
+        const bool designated = staffRng.bounded(3) == 0;
+        const QVariant assistant = staffRng.bounded(2) == 0
+            ? QVariant(QString::fromUtf8(Staff[Stylists + int(staffRng.bounded(2))].id))
+            : QVariant(QMetaType::fromType<QString>());
         w.exec(QStringLiteral("INSERT INTO ServerConsume (ServerconsumeID, ConsumeID, ServerID, SerTypeID, ServerName,"
-                              " ServerconDATE, ServerPrice, ServerNumber, discount, ServerSailPrcie, Servermoney, JMSID)"
-                              " VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, '01')"),
+                              " ServerconDATE, ServerPrice, ServerNumber, discount, ServerSailPrcie, Servermoney, JMSID,"
+                              " EmployeeID, AssistantID, Designated)"
+                              " VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, '01', ?, ?, ?)"),
                {w.next(DocCounter::FWXFD), id, QString::fromUtf8(s.id), QString::fromUtf8(s.type),
-                QString::fromUtf8(s.name), dateText(date), s.price, discount, sale, sale});
+                QString::fromUtf8(s.name), dateText(date), s.price, discount, sale, sale, QString::fromUtf8(stylist.id),
+                assistant, designated ? 1 : 0});
         listSum += s.price;
         serviceSum = money::roundToCent(serviceSum + sale);
     }
@@ -271,12 +345,15 @@ void bill(Writer &w, QRandomGenerator &rng, const QDate &date, int minute, Membe
                               " VALUES (?, '散客', ?, ?, ?, ?, 0, ?, 100, 0, ?, ?, 1, '02', '0', '01')"),
                {id, dateText(date), begin, end, serviceSum, serviceSum, serviceSum, tillPayType});
     }
+    w.billPaid(id);
 }
 
 void generate(Writer &w, const QDate &today)
 {
     insertBaseData(w);
     QRandomGenerator rng(20041212);
+    // The staff are drawn apart, so that the business stays the same whoever did it.
+    QRandomGenerator staffRng(20261212);
     const int days = 35;
     const QDate first = today.addDays(-days);
     QList<MemberCard> members;
@@ -301,7 +378,7 @@ void generate(Writer &w, const QDate &today)
             }
             if (member && member->balance < 400)
                 topUp(w, *member, day, 1000, 100, 100);
-            bill(w, rng, day, minute, member);
+            bill(w, rng, staffRng, day, minute, member);
         }
         if (day.dayOfWeek() == Qt::Saturday) {
             MemberCard &m = members[rng.bounded(int(members.size()))];
@@ -333,14 +410,14 @@ void generate(Writer &w, const QDate &today)
 
 } // namespace
 
-bool insertDemoData(QSqlDatabase &db, const QDate &today, QString *error)
+bool insertDemoData(QSqlDatabase &db, const QDate &today, QString *error, const PaidBillHook &onBillPaid)
 {
     if (!db.transaction()) {
         *error = db.lastError().text();
         return false;
     }
     try {
-        Writer w(db);
+        Writer w(db, onBillPaid);
         generate(w, today);
     } catch (const std::exception &e) {
         *error = QString::fromStdString(e.what());

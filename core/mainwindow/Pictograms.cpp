@@ -298,6 +298,16 @@ void drawSymbol(QPainter &p, Pictogram pictogram)
         p.drawRect(QRectF(38, 44, 20, 36));
         p.drawRect(QRectF(60, 26, 20, 54));
         break;
+    case Pictogram::CommissionRules:
+        // The rule sheet with its percentage.
+        s.document(26, 16, 0);
+        s.text(QRectF(26, 34, 44, 40), QStringLiteral("%"), 28);
+        break;
+    case Pictogram::StaffPerformance:
+        // A stylist beside the bars of the figures.
+        s.person(30, 30, 0.8);
+        s.bars({18, 30, 44}, 52, 78, 8);
+        break;
     }
 }
 

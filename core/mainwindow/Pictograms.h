@@ -36,6 +36,8 @@ enum class Pictogram {
     Operators,
     Staff,
     StaffLevels,
+    CommissionRules,
+    StaffPerformance,
 };
 
 // The tile colour each pictogram is drawn on.

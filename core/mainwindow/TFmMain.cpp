@@ -179,6 +179,7 @@ void TFmMain::buildMenus()
     QMenu *ff = addSubmenu(nullptr, QStringLiteral("FF"), QStringLiteral("员工管理"), QStringLiteral("员工管理"));
     addOpenEntry(ff, QStringLiteral("F1"), QStringLiteral("员工档案"), QStringLiteral("员工档案"), QStringLiteral("Tfmjc_employee"));
     addOpenEntry(ff, QStringLiteral("F2"), QStringLiteral("员工职级"), QStringLiteral("员工职级"), QStringLiteral("Tfmjc_employeelevel"));
+    addOpenEntry(ff, QStringLiteral("F3"), QStringLiteral("提成方案"), QStringLiteral("提成方案"), QStringLiteral("Tfm_commission"));
 
     QMenu *gg = addSubmenu(nullptr, QStringLiteral("GG"), QStringLiteral("报表查询"), QStringLiteral("汇总分析"));
     QMenu *g1 = addSubmenu(gg, QStringLiteral("G1"), QStringLiteral("营业额表"), QStringLiteral("营业额汇总统计"));
@@ -191,6 +192,7 @@ void TFmMain::buildMenus()
     addOpenEntry(gg, QStringLiteral("G4"), QStringLiteral("会员消费分析"), QStringLiteral("会员消费分析"), QStringLiteral("Tfmanalyze_member"));
     addOpenEntry(gg, QStringLiteral("G15"), QStringLiteral("卡销售查询"), none, QStringLiteral("Tfmbw_sailcard"));
     addOpenEntry(gg, QStringLiteral("G16"), QStringLiteral("日志查询"), none, QStringLiteral("Tfmbwlog"));
+    addOpenEntry(gg, QStringLiteral("G17"), QStringLiteral("员工业绩提成"), QStringLiteral("员工业绩提成"), QStringLiteral("Tfm_empcommission"));
 
     QMenu *n4 = addSubmenu(nullptr, QStringLiteral("N4"), QStringLiteral("豪华界面定义"), QStringLiteral("豪华界面定义"));
     // The entries are ticked by applyTheme: "系统界面" while theming is off, the current theme
@@ -358,10 +360,12 @@ void TFmMain::buildSideBar()
                     {QStringLiteral("服务分析表"), Pictogram::ServiceAnalysis, QStringLiteral("G2"), m_serviceMenu},
                     {QStringLiteral("会员消费分析表"), Pictogram::MemberAnalysis, QStringLiteral("G4")},
                     {QStringLiteral("会员卡销售表"), Pictogram::CardSales, QStringLiteral("G15")},
-                    {QStringLiteral("日志表"), Pictogram::Log, QStringLiteral("G16")}});
+                    {QStringLiteral("日志表"), Pictogram::Log, QStringLiteral("G16")},
+                    {QStringLiteral("员工业绩提成"), Pictogram::StaffPerformance, QStringLiteral("G17")}});
     addSideBarPage(m_sideBar, QStringLiteral("员工管理"),
                    {{QStringLiteral("员工档案"), Pictogram::Staff, QStringLiteral("F1")},
-                    {QStringLiteral("员工职级"), Pictogram::StaffLevels, QStringLiteral("F2")}});
+                    {QStringLiteral("员工职级"), Pictogram::StaffLevels, QStringLiteral("F2")},
+                    {QStringLiteral("提成方案"), Pictogram::CommissionRules, QStringLiteral("F3")}});
     addSideBarPage(m_sideBar, QStringLiteral("基础档案"),
                    {{QStringLiteral("支付类型"), Pictogram::PaymentTypes, QStringLiteral("B20")},
                     {QStringLiteral("会员等级"), Pictogram::MemberLevels, QStringLiteral("B4")},

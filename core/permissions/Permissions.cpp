@@ -64,10 +64,10 @@ bool OperatorPermissions::allows(Area area, int position) const
     return text.at(position - 1) != u'0';
 }
 
-const std::array<GovernedElement, 18> &governedElements()
+const std::array<GovernedElement, 20> &governedElements()
 {
     using A = OperatorPermissions::Area;
-    static const std::array<GovernedElement, 18> elements = {{
+    static const std::array<GovernedElement, 20> elements = {{
         {"A1", A::AA, 1, nullptr},
         {"A2", A::AA, 2, nullptr},
         {"A3", A::AA, 3, nullptr},
@@ -81,11 +81,13 @@ const std::array<GovernedElement, 18> &governedElements()
         {"D3", A::DD, 3, nullptr},
         {"F1", A::FF, 1, nullptr},
         {"F2", A::FF, 2, nullptr},
+        {"F3", A::FF, 3, nullptr},
         {"G1", A::GG, 1, nullptr},
         {"G2", A::GG, 2, nullptr},
         {"G4", A::GG, 3, nullptr},
         {"G15", A::GG, 4, nullptr},
         {"G16", A::GG, 5, nullptr},
+        {"G17", A::GG, 6, nullptr},
     }};
     return elements;
 }

@@ -44,9 +44,9 @@ Tfm_powergroup::Tfm_powergroup(AppContext &context, QWidget *parent)
             {{"E1", "产品进货"}, {"E2", "产品领用"}, {"E3", "产品库存"}, {"E4", "产品进货明细"},
              {"E5", "产品领用明细"}, {"E6", "产品零售明细"}, {"E7", "产品进销存流"}});
     addArea(QStringLiteral("PowerGroupFF"), QStringLiteral("员工管理"), true, true,
-            {{"F1", "员工档案"}, {"F2", "员工职级"}});
+            {{"F1", "员工档案"}, {"F2", "员工职级"}, {"F3", "提成方案"}});
     addArea(QStringLiteral("PowerGroupGG"), QStringLiteral("汇总分析"), true, true,
-            {{"G1", "营业额表"}, {"G2", "服务分析"}, {"G4", "会员分析表"}, {"G15", "卡销售表"}, {"G16", "日志表"}});
+            {{"G1", "营业额表"}, {"G2", "服务分析"}, {"G4", "会员分析表"}, {"G15", "卡销售表"}, {"G16", "日志表"}, {"G17", "员工业绩提成"}});
     m_pages->setCurrentIndex(3); // 卡处理
     addPanelWidget(m_pages);
 }

@@ -63,10 +63,12 @@ std::optional<EmployeeRecord> EmployeeRepository::find(const QString &id, QStrin
     return recordFrom(q);
 }
 
-std::optional<QList<EmployeeRecord>> EmployeeRepository::activeStaff(QString *error) const
+namespace {
+
+std::optional<QList<EmployeeRecord>> staffOf(const QSqlDatabase &db, const QString &sql, QString *error)
 {
-    QSqlQuery q(m_db);
-    if (!db::execBound(q, Columns + QStringLiteral("WHERE e.EmployeeActive = 1 ORDER BY e.EmployeeID"))) {
+    QSqlQuery q(db);
+    if (!db::execBound(q, sql)) {
         *error = q.lastError().text();
         return std::nullopt;
     }
@@ -74,6 +76,18 @@ std::optional<QList<EmployeeRecord>> EmployeeRepository::activeStaff(QString *er
     while (q.next())
         staff << recordFrom(q);
     return staff;
+}
+
+} // namespace
+
+std::optional<QList<EmployeeRecord>> EmployeeRepository::activeStaff(QString *error) const
+{
+    return staffOf(m_db, Columns + QStringLiteral("WHERE e.EmployeeActive = 1 ORDER BY e.EmployeeID"), error);
+}
+
+std::optional<QList<EmployeeRecord>> EmployeeRepository::allStaff(QString *error) const
+{
+    return staffOf(m_db, Columns + QStringLiteral("ORDER BY e.EmployeeID"), error);
 }
 
 std::optional<bool> EmployeeRepository::isNamedAnywhere(const QString &id, QString *error) const

@@ -40,6 +40,9 @@ public:
     // Everyone in service, by 工号.
     std::optional<QList<EmployeeRecord>> activeStaff(QString *error) const;
 
+    // Everyone on file, in service or not, by 工号 (the report's choice of one employee).
+    std::optional<QList<EmployeeRecord>> allStaff(QString *error) const;
+
     // Whether a service line, a card sale or a top-up names the 工号.
     std::optional<bool> isNamedAnywhere(const QString &id, QString *error) const;
 

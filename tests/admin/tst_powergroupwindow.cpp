@@ -67,6 +67,8 @@ private slots:
         QCOMPARE(shown, (QStringList{"系统维护", "基础档案", "业务处理", "卡处理", "员工管理", "汇总分析"}));
         QCOMPARE(box(window, "F1")->text(), QStringLiteral("员工档案"));
         QCOMPARE(box(window, "F2")->text(), QStringLiteral("员工职级"));
+        QCOMPARE(box(window, "F3")->text(), QStringLiteral("提成方案"));
+        QCOMPARE(box(window, "G17")->text(), QStringLiteral("员工业绩提成"));
         QCOMPARE(box(window, "G16")->text(), QStringLiteral("日志表"));
         QCOMPARE(box(window, "C5")->text(), QStringLiteral("单据修改"));
         QVERIFY(!box(window, "C5")->isHidden());
@@ -101,8 +103,8 @@ private slots:
         QCOMPARE(stored(env, "PowerGroupCC"), QStringLiteral("01101"));
         QCOMPARE(stored(env, "PowerGroupDD"), QStringLiteral("0010"));
         QCOMPARE(stored(env, "PowerGroupEE"), QStringLiteral("0000000"));
-        QCOMPARE(stored(env, "PowerGroupFF"), QStringLiteral("00"));
-        QCOMPARE(stored(env, "PowerGroupGG"), QStringLiteral("11011"));
+        QCOMPARE(stored(env, "PowerGroupFF"), QStringLiteral("000"));
+        QCOMPARE(stored(env, "PowerGroupGG"), QStringLiteral("110111"));
     }
 
     void clearAllClearsThePage()
@@ -151,7 +153,9 @@ private slots:
         QTest::addColumn<QString>("cc");
         QTest::addColumn<QString>("gg");
         QTest::addColumn<QStringList>("checked");
-        QTest::newRow("full") << "1101" << "11111" << QStringList{"C1", "C2", "C4", "G1", "G2", "G4", "G15", "G16"};
+        QTest::newRow("full") << "1101" << "111111" << QStringList{"C1", "C2", "C4", "G1", "G2", "G4", "G15", "G16", "G17"};
+        QTest::newRow("before the staff report") << "1101" << "11111" << QStringList{"C1", "C2", "C4", "G1", "G2", "G4", "G15", "G16"};
+        QTest::newRow("the staff report alone") << "" << "000001" << QStringList{"G17"};
         QTest::newRow("bill modification") << "01001" << "" << QStringList{"C2", "C5"};
         QTest::newRow("short texts") << "1" << "01" << QStringList{"C1", "G2"};
         QTest::newRow("empty") << "" << "" << QStringList();
@@ -169,7 +173,7 @@ private slots:
         QVERIFY(RecordWindowDriver(window).open());
         window.grid()->selectRow(1);
         QStringList actual;
-        for (const QString name : {"C1", "C2", "C3", "C4", "C5", "G1", "G2", "G4", "G15", "G16"})
+        for (const QString name : {"C1", "C2", "C3", "C4", "C5", "G1", "G2", "G4", "G15", "G16", "G17"})
             if (box(window, name)->isChecked())
                 actual << name;
         QCOMPARE(actual, checked);

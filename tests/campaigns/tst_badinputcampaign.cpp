@@ -10,6 +10,7 @@
 #include "TestEnvironment.h"
 #include "WindowCatalog.h"
 
+#include "commission/CommissionBook.h"
 #include "db/DemoData.h"
 #include "db/Database.h"
 #include "mainwindow/TFmMain.h"
@@ -294,7 +295,7 @@ private slots:
         {
             QSqlDatabase db = env.db();
             QString error;
-            QVERIFY2(demo::insertDemoData(db, QDate(2026, 12, 12), &error), qPrintable(error));
+            QVERIFY2(demo::insertDemoData(db, QDate(2026, 12, 12), &error, &staff::CommissionBook::recordBill), qPrintable(error));
             const QStringList problems = invariants::all(db);
             QVERIFY2(problems.isEmpty(), qPrintable("the demo shop itself: " + problems.join('\n')));
             // What the demo shop holds already is not the campaign's doing (its shop telephone

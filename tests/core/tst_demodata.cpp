@@ -1,5 +1,6 @@
 #include "ShopInvariants.h"
 #include "TestEnvironment.h"
+#include "commission/CommissionBook.h"
 #include "db/DemoData.h"
 #include "login/OperatorLogin.h"
 
@@ -19,7 +20,8 @@ private slots:
         TestEnvironment env;
         QSqlDatabase db = env.db();
         QString error;
-        QVERIFY2(demo::insertDemoData(db, QDate(2026, 12, 12), &error), qPrintable(error));
+        QVERIFY2(demo::insertDemoData(db, QDate(2026, 12, 12), &error, &staff::CommissionBook::recordBill),
+                 qPrintable(error));
 
         QVERIFY(env.scalar("SELECT count(*) FROM Member").toInt() >= 8);
         QVERIFY(env.scalar("SELECT count(*) FROM Consume").toInt() > 100);
@@ -59,6 +61,31 @@ private slots:
             + env.scalar("SELECT count(*) FROM CardSailer").toInt()
             + env.scalar("SELECT count(*) FROM Card_AddReduce").toInt();
         QCOMPARE(env.scalar("SELECT XFLSD FROM DJBH").toInt(), bills);
+        // Six employees over three levels; every line names its stylist, and every paid bill has
+        // its commission rows: the stylists' performance is the bill's amount.
+        QCOMPARE(env.scalar("SELECT count(*) FROM Employee WHERE EmployeeActive = 1").toInt(), 6);
+        QCOMPARE(env.scalar("SELECT count(DISTINCT EmployeeLevelID) FROM Employee").toInt(), 3);
+        QCOMPARE(env.scalar("SELECT count(*) FROM ServerConsume WHERE IFNULL(EmployeeID, '') = ''").toInt(), 0);
+        QVERIFY(env.scalar("SELECT count(*) FROM ServerConsume WHERE Designated = 1").toInt() > 20);
+        QVERIFY(env.scalar("SELECT count(*) FROM ServerConsume WHERE AssistantID IS NOT NULL").toInt() > 20);
+        QCOMPARE(test::invariants::commission(db), QStringList());
+        QCOMPARE(env.scalar("SELECT count(DISTINCT ConsumeID) FROM LineCommission").toInt(),
+                 env.scalar("SELECT count(*) FROM Consume WHERE ConsumePayBoolean = 1").toInt());
+        // Commission by the rules of each level: designated and card rules apply somewhere, the
+        // assistants earn the fixed amount per wash, nobody goes without a rule.
+        QCOMPARE(env.scalar("SELECT count(*) FROM LineCommission WHERE RuleID IS NULL").toInt(), 0);
+        QVERIFY(env.scalar("SELECT count(*) FROM LineCommission k JOIN CommissionRule r ON r.RuleID = k.RuleID"
+                           " WHERE r.Designated = 1").toInt() > 0);
+        QVERIFY(env.scalar("SELECT count(*) FROM LineCommission k JOIN CommissionRule r ON r.RuleID = k.RuleID"
+                           " WHERE r.RuleMode = 'unit' AND k.Commission = 5").toInt() > 0);
+        // Card sales and top-ups name their seller with the commission of the 售卡 and 充值 rules.
+        QCOMPARE(env.scalar("SELECT count(*) FROM CardSailer WHERE Sailer1 NOT IN (SELECT EmployeeID FROM Employee)"
+                            " OR round(Expound1 * 100) <> round((SELECT ICcardSailPrice FROM ICcard WHERE ICLicenseID = CardID) * 3)")
+                     .toInt(),
+                 0);
+        QCOMPARE(env.scalar("SELECT count(*) FROM Card_AddReduce WHERE sailer1 NOT IN (SELECT EmployeeID FROM Employee)"
+                            " OR round(expound1 * 100) <> round(Card_AddReduceMoney * 2)").toInt(),
+                 0);
         // The demo operators can log in.
         QCOMPARE(int(OperatorLogin(db).check(demo::ManagerLogin, demo::ManagerPassword).outcome),
                  int(OperatorLogin::Outcome::Accepted));

@@ -197,7 +197,7 @@ private slots:
         QVERIFY(main->entry("D5")->isEnabled());
         QVERIFY(main->entry("G1")->isEnabled());
         QVERIFY(main->entry("G2")->isEnabled());
-        for (const char *name : {"G4", "G15", "G16"})
+        for (const char *name : {"G4", "G15", "G16", "G17"})
             QVERIFY2(main->entry(QLatin1String(name))->isEnabled(), name);
 
         // The base-data page still opens its windows with the menu switched off.

@@ -57,6 +57,7 @@ private slots:
         QTest::newRow("G4") << "G4" << "Tfmanalyze_member" << "会员消费分析";
         QTest::newRow("G15") << "G15" << "Tfmbw_sailcard" << "卡销售查询";
         QTest::newRow("G16") << "G16" << "Tfmbwlog" << "日志查询";
+        QTest::newRow("G17") << "G17" << "Tfm_empcommission" << "员工业绩提成";
         QTest::newRow("C12") << "C12" << "Tfmbr_mbcon" << "会员消费查询";
         QTest::newRow("C13") << "C13" << "Tfm_mbconmx" << "会员消费明细查询";
     }
@@ -100,6 +101,7 @@ private slots:
         QTest::newRow("会员消费分析表") << "报表查询" << "会员消费分析表" << "" << "Tfmanalyze_member";
         QTest::newRow("会员卡销售表") << "报表查询" << "会员卡销售表" << "" << "Tfmbw_sailcard";
         QTest::newRow("日志表") << "报表查询" << "日志表" << "" << "Tfmbwlog";
+        QTest::newRow("员工业绩提成") << "报表查询" << "员工业绩提成" << "" << "Tfm_empcommission";
         QTest::newRow("总消费查询") << "业务处理" << "会员管理" << "Popmenu_C12" << "Tfmbr_mbcon";
         QTest::newRow("消费明细查询") << "业务处理" << "会员管理" << "Popmenu_C13" << "Tfm_mbconmx";
     }

@@ -1,6 +1,9 @@
 #include "commission/CommissionRules.h"
+#include "commission/RuleChecks.h"
 
 #include <QtTest>
+
+#include <cmath>
 
 using namespace kirn;
 using namespace kirn::staff;
@@ -146,6 +149,72 @@ private slots:
         for (const Money &m : shares)
             got << m.cents();
         QCOMPARE(got, expected);
+    }
+
+    // The rule table is stored only when every rule can be: the first problem, row by row, with
+    // the part of the rule it lies in.
+    void ruleChecks_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("field");
+        QTest::newRow("sound") << 0 << QString() << -1;
+        QTest::newRow("service not chosen") << 1 << "第2行：请选择提成的服务项目" << int(RuleField::Code);
+        QTest::newRow("service unknown") << 2 << "第2行：没有编号为0999的服务项目" << int(RuleField::Code);
+        QTest::newRow("type not chosen") << 3 << "第3行：请选择提成的服务类别" << int(RuleField::Code);
+        QTest::newRow("type unknown") << 4 << "第3行：没有编号为09的服务类别" << int(RuleField::Code);
+        QTest::newRow("level unknown") << 5 << "第1行：没有编号为07的员工职级" << int(RuleField::Level);
+        QTest::newRow("percent over 100") << 6 << "第1行：提成比例不能大于100%" << int(RuleField::Value);
+        QTest::newRow("100 percent") << 7 << QString() << -1;
+        QTest::newRow("per unit over 100") << 8 << QString() << -1;
+        QTest::newRow("negative") << 9 << "第4行：提成数值必须在0到100000之间" << int(RuleField::Value);
+        QTest::newRow("too high") << 10 << "第4行：提成数值必须在0到100000之间" << int(RuleField::Value);
+        QTest::newRow("not a number") << 11 << "第4行：提成数值必须在0到100000之间" << int(RuleField::Value);
+        QTest::newRow("part of a cent") << 12 << "第4行：提成数值最多两位小数" << int(RuleField::Value);
+        QTest::newRow("card sale per unit") << 13 << "第5行：售卡和充值的提成只能按金额的比例计算" << int(RuleField::Mode);
+        QTest::newRow("top-up by role") << 14 << "第6行：售卡和充值的提成不分角色、指定和支付方式" << int(RuleField::Role);
+        QTest::newRow("same conditions") << 15 << "第7行：与第1行的提成条件相同，同样的条件只能有一条方案" << int(RuleField::Target);
+        QTest::newRow("same but designated") << 16 << QString() << -1;
+        QTest::newRow("a service beside its type") << 17 << QString() << -1;
+    }
+    void ruleChecks()
+    {
+        QFETCH(int, change);
+        QFETCH(QString, message);
+        QFETCH(int, field);
+        const KnownCodes known{{"0101", "0102"}, {"01", "02"}, {"01", "02"}};
+        std::vector<CommissionRule> rules{
+            {0, RuleTarget::EveryService, {}, "01", Role::Main, {}, {}, CommissionMode::Percent, 10},
+            {0, RuleTarget::Service, "0101", "02", Role::Main, true, PayKind::Card, CommissionMode::Percent, 20},
+            {0, RuleTarget::ServiceType, "02", {}, Role::Assistant, {}, {}, CommissionMode::PerUnit, 3},
+            {0, RuleTarget::EveryService, {}, {}, Role::Assistant, {}, {}, CommissionMode::PerUnit, 2.5},
+            {0, RuleTarget::CardSale, {}, {}, {}, {}, {}, CommissionMode::Percent, 5},
+            {0, RuleTarget::TopUp, {}, {}, {}, {}, {}, CommissionMode::Percent, 2},
+        };
+        CommissionRule copy = rules[0];
+        switch (change) {
+        case 1: rules[1].code.clear(); break;
+        case 2: rules[1].code = "0999"; break;
+        case 3: rules[2].code = " "; break;
+        case 4: rules[2].code = "09"; break;
+        case 5: rules[0].levelId = "07"; break;
+        case 6: rules[0].value = 100.01; break;
+        case 7: rules[0].value = 100; break;
+        case 8: rules[3].value = 150; break;
+        case 9: rules[3].value = -0.01; break;
+        case 10: rules[3].value = 100000.01; break;
+        case 11: rules[3].value = std::nan(""); break;
+        case 12: rules[3].value = 2.505; break;
+        case 13: rules[4].mode = CommissionMode::PerUnit; break;
+        case 14: rules[5].role = Role::Main; break;
+        case 15: copy.value = 12; rules.push_back(copy); break;
+        case 16: copy.designated = true; rules.push_back(copy); break;
+        case 17: rules.push_back({0, RuleTarget::Service, "0102", {}, Role::Assistant, {}, {}, CommissionMode::PerUnit, 3}); break;
+        default: break;
+        }
+        const std::optional<RuleProblem> problem = firstProblem(rules, known);
+        QCOMPARE(problem ? problem->message : QString(), message);
+        QCOMPARE(problem ? int(problem->field) : -1, field);
     }
 };
 

@@ -40,6 +40,7 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::newRow("staff") << "Tfmjc_employee" << "基础档案－员工档案";
         QTest::newRow("levels") << "Tfmjc_employeelevel" << "基础档案－员工职级";
+        QTest::newRow("commission rules") << "Tfm_commission" << "提成方案";
     }
     void registeredWithTheirCaptions()
     {

@@ -8,6 +8,7 @@
 #include "CardTestRig.h"
 #include "TestEnvironment.h"
 #include "WindowCatalog.h"
+#include "commission/CommissionBook.h"
 #include "db/DemoData.h"
 #include "mainwindow/TFmMain.h"
 #include "mainwindow/WindowRegistry.h"
@@ -31,7 +32,7 @@ public:
     {
         {
             QSqlDatabase db = env.db();
-            ok = demo::insertDemoData(db, QDate(2026, 12, 12), &error);
+            ok = demo::insertDemoData(db, QDate(2026, 12, 12), &error, &staff::CommissionBook::recordBill);
         }
         env.context().reloadParameters();
         if (prepare)

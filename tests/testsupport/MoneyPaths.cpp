@@ -122,7 +122,11 @@ std::optional<QString> openBill(AppContext &context, const QString &card, const 
         if (bill)
             bill->setMemberDiscounts(member->discounts);
     }
-    if (!bill || !bill->addLine(service("0101", "男士剪发", 38)) || !bill->addLine(service("0201", "烫发", 168.5)))
+    // Both lines name their stylists, so that every payment and reopening fixes or takes
+    // commission rows in its transaction.
+    if (!bill || !bill->addLine(service("0101", "男士剪发", 38)) || !bill->addLine(service("0201", "烫发", 168.5))
+        || !bill->setStaff(0, QStringLiteral("S01"), QStringLiteral("A01"), true)
+        || !bill->setStaff(1, QStringLiteral("S02"), QString(), false))
         return fail(error, QStringLiteral("bill not opened")), std::nullopt;
     bill->setPayTypeName(payType);
     if (!bill->saveAll())
@@ -207,6 +211,15 @@ bool buildShop(TestEnvironment &env, CardTestRig &rig, QString *error)
     if (!topUpWithCard(env, rig, SilverMember, QStringLiteral("200"), QStringLiteral("20"), error)
         || !topUpWithCard(env, rig, GoldMember, QStringLiteral("50"), QString(), error))
         return false;
+
+    // The staff and their commission rules: the lines of the bills name them.
+    if (!env.exec("INSERT INTO EmployeeLevel (EmployeeLevelID, EmployeeLevelName) VALUES ('01', '发型师'), ('02', '助理')")
+        || !env.exec("INSERT INTO Employee (EmployeeID, EmployeeName, EmployeeLevelID) VALUES ('S01', '阿杰', '01'),"
+                     " ('S02', '小林', '01'), ('A01', '小周', '02')")
+        || !env.exec("INSERT INTO CommissionRule (RuleTarget, EmployeeLevelID, RuleRole, Designated, RuleMode, RuleValue)"
+                     " VALUES ('all', '01', '主', NULL, 'percent', 10), ('all', '01', '主', 1, 'percent', 15),"
+                     " ('all', '02', '助', NULL, 'unit', 4)"))
+        return fail(error, QStringLiteral("staff not stored"));
 
     // The front desk: services, a card bill already paid (for reopening) and three open bills,
     // walk-in, member cash and member card.

@@ -317,12 +317,50 @@ QStringList cardBalance(const QSqlDatabase &db, const QByteArray &cardMemory)
     return {};
 }
 
+QStringList commission(const QSqlDatabase &db)
+{
+    QStringList problems = problemRows(
+        db,
+        QStringLiteral("SELECT k.LineCommissionID, k.ConsumeID, k.ServerconsumeID FROM LineCommission k"
+                       " LEFT JOIN Consume b ON b.ConsumeID = k.ConsumeID"
+                       " LEFT JOIN ServerConsume l ON l.ServerconsumeID = k.ServerconsumeID AND l.ConsumeID = k.ConsumeID"
+                       " WHERE b.ConsumeID IS NULL OR b.ConsumePayBoolean <> 1 OR l.ServerconsumeID IS NULL"),
+        QStringLiteral("commission row %1 of bill %2 line %3 belongs to no paid bill's line"));
+    problems << problemRows(
+        db,
+        QStringLiteral("SELECT k.LineCommissionID, k.EmployeeID, k.Role, k.ServerconsumeID FROM LineCommission k"
+                       " JOIN ServerConsume l ON l.ServerconsumeID = k.ServerconsumeID"
+                       " WHERE k.EmployeeID <> COALESCE(CASE WHEN k.Role = '主' THEN l.EmployeeID ELSE l.AssistantID END, '')"),
+        QStringLiteral("commission row %1 names %2 as %3 of line %4, which names someone else"));
+    problems << problemRows(
+        db,
+        QStringLiteral("SELECT l.ServerconsumeID, l.ConsumeID, r.role, COALESCE(n.cnt, 0) FROM ServerConsume l"
+                       " JOIN Consume b ON b.ConsumeID = l.ConsumeID AND b.ConsumePayBoolean = 1"
+                       " CROSS JOIN (SELECT '主' AS role UNION ALL SELECT '助') r"
+                       " LEFT JOIN (SELECT ServerconsumeID, Role, COUNT(*) AS cnt FROM LineCommission"
+                       "  GROUP BY ServerconsumeID, Role) n ON n.ServerconsumeID = l.ServerconsumeID AND n.Role = r.role"
+                       " WHERE COALESCE(n.cnt, 0) <> CASE WHEN COALESCE(CASE WHEN r.role = '主' THEN l.EmployeeID"
+                       "  ELSE l.AssistantID END, '') = '' THEN 0 ELSE 1 END"),
+        QStringLiteral("line %1 of paid bill %2 has %4 commission rows as %3"));
+    problems << problemRows(
+        db,
+        QStringLiteral("SELECT b.ConsumeID, b.ConsumeMoney, SUM(k.Performance) FROM Consume b"
+                       " JOIN LineCommission k ON k.ConsumeID = b.ConsumeID AND k.Role = '主'"
+                       " WHERE b.ConsumePayBoolean = 1 AND NOT EXISTS (SELECT 1 FROM ServerConsume l"
+                       "  WHERE l.ConsumeID = b.ConsumeID AND COALESCE(l.EmployeeID, '') = '')"
+                       " GROUP BY b.ConsumeID, b.ConsumeMoney"
+                       " HAVING ROUND(SUM(k.Performance) * 100) <> ROUND(COALESCE(b.ConsumeMoney, 0) * 100)"),
+        QStringLiteral("paid bill %1 of %2 has its stylists' performance at %3"));
+    return problems;
+}
+
 QStringList all(const QSqlDatabase &db)
 {
     QStringList problems = integrity(db);
     if (!problems.isEmpty())
         return problems;
-    return problems << balances(db) << paidBills(db) << documentNumbers(db) << cardNumbers(db) << wholeCents(db);
+    return problems << balances(db) << paidBills(db) << documentNumbers(db) << cardNumbers(db) << wholeCents(db)
+                    << commission(db);
 }
 
 QString footprint(const QSqlDatabase &db)
