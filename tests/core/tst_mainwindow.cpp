@@ -449,7 +449,7 @@ private slots:
                 names << list->item(i)->text();
             }
         }
-        QCOMPARE(seen.size(), 24);
+        QCOMPARE(seen.size(), 26);
 
         // The toolbar's pictures share one size, so captions sit on one line.
         auto *bar = main->findChild<QToolBar *>("ToolBar1");
