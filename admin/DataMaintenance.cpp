@@ -16,8 +16,10 @@ namespace kirn::admin {
 namespace {
 
 // The business tables, in the order they are emptied. Services go before their types, which
-// the database refuses to delete while services still name them.
+// the database refuses to delete while services still name them. The commission fixed at each
+// payment goes with the bills (the staff and their rules stay, as the operators do).
 const char *const ClearingStatements[] = {
+    "DELETE FROM LineCommission",
     "DELETE FROM Consume",
     "DELETE FROM ServerConsume",
     "DELETE FROM Server",

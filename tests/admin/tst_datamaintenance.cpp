@@ -4,6 +4,7 @@
 #include "TestEnvironment.h"
 
 #include "DataMaintenance.h"
+#include "commission/CommissionBook.h"
 #include "db/DemoData.h"
 #include "db/Schema.h"
 #include "db/SqliteArchive.h"
@@ -502,12 +503,14 @@ private slots:
         TestEnvironment env;
         QSqlDatabase db = env.db();
         QString error;
-        QVERIFY(demo::insertDemoData(db, QDate(2026, 12, 12), &error));
+        QVERIFY(demo::insertDemoData(db, QDate(2026, 12, 12), &error, &staff::CommissionBook::recordBill));
         const char *const cleared[] = {"Consume", "ServerConsume", "ServerClass", "Server", "Card_AddReduce",
-                                       "CardSailer", "ICcard", "ICcardType", "logrecord", "Member", "MemberGarden"};
+                                       "CardSailer", "ICcard", "ICcardType", "logrecord", "Member", "MemberGarden",
+                                       "LineCommission"};
         for (const char *table : cleared)
             QVERIFY2(count(env, table) > 0, table);
-        const QStringList kept = test::snapshot(db).filter(QRegularExpression("^(Operator|PowerGroup|MyParameter|PayType): "));
+        const QStringList kept = test::snapshot(db).filter(
+            QRegularExpression("^(Operator|PowerGroup|MyParameter|PayType|Employee|EmployeeLevel|CommissionRule): "));
         QVERIFY(!kept.isEmpty());
         const int fw = env.scalar("SELECT FWXFD FROM DJBH").toInt();
         const int sk = env.scalar("SELECT KXSDH FROM DJBH").toInt();
@@ -518,7 +521,9 @@ private slots:
         QVERIFY2(maintenance.clearBusinessData(&error), qPrintable(error));
         for (const char *table : cleared)
             QVERIFY2(count(env, table) == 0, table);
-        QCOMPARE(test::snapshot(db).filter(QRegularExpression("^(Operator|PowerGroup|MyParameter|PayType): ")), kept);
+        QCOMPARE(test::snapshot(db).filter(
+                     QRegularExpression("^(Operator|PowerGroup|MyParameter|PayType|Employee|EmployeeLevel|CommissionRule): ")),
+                 kept);
         QCOMPARE(count(env, "DJBH"), 1);
         QCOMPARE(env.context().nextDocumentId(DocCounter::XFLSD), QStringLiteral("ZD00000001"));
         QCOMPARE(env.context().nextDocumentId(DocCounter::FWXFD), QStringLiteral("FW%1").arg(fw + 1, 8, 10, QLatin1Char('0')));
