@@ -1,3 +1,4 @@
+#include "ExactMoney.h"
 #include "TestEnvironment.h"
 #include "bill/Bill.h"
 #include "bill/BillRepository.h"
@@ -324,17 +325,19 @@ private slots:
     {
         QTest::addColumn<double>("discount");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("0 is free") << 0.0 << true;
-        QTest::newRow("100 is full price") << 100.0 << true;
-        QTest::newRow("above 100") << 150.0 << false;
-        QTest::newRow("just above 100") << 100.5 << false;
-        QTest::newRow("negative") << -5.0 << false;
-        QTest::newRow("not a number") << qQNaN() << false;
+        QTest::addColumn<double>("lineAmount"); // of the line of 60 once accepted
+        QTest::newRow("0 is free") << 0.0 << true << 0.0;
+        QTest::newRow("100 is full price") << 100.0 << true << 60.0;
+        QTest::newRow("above 100") << 150.0 << false << 60.0;
+        QTest::newRow("just above 100") << 100.5 << false << 60.0;
+        QTest::newRow("negative") << -5.0 << false << 60.0;
+        QTest::newRow("not a number") << qQNaN() << false << 60.0;
     }
     void discountOutsideItsBoundsChangesNothing()
     {
         QFETCH(double, discount);
         QFETCH(bool, accepted);
+        QFETCH(double, lineAmount);
         TestEnvironment env;
         std::optional<Bill> bill = openBill(env, true);
         QVERIFY(bill->addLine(service("S01", 60)));
@@ -343,7 +346,7 @@ private slots:
         QCOMPARE(bill->setDiscount(0, discount), accepted);
         if (accepted) {
             QVERIFY(env.prompter.messages.isEmpty());
-            QCOMPARE(bill->line(0).amount, 60 * discount / 100);
+            KIRN_COMPARE_EXACT(bill->line(0).amount, lineAmount);
         } else {
             QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("折扣只能在0到100之间（100表示不打折）!")});
             QCOMPARE(bill->lines(), before);
