@@ -242,6 +242,33 @@ std::optional<Bill> openMemberBill(FrontDesk &desk)
     return bill;
 }
 
+Operation memberCardCheckout(const QString &name, bool withStylists)
+{
+    return {QStringLiteral("front desk"), name,
+            [withStylists](FrontDesk &desk) {
+                auto bill = std::make_shared<Bill>(*openMemberBill(desk));
+                // A director asked for by name, with an assistant.
+                if (withStylists && !bill->setStaff(0, QStringLiteral("D01"), QStringLiteral("A01"), true)) {
+                    std::fprintf(stderr, "bench: cannot name the line's stylists\n");
+                    std::exit(1);
+                }
+                auto checkout = std::make_shared<frontdesk::Checkout>(desk.context(), *bill);
+                checkout->prepare();
+                return std::function<void()>([bill, checkout] {
+                    frontdesk::PaymentRequest request;
+                    request.passwordChecked = true;
+                    request.amountAfterDiscount = bill->header().money;
+                    if (!checkout->pay(request)) {
+                        std::fprintf(stderr, "bench: checkout failed\n");
+                        std::exit(1);
+                    }
+                });
+            },
+            // The replayed payment inserts the same line again: take it out between rounds (the
+            // payment itself takes the bill's earlier commission rows first).
+            [](const QStringList &recorded) { return undoInserts(recorded, {QStringLiteral("ServerConsume")}); }};
+}
+
 QList<Operation> operations()
 {
     QList<Operation> ops;
@@ -271,24 +298,10 @@ QList<Operation> operations()
                     }
                     return std::function<void()>([w = &desk.window()] { w->addService(aService()); });
                 }});
-    // A member card payment confirmed: the line, the bill and the member row in one transaction.
-    ops.append({QStringLiteral("front desk"), QStringLiteral("member card checkout commit"),
-                 [](FrontDesk &desk) {
-                     auto bill = std::make_shared<Bill>(*openMemberBill(desk));
-                     auto checkout = std::make_shared<frontdesk::Checkout>(desk.context(), *bill);
-                     checkout->prepare();
-                     return std::function<void()>([bill, checkout] {
-                         frontdesk::PaymentRequest request;
-                         request.passwordChecked = true;
-                         request.amountAfterDiscount = bill->header().money;
-                         if (!checkout->pay(request)) {
-                             std::fprintf(stderr, "bench: checkout failed\n");
-                             std::exit(1);
-                         }
-                     });
-                 },
-                 // The replayed payment inserts the same line again: take it out between rounds.
-                 [](const QStringList &recorded) { return undoInserts(recorded, {QStringLiteral("ServerConsume")}); }});
+    // A member card payment confirmed: the line, the bill and the member row in one transaction;
+    // with stylists, the line's performance and commission for the stylist and the assistant too.
+    ops.append(memberCardCheckout(QStringLiteral("member card checkout commit"), false));
+    ops.append(memberCardCheckout(QStringLiteral("member card checkout commit with stylists"), true));
     // A walk-in bill with one line paid in cash: the lines, the bill and its payment in one
     // transaction.
     ops.append({QStringLiteral("front desk"), QStringLiteral("walk-in checkout commit"),

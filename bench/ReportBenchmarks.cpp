@@ -7,6 +7,7 @@
 #include "db/Database.h"
 #include "queries/BusinessStatistics.h"
 #include "queries/CardSaleAndLogQueries.h"
+#include "queries/CommissionQueries.h"
 #include "queries/MemberConsumptionQueries.h"
 #include "queries/ServiceQueries.h"
 #include "queries/TurnoverQueries.h"
@@ -55,6 +56,7 @@ const DatedReport DatedReports[] = {
     {"members last seen", "Tfmanalyze_member", "dateb", "datee", "bntquery"},
     {"card sales", "Tfmbw_sailcard", "dateb", "datee", "bntquery"},
     {"log", "Tfmbwlog", "dateb", "datee", "bntquery"},
+    {"staff commission", "Tfm_empcommission", "datepickb", "datepickE", "bntquery"},
 };
 
 // An open report window and what pressing its button with the operator's entries does.
@@ -142,6 +144,9 @@ QList<Statements> yearStatements()
         {"members last seen", [](const DateRange &r) { return QList<ReportQuery>{reports::membersLastSeenIn(r)}; }},
         {"card sales", [](const DateRange &r) { return QList<ReportQuery>{reports::cardSales(r)}; }},
         {"log", [](const DateRange &r) { return QList<ReportQuery>{reports::logEntries(r)}; }},
+        {"staff commission", [](const DateRange &r) {
+             return QList<ReportQuery>{reports::commissionSummary(r), reports::commissionDetail(r)};
+         }},
     };
 }
 

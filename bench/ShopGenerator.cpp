@@ -2,6 +2,8 @@
 
 #include "ShopWriter.h"
 
+#include "commission/CommissionRules.h"
+#include "commission/RuleCodes.h"
 #include "db/Database.h"
 
 #include <QFileInfo>
@@ -131,6 +133,70 @@ const int HourWeights[] = {2, 5, 7, 5, 6, 8, 9, 9, 8, 7, 8, 6, 2};
 const double WeekdayFactor[] = {0.78, 0.82, 0.86, 0.92, 1.08, 1.32, 1.22};
 const double MonthFactor[] = {1.25, 0.95, 0.95, 1.0, 1.05, 0.95, 0.9, 0.9, 1.0, 1.1, 0.95, 1.1};
 
+// The salon's staff: directors and stylists cut, perm and colour (the busier ones more often);
+// assistants wash and help.
+struct StaffMember
+{
+    const char *id;
+    const char *name;
+    const char *level;
+    const char *hired;
+};
+
+const char *const StaffLevels[][2] = {{"01", "总监"}, {"02", "发型师"}, {"03", "助理"}};
+
+const StaffMember Staff[] = {
+    {"D01", "陈总监", "01", "2015-06-01"}, {"D02", "林总监", "01", "2015-06-01"}, {"S01", "阿杰", "02", "2016-03-01"},
+    {"S02", "小林", "02", "2016-03-01"},   {"S03", "阿强", "02", "2016-09-01"},   {"S04", "小慧", "02", "2016-09-01"},
+    {"A01", "小周", "03", "2016-10-01"},   {"A02", "小雨", "03", "2016-10-01"},
+};
+const int Stylists = 6;     // the first six; the others assist
+// How many of the lines each stylist does, the busier ones more.
+const int StylistWeights[] = {4, 3, 5, 5, 4, 4};
+const int StylistWeightTotal = 25;
+
+const StaffMember *staffMember(const std::string &id)
+{
+    for (const StaffMember &s : Staff)
+        if (id == s.id)
+            return &s;
+    return nullptr;
+}
+
+// Directors and stylists take a share of their lines, more when asked for and on perms;
+// assistants a fixed amount per bridal styling and a little of everything else; the card
+// business a percentage of the money taken.
+const RuleRow Rules[] = {
+    {1, "all", nullptr, "01", "主", -1, "percent", 12},     {2, "all", nullptr, "01", "主", 1, "percent", 18},
+    {3, "type", "02", "01", "主", -1, "percent", 15},       {4, "all", nullptr, "02", "主", -1, "percent", 8},
+    {5, "all", nullptr, "02", "主", 1, "percent", 12},      {6, "type", "02", "02", "主", -1, "percent", 10},
+    {7, "service", "0501", "03", "助", -1, "unit", 5},      {8, "all", nullptr, "03", "助", -1, "percent", 2},
+    {9, "cardsale", nullptr, nullptr, nullptr, -1, "percent", 3},
+    {10, "topup", nullptr, nullptr, nullptr, -1, "percent", 2},
+};
+
+// The rules above as the program reads them from the table.
+std::vector<staff::CommissionRule> commissionRules()
+{
+    auto text = [](const char *t) { return t ? QString::fromUtf8(t) : QString(); };
+    std::vector<staff::CommissionRule> rules;
+    for (const RuleRow &row : Rules) {
+        staff::CommissionRule r;
+        r.id = row.id;
+        r.target = *staff::codes::targetFrom(text(row.target));
+        r.code = text(row.code);
+        r.levelId = text(row.level);
+        if (row.role)
+            r.role = staff::codes::roleFrom(text(row.role));
+        if (row.designated >= 0)
+            r.designated = row.designated == 1;
+        r.mode = *staff::codes::modeFrom(text(row.mode));
+        r.value = row.value;
+        rules.push_back(r);
+    }
+    return rules;
+}
+
 const char *const Surnames[] = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周", "徐", "孙", "马", "朱",
                                 "胡", "郭", "何", "高", "林", "罗", "郑", "梁", "谢", "宋", "唐", "许", "韩", "冯",
                                 "邓", "曹", "彭", "曾", "肖", "田", "董", "袁", "潘", "于", "蒋", "蔡", "余", "杜",
@@ -204,7 +270,8 @@ class Simulation
 {
 public:
     Simulation(const ShopPlan &plan, std::vector<std::unique_ptr<ShopWriter>> &writers)
-        : m_plan(plan), m_writers(writers), m_random(plan.seed)
+        : m_plan(plan), m_writers(writers), m_random(plan.seed), m_staffRandom(plan.seed ^ 0x5354414646ULL),
+          m_rules(commissionRules())
     {
     }
 
@@ -222,12 +289,19 @@ private:
     void touch(Member &m, int day);
     void finish();
     std::string memberName();
+    const StaffMember &stylist() { return Staff[m_staffRandom.weighted(StylistWeights, StylistWeightTotal)]; }
+    double cardCommission(staff::RuleTarget business, const StaffMember &seller, int yuan) const;
+    void commissionRows(const BillRow &bill, const std::vector<LineRow> &lines, int day);
 
     bool keeps(const ShopWriter &w, int day) const { return day >= w.firstKeptDay(); }
 
     const ShopPlan &m_plan;
     std::vector<std::unique_ptr<ShopWriter>> &m_writers;
     Random m_random;
+    // Who served, sold and assisted comes from a stream of its own, so that the shop's business
+    // is the same with or without staff.
+    Random m_staffRandom;
+    std::vector<staff::CommissionRule> m_rules;
     std::vector<Member> m_members;
     std::vector<int> m_active;  // members who may still come
     qint64 m_zd = 0, m_sk = 0, m_cz = 0, m_fw = 0;
@@ -358,11 +432,13 @@ void Simulation::sellCard(int day, const std::string &date, int second)
     const std::string sk = docNumber("SK", ++m_sk);
     const char *pay = m_random.chance(0.7) ? "现金" : "银联";
     (void)second;
+    const StaffMember &seller = stylist();
+    const double commission = cardCommission(staff::RuleTarget::CardSale, seller, type.price);
     for (auto &w : m_writers) {
         if (!keeps(*w, day))
             continue;
         w->card(card, type.id, date, type.price, type.cent);
-        w->cardSale(sk, zd, card, card, date, pay);
+        w->cardSale(sk, zd, card, card, date, pay, seller.id, commission);
     }
     m_active.push_back(int(m_members.size()));
     m_members.push_back(std::move(m));
@@ -405,10 +481,13 @@ void Simulation::topUp(int day, const std::string &date, int second)
     const char *pay = m_random.chance(0.65) ? "现金" : "银联";
     const char *op = m_random.chance(0.5) ? "店长" : "小美";
     const std::string memo = "卡号：" + card + "充现金：" + std::to_string(kind.money);
+    // Most top-ups are talked up by a stylist; some members just pay in at the till.
+    const StaffMember *seller = m_staffRandom.chance(0.8) ? &stylist() : nullptr;
+    const double commission = seller ? cardCommission(staff::RuleTarget::TopUp, *seller, kind.money) : 0.0;
     for (auto &w : m_writers) {
         if (!keeps(*w, day))
             continue;
-        w->topUp(cz, card, zd, date, kind.money, kind.reward, pay, op);
+        w->topUp(cz, card, zd, date, kind.money, kind.reward, pay, op, seller ? seller->id : "", commission);
         w->log("卡充值", op, date, timeText(second), memo);
     }
 }
@@ -447,8 +526,15 @@ void Simulation::bill(int day, const std::string &date, int second, bool open)
         const int lineDiscount = s.special ? 100 : discount;
         const qint64 cents = qint64(s.price) * lineDiscount;  // price in yuan times percent: cents
         total += cents;
-        lines.push_back({docNumber("FW", ++m_fw), bill.id, s.id, s.type, s.name, date, s.price, lineDiscount,
-                         double(cents) / 100.0});
+        LineRow line{docNumber("FW", ++m_fw), bill.id, s.id, s.type, s.name, date, s.price, lineDiscount,
+                     double(cents) / 100.0};
+        // Every line names its stylist (one customer in three asked for him); every other line
+        // had an assistant.
+        line.stylist = stylist().id;
+        line.designated = m_staffRandom.chance(1.0 / 3.0);
+        if (m_staffRandom.chance(0.5))
+            line.assistant = Staff[Stylists + m_staffRandom.below(int(std::size(Staff)) - Stylists)].id;
+        lines.push_back(std::move(line));
     }
     bill.money = double(total) / 100.0;
     bill.paid = !open;
@@ -486,11 +572,70 @@ void Simulation::bill(int day, const std::string &date, int second, bool open)
             w->line(line);
         w->bill(bill);
     }
+    if (bill.paid)
+        commissionRows(bill, lines, day);
+}
+
+double Simulation::cardCommission(staff::RuleTarget business, const StaffMember &seller, int yuan) const
+{
+    staff::CommissionCase c;
+    c.business = business;
+    c.levelId = QString::fromUtf8(seller.level);
+    c.role = staff::Role::Main;
+    c.payKind = staff::PayKind::Other;
+    c.performance = Money::fromCents(qint64(yuan) * 100);
+    return staff::commissionFor(m_rules, c).amount.toYuan();
+}
+
+// The rows the payment fixes: each line's share of the bill for its stylist and assistant, with
+// the commission by the shop's rules, as the checkout writes them.
+void Simulation::commissionRows(const BillRow &bill, const std::vector<LineRow> &lines, int day)
+{
+    std::vector<Money> lineMoney;
+    for (const LineRow &line : lines)
+        lineMoney.push_back(Money::fromYuan(line.money));
+    const std::vector<Money> performance = staff::linePerformance(Money::fromYuan(bill.money), lineMoney);
+    const bool fromCard = !bill.cardId.empty();
+    std::vector<CommissionRow> rows;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const LineRow &line = lines[i];
+        const std::pair<staff::Role, const std::string *> people[] = {{staff::Role::Main, &line.stylist},
+                                                                      {staff::Role::Assistant, &line.assistant}};
+        for (const auto &[role, id] : people) {
+            const StaffMember *person = staffMember(*id);
+            if (!person)
+                continue;
+            staff::CommissionCase c;
+            c.serviceId = QString::fromUtf8(line.serviceId);
+            c.serviceTypeId = QString::fromUtf8(line.typeId);
+            c.levelId = QString::fromUtf8(person->level);
+            c.role = role;
+            c.designated = line.designated;
+            c.payKind = fromCard ? staff::PayKind::Card : staff::PayKind::Other;
+            c.performance = performance[i];
+            const staff::Commission commission = staff::commissionFor(m_rules, c);
+            rows.push_back({line.id, bill.id, *id, bill.date, role == staff::Role::Main ? "主" : "助",
+                            fromCard ? "card" : "other", line.designated, performance[i].toYuan(),
+                            commission.amount.toYuan(), commission.ruleId.value_or(0)});
+        }
+    }
+    for (auto &w : m_writers) {
+        if (!keeps(*w, day))
+            continue;
+        for (const CommissionRow &row : rows)
+            w->lineCommission(row);
+    }
 }
 
 void Simulation::writeBaseData()
 {
     for (auto &w : m_writers) {
+        for (const auto &level : StaffLevels)
+            w->employeeLevel(level[0], level[1]);
+        for (const StaffMember &s : Staff)
+            w->employee(s.id, s.name, s.level, s.hired);
+        for (const RuleRow &rule : Rules)
+            w->commissionRule(rule);
         for (const auto &t : ServiceTypes)
             w->serviceType(t[0], t[1]);
         for (const Service &s : Services)

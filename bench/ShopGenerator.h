@@ -38,6 +38,7 @@ struct ShopFigures
     qint64 bills = 0;
     qint64 openBills = 0;
     qint64 lines = 0;
+    qint64 commissionRows = 0;  // one per paid line and person
     qint64 topUps = 0;
     qint64 logEntries = 0;
     qint64 bytes = 0;

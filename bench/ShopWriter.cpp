@@ -14,7 +14,9 @@ namespace {
     throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
 }
 
-enum Slot { CardSlot, StockCardSlot, CardSaleSlot, TopUpSlot, LogSlot, BillSlot, LineSlot, MemberSlot, SlotCount };
+enum Slot {
+    CardSlot, StockCardSlot, CardSaleSlot, TopUpSlot, LogSlot, BillSlot, LineSlot, CommissionSlot, MemberSlot, SlotCount
+};
 
 } // namespace
 
@@ -143,14 +145,35 @@ void ShopWriter::baseData()
             .run(level);
     Statement(m_db, "INSERT INTO PowerGroup (PowerGroupID, PowerGroupName, PowerGroupAA, PowerGroupBB, PowerGroupCC,"
                     " PowerGroupDD, PowerGroupEE, PowerGroupFF, PowerGroupGG)"
-                    " VALUES ('01', '店长', '1111', '1', '111', '1111', '1111111', '1', '11111'),"
-                    " ('02', '收银员', '0000', '0', '110', '1111', '0000000', '0', '10000')")
+                    " VALUES ('01', '店长', '1111', '1', '111', '1111', '1111111', '111', '111111'),"
+                    " ('02', '收银员', '0000', '0', '110', '1111', '0000000', '000', '100000')")
         .run();
     const std::string manager = gbk::storedPasswordForm(QStringLiteral("1234")).toStdString();
     const std::string cashier = gbk::storedPasswordForm(QStringLiteral("1111")).toStdString();
     Statement(m_db, "INSERT INTO Operator (OperatorID, OperatorLoginName, OperatorPassword, OperatorPowerGroupID)"
                     " VALUES ('000001', '店长', ?, '01'), ('000002', '小美', ?, '02')")
         .run(manager, cashier);
+}
+
+void ShopWriter::employeeLevel(const char *id, const char *name)
+{
+    Statement(m_db, "INSERT INTO EmployeeLevel (EmployeeLevelID, EmployeeLevelName) VALUES (?, ?)").run(id, name);
+}
+
+void ShopWriter::employee(const char *id, const char *name, const char *level, const char *hired)
+{
+    Statement(m_db, "INSERT INTO Employee (EmployeeID, EmployeeName, EmployeeLevelID, EmployeeHireDate, EmployeeActive)"
+                    " VALUES (?, ?, ?, ?, 1)")
+        .run(id, name, level, hired);
+}
+
+void ShopWriter::commissionRule(const RuleRow &r)
+{
+    // A null text binds as NULL: "either" for level, role and code.
+    auto orNull = [](const char *text) { return text ? std::string_view(text) : std::string_view(); };
+    Statement(m_db, "INSERT INTO CommissionRule (RuleID, RuleTarget, TargetCode, EmployeeLevelID, RuleRole, Designated,"
+                    " RuleMode, RuleValue) VALUES (?1, ?2, ?3, ?4, ?5, NULLIF(?6, -1), ?7, ?8)")
+        .run(r.id, r.target, orNull(r.code), orNull(r.level), orNull(r.role), r.designated, r.mode, r.value);
 }
 
 void ShopWriter::card(const std::string &card, const char *type, const std::string &date, int price, int cent)
@@ -170,30 +193,32 @@ void ShopWriter::stockCard(const std::string &card, const char *type, const std:
 }
 
 void ShopWriter::cardSale(const std::string &sk, const std::string &zd, const std::string &card,
-                          const std::string &member, const std::string &date, const char *payType)
+                          const std::string &member, const std::string &date, const char *payType, const char *seller,
+                          double commission)
 {
     statement(CardSaleSlot, "INSERT INTO CardSailer (SailCardID, ConsumeID, SailCardManID, CardID, MemberName,"
-                            " Sailcarddate, paytype) VALUES (?, ?, '', ?, ?, ?, ?)")
-        .run(sk, zd, card, member, date, payType);
+                            " Sailcarddate, paytype, Sailer1, Expound1) VALUES (?, ?, '', ?, ?, ?, ?, NULLIF(?, ''), ?)")
+        .run(sk, zd, card, member, date, payType, seller, commission);
     ++m_figures.cardSales;
 }
 
 void ShopWriter::topUp(const std::string &cz, const std::string &card, const std::string &zd, const std::string &date,
-                       int money, int reward, const char *payType, const char *operatorName)
+                       int money, int reward, const char *payType, const char *operatorName, const char *seller,
+                       double commission)
 {
     statement(TopUpSlot, "INSERT INTO Card_AddReduce (Card_AddReduceID, ICID, Consumeid, Card_AddReduceDate,"
-                         " Card_AddReduceMoney, RewardMoney, Addcent, paytype, Card_AddReduceOperateName)"
-                         " VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?)")
-        .run(cz, card, zd, date, double(money), double(reward), payType, operatorName);
+                         " Card_AddReduceMoney, RewardMoney, Addcent, paytype, Card_AddReduceOperateName, sailer1, expound1)"
+                         " VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, NULLIF(?, ''), ?)")
+        .run(cz, card, zd, date, double(money), double(reward), payType, operatorName, seller, commission);
     ++m_figures.topUps;
 }
 
 void ShopWriter::openingBalance(const std::string &cz, const std::string &card, const std::string &date, double money)
 {
     statement(TopUpSlot, "INSERT INTO Card_AddReduce (Card_AddReduceID, ICID, Consumeid, Card_AddReduceDate,"
-                         " Card_AddReduceMoney, RewardMoney, Addcent, paytype, Card_AddReduceOperateName)"
-                         " VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?)")
-        .run(cz, card, nullptr, date, money, 0.0, "现金", "店长");
+                         " Card_AddReduceMoney, RewardMoney, Addcent, paytype, Card_AddReduceOperateName, sailer1, expound1)"
+                         " VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, NULLIF(?, ''), ?)")
+        .run(cz, card, nullptr, date, money, 0.0, "现金", "店长", "", 0.0);
     ++m_figures.topUps;
 }
 
@@ -228,11 +253,22 @@ void ShopWriter::bill(const BillRow &b)
 void ShopWriter::line(const LineRow &l)
 {
     statement(LineSlot, "INSERT INTO ServerConsume (ServerconsumeID, ConsumeID, ServerID, SerTypeID, ServerName,"
-                        " ServerconDATE, ServerPrice, ServerNumber, discount, ServerSailPrcie, Servermoney, JMSID)"
-                        " VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, '01')")
+                        " ServerconDATE, ServerPrice, ServerNumber, discount, ServerSailPrcie, Servermoney, JMSID,"
+                        " EmployeeID, AssistantID, Designated)"
+                        " VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, '01', NULLIF(?, ''), NULLIF(?, ''), ?)")
         .run(l.id, l.billId, l.serviceId, l.typeId, l.serviceName, l.date, double(l.price), double(l.discount), l.money,
-             l.money);
+             l.money, l.stylist, l.assistant, l.designated ? 1 : 0);
     ++m_figures.lines;
+}
+
+void ShopWriter::lineCommission(const CommissionRow &k)
+{
+    statement(CommissionSlot, "INSERT INTO LineCommission (ServerconsumeID, ConsumeID, EmployeeID, Role, Designated, PayKind,"
+                              " Performance, Commission, CommissionDate, RuleID, JMSID)"
+                              " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, NULLIF(?, 0), '01')")
+        .run(k.lineId, k.billId, k.employee, k.role, k.designated ? 1 : 0, k.payKind, k.performance, k.commission, k.date,
+             k.ruleId);
+    ++m_figures.commissionRows;
 }
 
 void ShopWriter::member(const MemberRow &m)

@@ -28,6 +28,29 @@ struct LineRow
     int price;       // list price, yuan
     int discount;    // percent
     double money;    // selling price of the one piece, to the cent
+    std::string stylist, assistant;  // 工号; empty: nobody
+    bool designated = false;
+};
+
+// One person's part in one line of a paid bill, as the payment fixed it.
+struct CommissionRow
+{
+    std::string lineId, billId, employee, date;
+    const char *role;     // 主 or 助
+    const char *payKind;  // card or other
+    bool designated;
+    double performance, commission;
+    int ruleId;           // 0: no rule matched
+};
+
+// A commission rule as the table stores it; null pointers and -1 stand for "either".
+struct RuleRow
+{
+    int id;
+    const char *target, *code, *level, *role;
+    int designated;
+    const char *mode;
+    double value;
 };
 
 struct MemberRow
@@ -90,18 +113,24 @@ public:
     void cardType(const char *id, const char *name, int discount, int cent);
     // Parameters, member levels, permission groups and the two operators.
     void baseData();
+    void employeeLevel(const char *id, const char *name);
+    void employee(const char *id, const char *name, const char *level, const char *hired);
+    void commissionRule(const RuleRow &rule);
 
     void card(const std::string &card, const char *type, const std::string &date, int price, int cent);
     void stockCard(const std::string &card, const char *type, const std::string &date, int price);
+    // A sale or top-up with its salesperson's commission (none when `seller` is empty).
     void cardSale(const std::string &sk, const std::string &zd, const std::string &card, const std::string &member,
-                  const std::string &date, const char *payType);
+                  const std::string &date, const char *payType, const char *seller, double commission);
     void topUp(const std::string &cz, const std::string &card, const std::string &zd, const std::string &date,
-               int money, int reward, const char *payType, const char *operatorName);
+               int money, int reward, const char *payType, const char *operatorName, const char *seller,
+               double commission);
     void openingBalance(const std::string &cz, const std::string &card, const std::string &date, double money);
     void log(const char *type, const char *operatorName, const std::string &date, const std::string &time,
              const std::string &memo);
     void bill(const BillRow &bill);
     void line(const LineRow &line);
+    void lineCommission(const CommissionRow &row);
     void member(const MemberRow &member);
     void counters(qint64 zd, qint64 sk, qint64 cz, qint64 fw);
 

@@ -3,6 +3,7 @@
 #include "StatementTrace.h"
 #include "ShopInvariants.h"
 
+#include "commission/CommissionBook.h"
 #include "db/Database.h"
 
 #include <QCryptographicHash>
@@ -176,6 +177,9 @@ private slots:
         QTest::newRow("members seen") << QStringLiteral("SELECT MemberCardID, MemberName, MemberLasterTime, MemberRemainSuM FROM Member"
                                                         " WHERE MemberLasterTime >= ? ORDER BY MemberCardID");
         QTest::newRow("turnover view") << QStringLiteral("SELECT * FROM vw_yye_conall WHERE condate >= ? ORDER BY conmxid");
+        QTest::newRow("commission rows") << QStringLiteral("SELECT ServerconsumeID, ConsumeID, EmployeeID, Role, Designated, PayKind,"
+                                                           " Performance, Commission, CommissionDate, RuleID FROM LineCommission"
+                                                           " WHERE CommissionDate >= ? ORDER BY ServerconsumeID, Role");
     }
     void cutShopHoldsTheSameLastYear()
     {
@@ -235,6 +239,52 @@ private slots:
             QCOMPARE(scalar(db, QStringLiteral("SELECT CZDBH FROM DJBH")).toLongLong(),
                      scalar(db, QStringLiteral("SELECT max(CAST(substr(Card_AddReduceID, 3) AS INTEGER)) FROM Card_AddReduce")).toLongLong());
         }
+    }
+
+    // Every line names its stylist and every paid line carries its commission rows, as the
+    // checkout fixes them: the shop's commission invariant holds, and the program's own
+    // bookkeeping, run again on a sample of paid bills, writes exactly the rows the generator did.
+    void staffOnTheLinesAsTheCheckoutFixesThem_data()
+    {
+        QTest::addColumn<QString>("connection");
+        QTest::newRow("full shop") << QStringLiteral("full");
+        QTest::newRow("one-year cut") << QStringLiteral("cut");
+    }
+    void staffOnTheLinesAsTheCheckoutFixesThem()
+    {
+        QFETCH(QString, connection);
+        QSqlDatabase db = QSqlDatabase::database(connection);
+        QCOMPARE(kirn::test::invariants::commission(db), QStringList());
+        const int index = connection == QLatin1String("full") ? 0 : 1;
+        QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM LineCommission")).toLongLong(),
+                 m_targets[index].figures.commissionRows);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM ServerConsume WHERE EmployeeID IS NULL")).toInt(), 0);
+        // Some lines asked for, some with an assistant, commission of both kinds of payment.
+        QVERIFY(scalar(db, QStringLiteral("SELECT count(*) FROM ServerConsume WHERE Designated = 1")).toInt() > 0);
+        QVERIFY(scalar(db, QStringLiteral("SELECT count(*) FROM LineCommission WHERE Role = '助'")).toInt() > 0);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT count(DISTINCT PayKind) FROM LineCommission WHERE Commission > 0")).toInt(), 2);
+        QVERIFY(scalar(db, QStringLiteral("SELECT count(*) FROM CardSailer WHERE Sailer1 IS NOT NULL AND Expound1 > 0")).toInt() > 0);
+        QVERIFY(scalar(db, QStringLiteral("SELECT count(*) FROM Card_AddReduce WHERE sailer1 IS NOT NULL AND expound1 > 0")).toInt() > 0);
+
+        const QString rowsOfBill = QStringLiteral("SELECT ServerconsumeID, EmployeeID, Role, Designated, PayKind, Performance,"
+                                                  " Commission, CommissionDate, RuleID FROM LineCommission WHERE ConsumeID = ?"
+                                                  " ORDER BY ServerconsumeID, Role");
+        QSqlQuery bills(db);
+        QVERIFY(bills.exec(QStringLiteral("SELECT ConsumeID FROM Consume WHERE ConsumePayBoolean = 1"
+                                          " AND CAST(substr(ConsumeID, 3) AS INTEGER) % 7 = 0"
+                                          " ORDER BY ConsumeID LIMIT 60")));
+        QStringList sample;
+        while (bills.next())
+            sample << bills.value(0).toString();
+        QCOMPARE(sample.size(), 60);
+        QVERIFY(db.transaction());
+        for (const QString &bill : sample) {
+            const QByteArray generated = hashOf(db, rowsOfBill, {bill});
+            QString error;
+            QVERIFY2(kirn::staff::CommissionBook::recordBill(db, bill, &error), qPrintable(error));
+            QCOMPARE(hashOf(db, rowsOfBill, {bill}), generated);
+        }
+        QVERIFY(db.rollback());
     }
 
     // The members and operators can log in and be found by card, as the program does.
