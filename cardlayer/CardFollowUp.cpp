@@ -6,6 +6,9 @@
 namespace kirn::cards {
 namespace {
 
+const QString CardPutBack = QStringLiteral("本次操作没有保存，IC卡已经恢复原样。");
+const QString CardKeepsChange = QStringLiteral(
+    "本次操作没有保存，但会员卡（卡号：%1）已经改写。\n卡上的余额将在下次用此卡付款或充值时改回系统中的余额。");
 const QString LeftBehind = QStringLiteral(
     "会员卡（卡号：%1）不在读卡器中，卡上的余额没有改写。\n卡上仍显示原来的余额，下次用此卡付款或充值时将改写为%2元。");
 
@@ -19,16 +22,29 @@ CardFollowUp::CardFollowUp(AppContext &context, const QString &cardNumber)
     auto *layer = dynamic_cast<CardLayer *>(context.cardLayer());
     if (m_cardWorkOn && layer && !cardNumber.isEmpty() && layer->cardInReader() == cardNumber)
         m_layer = layer;
+    m_card.emplace(context.homeFolder(), m_layer);
 }
 
 CardFollowUp::~CardFollowUp() = default;
 
-bool CardFollowUp::write(const QString &operation, const std::function<bool(CardLayer &)> &write)
+bool CardFollowUp::write(const QString &operation, const std::function<bool(CardLayer &)> &write,
+                         const std::function<bool(CardLayer &)> &putBack)
 {
-    if (!m_layer)
-        return true;
-    m_note.emplace(m_context.homeFolder(), operation);
-    return write(*m_layer);
+    return m_card->write({operation, write, putBack});
+}
+
+void CardFollowUp::afterFailedCommit()
+{
+    switch (m_card->afterFailedCommit()) {
+    case CardInTransaction::AfterFailedCommit::Untouched:
+        break;
+    case CardInTransaction::AfterFailedCommit::PutBack:
+        m_context.prompter().warn(CardPutBack);
+        break;
+    case CardInTransaction::AfterFailedCommit::KeepsChange:
+        m_context.prompter().error(CardKeepsChange.arg(m_cardNumber));
+        break;
+    }
 }
 
 void CardFollowUp::tellIfLeftBehind(double balance) const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UnsettledCardWrite.h"
+#include "cardlayer/CardOperation.h"
 
 #include <QString>
 #include <functional>
@@ -36,7 +36,13 @@ public:
     // Inside the transaction, just before the commit: the note of an unsettled card write (kept
     // until this object ends), then `write` on the card. False when the card did not take it
     // (the card layer has said why); the caller rolls back. True at once without the card.
-    bool write(const QString &operation, const std::function<bool(CardLayer &)> &write);
+    // `putBack` takes the change back should the commit then fail.
+    bool write(const QString &operation, const std::function<bool(CardLayer &)> &write,
+               const std::function<bool(CardLayer &)> &putBack = {});
+
+    // After the transaction failed to commit: a card that took the change is put back, and the
+    // operator is told when it could not be.
+    void afterFailedCommit();
 
     // After the commit, when the card was not in the reader: tells the operator that the card
     // still shows its old balance until its next payment or top-up writes `balance`.
@@ -47,7 +53,7 @@ private:
     QString m_cardNumber;
     CardLayer *m_layer = nullptr;
     bool m_cardWorkOn = false;
-    std::optional<UnsettledCardWrite> m_note;
+    std::optional<CardInTransaction> m_card;
 };
 
 } // namespace kirn::cards

@@ -1,9 +1,9 @@
 #include "windows/CardSale.h"
 
 #include "app/AppContext.h"
-#include "app/UnsettledCardWrite.h"
 #include "cardlayer/CardFollowUp.h"
 #include "cardlayer/CardLayer.h"
+#include "cardlayer/CardOperation.h"
 #include "MemberPassword.h"
 #include "commission/CardCommission.h"
 #include "employees/EmployeeRepository.h"
@@ -139,11 +139,6 @@ std::optional<QString> CardSale::sell(const SaleForm &form)
         return std::nullopt;
     }
 
-    ScopedTransaction transaction(db);
-    if (!transaction.started()) {
-        databaseError(SaleFailed, transaction.startError());
-        return std::nullopt;
-    }
     NewSale sale;
     sale.cardNumber = number;
     sale.type = **type;
@@ -156,40 +151,54 @@ std::optional<QString> CardSale::sell(const SaleForm &form)
     sale.date = m_context.clock().todayText();
     sale.pointId = m_context.parameters().pointId;
     sale.memberPassword = members::password::initialStored();
-    sale.consumeId = m_context.nextDocumentId(DocCounter::XFLSD);
-    sale.saleId = m_context.nextDocumentId(DocCounter::KXSDH);
     sale.salespeople.ids = form.salespeople;
-    const auto commissions = staff::CardCommission::of(db, staff::RuleTarget::CardSale, Money::fromYuan(salePrice.value),
-                                                       form.salespeople, &error);
-    if (commissions)
-        sale.salespeople.commissions = *commissions;
-    if (!commissions || !m_repository.insertSale(sale, &error)) {
-        databaseError(SaleFailed, error);
-        return std::nullopt;
-    }
 
-    bool cardWritten = false;
-    std::optional<UnsettledCardWrite> unsettled;
-    if (layer) {
+    bool issued = false;
+    CardInTransaction card(m_context.homeFolder(), layer);
+    const CardOperation::Result result = CardOperation::run(db, card, [&](std::optional<CardChange> *change, QString *why) {
+        sale.consumeId = m_context.nextDocumentId(DocCounter::XFLSD);
+        sale.saleId = m_context.nextDocumentId(DocCounter::KXSDH);
+        const auto commissions = staff::CardCommission::of(db, staff::RuleTarget::CardSale,
+                                                           Money::fromYuan(salePrice.value), form.salespeople, why);
+        if (!commissions)
+            return CardOperation::Stored::Failed;
+        sale.salespeople.commissions = *commissions;
+        if (!m_repository.insertSale(sale, why))
+            return CardOperation::Stored::Failed;
+        if (!layer)
+            return CardOperation::Stored::Yes;
         if (!layer->checkcard())
-            return std::nullopt;
-        unsettled.emplace(m_context.homeFolder(), QStringLiteral("售卡单%1，卡号%2").arg(sale.saleId, number));
+            return CardOperation::Stored::Refused;
         CardIssue issue;
         issue.cardNumber = number;
         issue.balance = usable.value;
         issue.usableAmount = usable.value;
         issue.points = sale.type.cent;
         issue.blankPsc = layer->keys().beforeformatpwd;
-        const IssueOutcome outcome = layer->issuecard(issue);
-        if (outcome != IssueOutcome::Written && outcome != IssueOutcome::Skipped)
-            return std::nullopt;
-        cardWritten = outcome == IssueOutcome::Written;
-    }
-    if (!transaction.commit(&error)) {
-        databaseError(cardWritten ? SaleNotStoredAfterIssue.arg(number) : SaleFailed, error);
+        // An issued card cannot be taken back: a sale the books then lose leaves the card issued.
+        *change = CardChange{QStringLiteral("售卡单%1，卡号%2").arg(sale.saleId, number),
+                             [&issued, issue](CardLayer &l) {
+                                 const IssueOutcome outcome = l.issuecard(issue);
+                                 issued = outcome == IssueOutcome::Written;
+                                 return issued || outcome == IssueOutcome::Skipped;
+                             },
+                             {}};
+        return CardOperation::Stored::Yes;
+    });
+    switch (result.outcome) {
+    case CardOperation::Outcome::Done:
+        return sale.saleId;
+    case CardOperation::Outcome::Refused:
+    case CardOperation::Outcome::CardRefused:
+        return std::nullopt;
+    case CardOperation::Outcome::Failed:
+        databaseError(SaleFailed, result.error);
+        return std::nullopt;
+    case CardOperation::Outcome::NotKept:
+        databaseError(issued ? SaleNotStoredAfterIssue.arg(number) : SaleFailed, result.error);
         return std::nullopt;
     }
-    return sale.saleId;
+    return std::nullopt;
 }
 
 bool CardSale::removeSale(const QString &saleId)
@@ -365,8 +374,11 @@ bool CardSale::correct(const SaleCorrection &correction)
         && !card.write(QStringLiteral("修改售卡单%1，卡号%2").arg(sale->saleId, sale->cardId),
                        [&](CardLayer &layer) { return layer.settlecard(sale->cardId, *balance, (*holder)->points); }))
         return false;
-    if (!transaction.commit(&error))
-        return databaseError(CorrectionFailed, error);
+    if (!transaction.commit(&error)) {
+        databaseError(CorrectionFailed, error);
+        card.afterFailedCommit();
+        return false;
+    }
     if (memberFound)
         card.tellIfLeftBehind(*balance);
     return true;

@@ -1,8 +1,8 @@
 #include "windows/CardTopUp.h"
 
 #include "app/AppContext.h"
-#include "app/UnsettledCardWrite.h"
 #include "cardlayer/CardFollowUp.h"
+#include "cardlayer/CardOperation.h"
 #include "cardlayer/CardLayer.h"
 #include "commission/CardCommission.h"
 #include "employees/EmployeeRepository.h"
@@ -147,98 +147,101 @@ std::optional<QString> CardTopUp::topUp(const TopUpMember &found, const TopUpFor
         return std::nullopt;
     }
 
-    QString error;
     QSqlDatabase db = m_context.database();
-    ScopedTransaction transaction(db);
-    if (!transaction.started()) {
-        databaseError(TopUpFailed, transaction.startError());
-        return std::nullopt;
-    }
-    // The member as he is now: another window may have changed him since "确定".
-    const auto current = m_repository.lockUsableMember(found.cardId, &error);
-    if (!current) {
-        databaseError(TopUpFailed, error);
-        return std::nullopt;
-    }
-    if (!current->has_value()) {
-        m_context.prompter().warn(NoUsableMember);
-        return std::nullopt;
-    }
-    const TopUpMember &member = **current;
-    // The amount paid in; a debt carried on the member is settled from it below.
-    const double net = amount.value;
-
     TopUpRecord row;
-    row.id = m_context.nextDocumentId(DocCounter::CZDBH);
-    row.consumeId = m_context.nextDocumentId(DocCounter::XFLSD);
-    row.card = member.cardId;
-    row.date = m_context.clock().todayText();
-    row.operatorName = m_context.loggedInOperator().loginName;
-    row.money = net;
-    row.reward = reward.value;
-    row.points = points.value;
-    row.memo = form.memo;
-    row.payType = payType;
-    row.pointId = m_context.parameters().pointId;
-    row.salesperson = form.salesperson.trimmed();
-    // The salesperson's commission on the amount paid in, by the 充值 rules.
-    const auto commission = staff::CardCommission::of(db, staff::RuleTarget::TopUp, Money::fromYuan(net),
-                                                      {row.salesperson}, &error);
-    if (!commission) {
-        databaseError(TopUpFailed, error);
-        return std::nullopt;
-    }
-    row.commission = commission->front();
+    double addition = 0;
+    CardInTransaction card(m_context.homeFolder(), layer);
+    const CardOperation::Result result = CardOperation::run(db, card, [&](std::optional<CardChange> *change, QString *why) {
+        // The member as he is now: another window may have changed him since "确定".
+        const auto current = m_repository.lockUsableMember(found.cardId, why);
+        if (!current)
+            return CardOperation::Stored::Failed;
+        if (!current->has_value()) {
+            m_context.prompter().warn(NoUsableMember);
+            return CardOperation::Stored::Refused;
+        }
+        const TopUpMember &member = **current;
+        // The amount paid in; a debt carried on the member is settled from it below.
+        const double net = amount.value;
 
-    MemberCredit credit;
-    credit.memberId = member.memberId;
-    credit.owed = rules::owedAfterTopUp(member.owed, net, reward.value);
-    credit.balance = rules::balanceAfterTopUp(member.balance, net, reward.value);
-    credit.pointsAdded = points.value;
-    // Kept with the top-up, so that deleting or correcting it gives the debt back.
-    row.oweSettled = rules::debtSettled(member.owed, net, reward.value);
+        row.id = m_context.nextDocumentId(DocCounter::CZDBH);
+        row.consumeId = m_context.nextDocumentId(DocCounter::XFLSD);
+        row.card = member.cardId;
+        row.date = m_context.clock().todayText();
+        row.operatorName = m_context.loggedInOperator().loginName;
+        row.money = net;
+        row.reward = reward.value;
+        row.points = points.value;
+        row.memo = form.memo;
+        row.payType = payType;
+        row.pointId = m_context.parameters().pointId;
+        row.salesperson = form.salesperson.trimmed();
+        // The salesperson's commission on the amount paid in, by the 充值 rules.
+        const auto commission = staff::CardCommission::of(db, staff::RuleTarget::TopUp, Money::fromYuan(net),
+                                                          {row.salesperson}, why);
+        if (!commission)
+            return CardOperation::Stored::Failed;
+        row.commission = commission->front();
 
-    const bool stored = m_repository.insertTopUp(row, &error) && m_repository.creditMember(credit, &error)
-        && m_context.writeLog(QStringLiteral("卡充值"),
-                              QStringLiteral("卡号：") + member.cardId + QStringLiteral("充现金：") + format::general(amount.value),
-                              &error);
-    if (!stored) {
-        databaseError(TopUpFailed, error);
-        return std::nullopt;
-    }
+        MemberCredit credit;
+        credit.memberId = member.memberId;
+        credit.owed = rules::owedAfterTopUp(member.owed, net, reward.value);
+        credit.balance = rules::balanceAfterTopUp(member.balance, net, reward.value);
+        credit.pointsAdded = points.value;
+        // Kept with the top-up, so that deleting or correcting it gives the debt back.
+        row.oweSettled = rules::debtSettled(member.owed, net, reward.value);
 
-    const double paidIn = net + reward.value;
-    double addition = paidIn;
-    std::optional<UnsettledCardWrite> unsettled;
-    if (layer) {
+        const bool stored = m_repository.insertTopUp(row, why) && m_repository.creditMember(credit, why)
+            && m_context.writeLog(QStringLiteral("卡充值"),
+                                  QStringLiteral("卡号：") + member.cardId + QStringLiteral("充现金：")
+                                      + format::general(amount.value),
+                                  why);
+        if (!stored)
+            return CardOperation::Stored::Failed;
+        if (!layer)
+            return CardOperation::Stored::Yes;
+
+        const double paidIn = net + reward.value;
+        addition = paidIn;
         // The money goes onto this member's card only.
         const std::optional<CardReading> reading = layer->inspectcard();
         if (!reading)
-            return std::nullopt;
+            return CardOperation::Stored::Refused;
         const QString number = reading->contents.number;
         if (number != member.cardId) {
             m_context.prompter().warn(texts::wrongCard().arg(number, member.cardId));
-            return std::nullopt;
+            return CardOperation::Stored::Refused;
         }
         // The card takes the balance of record: a card the books went ahead of (a bill reopened
         // or a top-up deleted while it was not in the reader) catches up with this top-up.
         if (reading->state == CardState::Issued)
             addition = money::roundToCent(credit.balance - double(reading->account().balance));
-        unsettled.emplace(m_context.homeFolder(), QStringLiteral("充值单%1，卡号%2，%3元")
-                                                      .arg(row.id, member.cardId, QString::number(paidIn, 'f', 2)));
-        if (!layer->topupcard(member.cardId, addition))
-            return std::nullopt;
-    }
-    if (!transaction.commit(&error)) {
-        if (!layer)
-            databaseError(TopUpFailed, error);
-        else if (layer->topupcard(member.cardId, -addition))
-            databaseError(CardRestored, error);
-        else
-            databaseError(CardKeepsTopUp.arg(format::general(addition)), error);
+        const QString cardId = member.cardId;
+        *change = CardChange{QStringLiteral("充值单%1，卡号%2，%3元").arg(row.id, cardId, QString::number(paidIn, 'f', 2)),
+                             [cardId, addition](CardLayer &l) { return l.topupcard(cardId, addition); },
+                             [cardId, addition](CardLayer &l) { return l.topupcard(cardId, -addition); }};
+        return CardOperation::Stored::Yes;
+    });
+    switch (result.outcome) {
+    case CardOperation::Outcome::Done:
+        return row.id;
+    case CardOperation::Outcome::Refused:
+    case CardOperation::Outcome::CardRefused:
+        return std::nullopt;
+    case CardOperation::Outcome::Failed:
+        databaseError(TopUpFailed, result.error);
+        return std::nullopt;
+    case CardOperation::Outcome::NotKept:
+        switch (result.card) {
+        case CardInTransaction::AfterFailedCommit::Untouched: databaseError(TopUpFailed, result.error); break;
+        case CardInTransaction::AfterFailedCommit::PutBack: databaseError(CardRestored, result.error); break;
+        case CardInTransaction::AfterFailedCommit::KeepsChange:
+            databaseError(CardKeepsTopUp.arg(format::general(addition)), result.error);
+            break;
+        }
         return std::nullopt;
     }
-    return row.id;
+    return std::nullopt;
 }
 
 void CardTopUp::printReceipt(const QString &topUpId)
@@ -350,8 +353,11 @@ bool CardTopUp::correct(const TopUpCorrection &correction)
         return false;
     if (!stored)
         return databaseError(CorrectionFailed, transaction.started() ? error : transaction.startError());
-    if (!transaction.commit(&error))
-        return databaseError(CorrectionFailed, error);
+    if (!transaction.commit(&error)) {
+        databaseError(CorrectionFailed, error);
+        card.afterFailedCommit();
+        return false;
+    }
     if (points && cardConcerned)
         card.tellIfLeftBehind(*balance);
     return true;
@@ -385,8 +391,11 @@ bool CardTopUp::remove(const QString &id)
         return false;
     if (!deleted)
         return databaseError(DeleteFailed, transaction.started() ? error : transaction.startError());
-    if (!transaction.commit(&error))
-        return databaseError(DeleteFailed, error);
+    if (!transaction.commit(&error)) {
+        databaseError(DeleteFailed, error);
+        card.afterFailedCommit();
+        return false;
+    }
     if (points)
         card.tellIfLeftBehind(*balance);
     return true;

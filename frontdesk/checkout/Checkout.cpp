@@ -1,7 +1,6 @@
 #include "checkout/Checkout.h"
 
 #include "app/AppContext.h"
-#include "app/UnsettledCardWrite.h"
 #include "bill/Bill.h"
 #include "bill/Pricing.h"
 #include "cardlayer/CardLayer.h"
@@ -189,14 +188,12 @@ bool Checkout::payMemberCard(const PaymentRequest &request)
     const QString today = m_context.clock().todayText();
     // Member row and card inside the bill's transaction: the card is written last, and only a
     // card that took the new figures lets the payment commit.
-    std::optional<UnsettledCardWrite> unsettled;
-    std::optional<MemberFigures> before;
-    bool cardWritten = false;
+    cards::CardInTransaction cardWrite(m_context.homeFolder(), cardOn ? layer : nullptr);
     const bool paid = m_bill.payByCard(member->cardId, amount, [&](QSqlDatabase &db, QString *why) {
         const std::optional<MemberFigures> figures = MemberRepository::readFigures(db, memberId, why);
         if (!figures)
             return false;
-        before = figures;
+        const MemberFigures before = *figures;
         // Another desk may have paid or topped up from the card since the balance above was
         // read. The row is locked now; what the operator agreed to no longer holds when the
         // balance fell short of the bill or further below it, so he is asked again.
@@ -209,30 +206,41 @@ bool Checkout::payMemberCard(const PaymentRequest &request)
         const MemberFigures after = payment::afterCardPayment(*figures, sums, amount, perPoint, today);
         if (!MemberRepository::writeFigures(db, memberId, after, why))
             return false;
-        if (cardOn)
-            unsettled.emplace(m_context.homeFolder(),
-                              QStringLiteral("单据%1卡付款，卡号%2，%3元")
-                                  .arg(m_bill.header().consumeId, member->cardId, QString::number(amount, 'f', 2)));
-        if (cardOn && !(layer && layer->paycard(member->cardId, after.remainSum, amount, after.cent))) {
+        if (cardOn && !layer) {
             *why = CardWriteFailed;
             return false;
         }
-        cardWritten = cardOn;
+        const QString cardId = member->cardId;
+        const cards::CardChange change{
+            QStringLiteral("单据%1卡付款，卡号%2，%3元").arg(m_bill.header().consumeId, cardId, QString::number(amount, 'f', 2)),
+            [cardId, after, amount](cards::CardLayer &l) { return l.paycard(cardId, after.remainSum, amount, after.cent); },
+            // The card goes back to the figures the books still hold.
+            [cardId, before, amount](cards::CardLayer &l) { return l.refundcard(cardId, before.remainSum, amount, before.cent); }};
+        if (!cardWrite.write(change)) {
+            *why = CardWriteFailed;
+            return false;
+        }
         return true;
     });
     // The card took the payment but the database did not keep it (the commit was refused or the
-    // connection broke): the card goes back to the figures the books still hold.
-    if (!paid && cardWritten && before)
-        putCardBack(layer, member->cardId, *before, amount);
+    // connection broke).
+    if (!paid)
+        tellAboutTheCard(cardWrite.afterFailedCommit(), member->cardId, amount);
     return paid;
 }
 
-void Checkout::putCardBack(cards::CardLayer *layer, const QString &card, const MemberFigures &before, double amount)
+void Checkout::tellAboutTheCard(cards::CardInTransaction::AfterFailedCommit card, const QString &cardId, double amount)
 {
-    if (layer && layer->refundcard(card, before.remainSum, amount, before.cent))
+    switch (card) {
+    case cards::CardInTransaction::AfterFailedCommit::Untouched:
+        break;
+    case cards::CardInTransaction::AfterFailedCommit::PutBack:
         m_context.prompter().warn(CardPutBack);
-    else
-        m_context.prompter().error(CardKeepsPayment.arg(QString::number(amount, 'f', 2), card));
+        break;
+    case cards::CardInTransaction::AfterFailedCommit::KeepsChange:
+        m_context.prompter().error(CardKeepsPayment.arg(QString::number(amount, 'f', 2), cardId));
+        break;
+    }
 }
 
 bool Checkout::memberCardReady(cards::CardLayer *layer, const QString &card) const

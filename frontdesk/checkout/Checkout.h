@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bill/BillTypes.h"
+#include "cardlayer/CardOperation.h"
 #include "checkout/PaymentRules.h"
 
 #include <QString>
@@ -78,7 +79,8 @@ private:
     // The card in the reader is present, usable and the member's own.
     bool memberCardReady(cards::CardLayer *layer, const QString &card) const;
     // Takes a payment the database did not keep back off the card, telling the operator.
-    void putCardBack(cards::CardLayer *layer, const QString &card, const MemberFigures &before, double amount);
+    // What became of the card of a payment the database did not keep.
+    void tellAboutTheCard(cards::CardInTransaction::AfterFailedCommit card, const QString &cardId, double amount);
     cards::CardLayer *cardLayer() const;
 
     AppContext &m_context;

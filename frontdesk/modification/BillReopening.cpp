@@ -75,10 +75,16 @@ bool reopenPaidBill(AppContext &context, Bill &bill, const QString &modifyingOpe
         if (!MemberRepository::writeFigures(db, member->memberId, after, why))
             return false;
         balanceAfter = after.remainSum;
+        const QString cardId = member->cardId;
+        const MemberFigures before = *figures;
         if (card
-            && !card->write(QStringLiteral("重开单据%1，卡号%2，退回%3元").arg(consumeId, member->cardId, QString::number(money, 'f', 2)),
-                            [&](cards::CardLayer &layer) {
-                                return layer.refundcard(member->cardId, after.remainSum, money, after.cent);
+            && !card->write(QStringLiteral("重开单据%1，卡号%2，退回%3元").arg(consumeId, cardId, QString::number(money, 'f', 2)),
+                            [cardId, after, money](cards::CardLayer &layer) {
+                                return layer.refundcard(cardId, after.remainSum, money, after.cent);
+                            },
+                            // A reopening the database did not keep charges the card again.
+                            [cardId, before, money](cards::CardLayer &layer) {
+                                return layer.paycard(cardId, before.remainSum, money, before.cent);
                             })) {
             *why = CardWriteFailed;
             return false;
@@ -87,6 +93,8 @@ bool reopenPaidBill(AppContext &context, Bill &bill, const QString &modifyingOpe
     });
     if (reopened && card)
         card->tellIfLeftBehind(balanceAfter);
+    else if (card)
+        card->afterFailedCommit();
     return reopened;
 }
 

@@ -612,6 +612,36 @@ private slots:
         KIRN_VERIFY_BALANCES(desk.env);
     }
 
+    // A deletion whose commit the database refuses after the card took the change: the books
+    // keep the top-up, the operator is told that the card was written, and the next top-up puts
+    // the balance of record back on the card.
+    void refusedDeletionTellsWhatTheCardHolds()
+    {
+        Desk desk(true, 500);
+        QVERIFY(desk.insertMemberCard(500));
+        QVERIFY(desk.topUp());
+        QCOMPARE(desk.rig->contents("c1").balance, 700.0f);
+        const QString before = topUpFootprint(desk.env);
+        QVERIFY(desk.env.refuseCommitAfter(QStringLiteral("DELETE"), QStringLiteral("Card_AddReduce")));
+        desk.env.prompter.clear();
+        click(*desk.window, "SpeedButton3");
+        const QStringList told = desk.env.prompter.texts();
+        QCOMPARE(told.size(), 3);
+        QCOMPARE(told[0], QStringLiteral("确定要删除本充值记录单吗?"));
+        QVERIFY2(told[1].startsWith(QStringLiteral("删除充值单据出错，没有删除！")), qPrintable(told[1]));
+        QCOMPARE(told[2], QStringLiteral("本次操作没有保存，但会员卡（卡号：100001）已经改写。\n"
+                                         "卡上的余额将在下次用此卡付款或充值时改回系统中的余额。"));
+        QCOMPARE(topUpFootprint(desk.env), before);
+        KIRN_COMPARE_EXACT(desk.member("MemberRemainSuM").toDouble(), 700.0);
+        QCOMPARE(desk.rig->contents("c1").balance, 500.0f);
+        QVERIFY(!UnsettledCardWrite::leftBehind(desk.env.home()));
+
+        QVERIFY(desk.env.allowWrites());
+        QVERIFY(desk.topUp());
+        QCOMPARE(desk.rig->contents("c1").balance, 900.0f);
+        KIRN_VERIFY_BALANCES(desk.env);
+    }
+
     void deletion()
     {
         Desk desk(false);

@@ -790,6 +790,36 @@ private slots:
         verifyBalanceOfRecord(env, WellOff.card);
     }
 
+    // A reopening whose commit the database refuses after the refund went onto the card: the
+    // card is charged again, so that it holds what the books still hold.
+    void refusedReopeningPutsTheCardBack()
+    {
+        TestEnvironment env;
+        addShop(env);
+        CardTestRig rig(env);
+        QVERIFY(rig.insertIssuedCard(QStringLiteral("zhao"), issueFor(WellOff, 1000)));
+        std::optional<Bill> bill = paidFromTheCard(env, WellOff, 50);
+        QVERIFY(bill);
+        const cards::layout::CardContents paid = rig.contents(QStringLiteral("zhao"));
+        KIRN_COMPARE_EXACT(double(paid.balance), 950.0);
+        const MemberFigures before = figures(env, WellOff.card);
+        env.prompter.clear();
+        QVERIFY(env.refuseCommitAfter("UPDATE", "Member"));
+        QVERIFY(!reopenPaidBill(env.context(), *bill, QString::fromUtf8(ModifierName)));
+        const QStringList told = env.prompter.texts();
+        QCOMPARE(told.size(), 2);
+        QCOMPARE(told[1], QStringLiteral("本次操作没有保存，IC卡已经恢复原样。"));
+        QCOMPARE(billColumn(env, bill->header().consumeId, "ConsumePayBoolean").toInt(), 1);
+        QCOMPARE(figures(env, WellOff.card), before);
+        const cards::layout::CardContents card = rig.contents(QStringLiteral("zhao"));
+        QVERIFY(!card.changePending);
+        KIRN_COMPARE_EXACT(double(card.balance), 950.0);
+        KIRN_COMPARE_EXACT(double(card.payments), double(paid.payments));
+        KIRN_COMPARE_EXACT(double(card.spending), double(paid.spending));
+        KIRN_COMPARE_EXACT(double(card.points), double(paid.points));
+        QVERIFY(!UnsettledCardWrite::leftBehind(env.home()));
+    }
+
     // Without the member's card (none in the reader, or another member's) the books go ahead
     // alone and the operator is told; the card's next payment writes the balance of record.
     void reopeningWithoutTheCardTellsTheOperator_data()
