@@ -395,7 +395,7 @@ void registerFrontDeskBenchmarks()
                 run->Iterations(300);
             // A commit waits for the disk far longer than it computes; the number of rounds, left
             // to the processor time, would take minutes of waiting.
-            if (op.name.endsWith(QLatin1String("commit"))) {
+            if (op.name.contains(QLatin1String("commit"))) {
                 run->Iterations(200);
                 floor->Iterations(200);
             }

@@ -414,7 +414,7 @@ const char *const VersionNine[] = {
     " PayKind TEXT NOT NULL CHECK (PayKind IN ('card', 'other')),"
     " Performance REAL NOT NULL DEFAULT 0, Commission REAL NOT NULL DEFAULT 0,"
     " CommissionDate TEXT NOT NULL, RuleID INTEGER, JMSID TEXT)",
-    "CREATE INDEX ix_linecommission_date ON LineCommission (CommissionDate)",
+    "CREATE INDEX ix_linecommission_date ON LineCommission (CommissionDate, ConsumeID, ServerconsumeID)",
     "CREATE INDEX ix_linecommission_employee ON LineCommission (EmployeeID, CommissionDate)",
     "CREATE INDEX ix_linecommission_consume ON LineCommission (ConsumeID)",
     "ALTER TABLE ServerConsume ADD COLUMN EmployeeID TEXT",

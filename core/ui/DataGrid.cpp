@@ -1,6 +1,7 @@
 #include "ui/DataGrid.h"
 
 #include "app/Prompter.h"
+#include "db/StatementText.h"
 #include "ui/DisplayFormat.h"
 #include "ui/GridColumnModel.h"
 #include "ui/GridFooter.h"
@@ -426,11 +427,14 @@ bool DataGrid::aggregateTotals(int *rows, QList<double> *sums) const
     QString statement = d->owned->query().lastQuery().trimmed();
     while (statement.endsWith(QLatin1Char(';')))
         statement.chop(1);
+    // The totals do not need the rows in order.
+    int unboundPlaceholders = 0;
+    statement = db::withoutClosingOrder(statement, &unboundPlaceholders);
     QSqlQuery query(d->db);
     if (!query.prepare(QStringLiteral("SELECT %1 FROM (%2) kirn_totals").arg(parts.join(QLatin1Char(',')), statement)))
         return false;
-    for (const QVariant &v : std::as_const(d->storedValues))
-        query.addBindValue(v);
+    for (qsizetype i = 0; i < d->storedValues.size() - unboundPlaceholders; ++i)
+        query.addBindValue(d->storedValues.at(i));
     if (!query.exec() || !query.next())
         return false;
     *rows = query.value(0).toInt();
@@ -464,7 +468,10 @@ void DataGrid::computeFooter()
     int rows = 0;
     QList<double> sums;
     const bool totals = hasResult();
-    if (totals && !aggregateTotals(&rows, &sums))
+    // A result already fetched to its last row is added up where it stands; a longer one by one
+    // aggregate query over its statement, rather than fetching every row.
+    const bool allFetched = d->source && !d->source->canFetchMore(QModelIndex());
+    if (totals && (allFetched || !aggregateTotals(&rows, &sums)))
         modelTotals(&rows, &sums);
     // Fetching rows above may have marked the footer again; these totals are complete.
     d->footerDirty = false;

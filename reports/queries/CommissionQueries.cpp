@@ -68,9 +68,9 @@ ReportQuery commissionDetail(const DateRange &range, const std::optional<QString
         sql += QStringLiteral(" AND k.EmployeeID = ?");
         values << *employeeId;
     }
-    // The stylist before the assistant of a line.
-    sql += QStringLiteral(" ORDER BY k.CommissionDate, k.ConsumeID, k.ServerconsumeID, CASE WHEN k.Role = ? THEN 0 ELSE 1 END");
-    values << staff::codes::of(Role::Main);
+    // The stylist before the assistant of a line: a line's rows are written together, the
+    // stylist's first. The date index gives this order without a sort.
+    sql += QStringLiteral(" ORDER BY k.CommissionDate, k.ConsumeID, k.ServerconsumeID, k.LineCommissionID");
     return {sql, values};
 }
 

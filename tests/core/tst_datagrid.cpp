@@ -1,6 +1,7 @@
 #include "ExactMoney.h"
 #include "GridFixture.h"
 #include "TestEnvironment.h"
+#include "db/StatementText.h"
 #include "ui/DataGrid.h"
 #include "ui/DisplayFormat.h"
 #include "ui/GridFooter.h"
@@ -494,6 +495,56 @@ private slots:
         QCOMPARE(grid.rowCountOfResult(), 2);
         QCOMPARE(grid.footerText(2), QStringLiteral("2"));
         QCOMPARE(grid.footerText(1), QStringLiteral("￥3.75")); // rows 9 and 10: 1.25 + 2.50
+    }
+
+    // The totals query leaves the closing ORDER BY out, with the values bound to it; the rows
+    // on show keep their order.
+    void totalsWithoutTheClosingOrder()
+    {
+        TestEnvironment env;
+        QVERIFY(test::createGridRows(env, 10));
+        DataGrid grid;
+        grid.setColumns(footerColumns());
+        QVERIFY(grid.showQuery(env.db(), AllRows + " WHERE id > ? ORDER BY CASE WHEN id = ? THEN 0 ELSE 1 END, id DESC",
+                               {7, 9}));
+        QCOMPARE(grid.rowCountOfResult(), 3);
+        QCOMPARE(grid.model()->index(0, 0).data().toString(), QStringLiteral("顾客9"));
+        QCOMPARE(grid.model()->index(1, 0).data().toString(), QStringLiteral("顾客10"));
+        QCOMPARE(grid.footerText(2), QStringLiteral("3"));
+        QCOMPARE(grid.footerText(1), QStringLiteral("￥3.75")); // rows 8 to 10: 0.00 + 1.25 + 2.50
+    }
+
+    void closingOrderOfAStatement_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("withoutOrder");
+        QTest::addColumn<int>("placeholders");
+        QTest::newRow("closing order") << "SELECT a FROM t ORDER BY a" << "SELECT a FROM t" << 0;
+        QTest::newRow("lower case, spaces") << "select a from t order   by a desc" << "select a from t" << 0;
+        QTest::newRow("values bound in the order")
+            << "SELECT a FROM t WHERE b = ? ORDER BY CASE WHEN c = ? THEN 0 ELSE ? END, a"
+            << "SELECT a FROM t WHERE b = ?" << 2;
+        QTest::newRow("question mark in a text") << "SELECT a FROM t ORDER BY a = '?'" << "SELECT a FROM t" << 0;
+        QTest::newRow("order inside a subquery") << "SELECT a FROM (SELECT a FROM t ORDER BY a LIMIT 3) x"
+                                                 << "SELECT a FROM (SELECT a FROM t ORDER BY a LIMIT 3) x" << 0;
+        QTest::newRow("order of a window") << "SELECT row_number() OVER (ORDER BY a) FROM t"
+                                           << "SELECT row_number() OVER (ORDER BY a) FROM t" << 0;
+        QTest::newRow("limit picks the rows") << "SELECT a FROM t ORDER BY a LIMIT 10" << "SELECT a FROM t ORDER BY a LIMIT 10" << 0;
+        QTest::newRow("offset picks the rows") << "SELECT a FROM t ORDER BY a OFFSET ?" << "SELECT a FROM t ORDER BY a OFFSET ?" << 0;
+        QTest::newRow("words only") << "SELECT reorder, border_by FROM t" << "SELECT reorder, border_by FROM t" << 0;
+        QTest::newRow("order in a text") << "SELECT 'x ORDER BY y' FROM t" << "SELECT 'x ORDER BY y' FROM t" << 0;
+        QTest::newRow("inner order, outer order") << "SELECT a FROM (SELECT a FROM t ORDER BY a) x ORDER BY a DESC"
+                                                  << "SELECT a FROM (SELECT a FROM t ORDER BY a) x" << 0;
+        QTest::newRow("no order") << "SELECT a FROM t" << "SELECT a FROM t" << 0;
+    }
+    void closingOrderOfAStatement()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, withoutOrder);
+        QFETCH(int, placeholders);
+        int dropped = -1;
+        QCOMPARE(db::withoutClosingOrder(statement, &dropped), withoutOrder);
+        QCOMPARE(dropped, placeholders);
     }
 };
 

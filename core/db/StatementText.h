@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace kirn::db {
+
+// A statement without its closing ORDER BY, for a query that only adds its rows up: the order
+// does not change a total, and sorting every row first costs the database a sort of the whole
+// result. The statement comes back as it is when it has no ORDER BY at its outer level, or when
+// a LIMIT or OFFSET follows it (the order then picks the rows). `placeholdersDropped` gets the
+// number of "?" the dropped part held: the last values bound to the statement belong to them.
+QString withoutClosingOrder(const QString &statement, int *placeholdersDropped);
+
+} // namespace kirn::db
