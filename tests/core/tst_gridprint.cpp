@@ -1,4 +1,5 @@
 #include "GridFixture.h"
+#include "PdfText.h"
 #include "TestEnvironment.h"
 #include "ui/CjkFont.h"
 #include "ui/DataGrid.h"
@@ -32,26 +33,8 @@ QList<GridColumn> printColumns()
     };
 }
 
-// Text of a PDF (or of its pages first..last) as pdftotext reads it.
-QString pdfText(const QString &file, int first = 0, int last = 0)
-{
-    QStringList args{QStringLiteral("-enc"), QStringLiteral("UTF-8")};
-    if (first > 0)
-        args << QStringLiteral("-f") << QString::number(first) << QStringLiteral("-l") << QString::number(last);
-    args << file << QStringLiteral("-");
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), args);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// pdftotext leaves out or adds blanks between Chinese characters and digits: compare texts
-// without any white space.
-QString squeezed(QString text)
-{
-    return text.remove(QRegularExpression(QStringLiteral("\\s")));
-}
+using kirn::test::pdfText;
+using kirn::test::squeezed;
 
 bool containsText(const QString &haystack, const QString &needle)
 {

@@ -17,7 +17,9 @@ struct PdfWord
 };
 
 // Text of a PDF as pdftotext reads it (UTF-8, laid out by position); empty when it cannot be read.
+// With pages, only the pages first to last.
 QString pdfText(const QString &file);
+QString pdfText(const QString &file, int firstPage, int lastPage);
 
 // The words of a PDF with their boxes (pdftotext -bbox); empty when it cannot be read.
 QList<PdfWord> pdfWords(const QString &file);
