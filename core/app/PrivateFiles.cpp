@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
@@ -96,6 +97,34 @@ bool isOwnerOnly(const QString &path)
 {
     struct stat info;
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 && (info.st_mode & 07777) == OwnerOnlyMode;
+}
+
+std::optional<QString> createPartialIn(const QString &folder, QString *error)
+{
+    QTemporaryFile file(QDir(folder).filePath(QStringLiteral(".kirn-backup-XXXXXX")));
+    file.setAutoRemove(false);
+    if (!file.open()) {
+        tell(error, QStringLiteral("不能在 %1 中写入文件（%2）").arg(QDir::toNativeSeparators(folder), file.errorString()));
+        return std::nullopt;
+    }
+    // QTemporaryFile makes it its owner's alone; said here whatever that default becomes.
+    if (!file.setPermissions(OwnerOnly)) {
+        tell(error, QStringLiteral("不能设置 %1 的权限").arg(QDir::toNativeSeparators(file.fileName())));
+        file.remove();
+        return std::nullopt;
+    }
+    return file.fileName();
+}
+
+RemoveUnlessKept::RemoveUnlessKept(QString file)
+    : m_file(std::move(file))
+{
+}
+
+RemoveUnlessKept::~RemoveUnlessKept()
+{
+    if (!m_kept)
+        QFile::remove(m_file);
 }
 
 } // namespace kirn::files

@@ -4,6 +4,8 @@
 #include <QFileDevice>
 #include <QString>
 
+#include <optional>
+
 class QSaveFile;
 
 namespace kirn::files {
@@ -33,5 +35,25 @@ bool makeOwnerOnlyFolder(const QString &path);
 
 // Whether the file exists with exactly the owner's reading and writing.
 bool isOwnerOnly(const QString &path);
+
+// Creates an empty file for the owner alone under a new name in `folder`, for a copy that takes
+// its real name only once it is complete and checked. The name, or nothing with the reason.
+std::optional<QString> createPartialIn(const QString &folder, QString *error);
+
+// Removes a file on leaving the scope unless told to keep it.
+class RemoveUnlessKept
+{
+public:
+    explicit RemoveUnlessKept(QString file);
+    ~RemoveUnlessKept();
+    RemoveUnlessKept(const RemoveUnlessKept &) = delete;
+    RemoveUnlessKept &operator=(const RemoveUnlessKept &) = delete;
+
+    void keep() { m_kept = true; }
+
+private:
+    QString m_file;
+    bool m_kept = false;
+};
 
 } // namespace kirn::files

@@ -13,7 +13,6 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 
 namespace kirn::db {
 namespace {
@@ -99,23 +98,6 @@ QString lastWords(const QStringList &lines)
     }
     return words.mid(qMax(0, int(words.size()) - 3)).join(QLatin1Char(' '));
 }
-
-// Removes a file on leaving the scope unless told to keep it.
-class RemoveUnlessKept
-{
-public:
-    explicit RemoveUnlessKept(QString file) : m_file(std::move(file)) {}
-    ~RemoveUnlessKept()
-    {
-        if (!m_kept)
-            QFile::remove(m_file);
-    }
-    void keep() { m_kept = true; }
-
-private:
-    QString m_file;
-    bool m_kept = false;
-};
 
 // Runs pg_dump into `file`, reporting each table's pages as it is dumped.
 bool dump(const QString &program, const ConnectionSettings &settings, const QString &passFile, const QString &file,
@@ -271,23 +253,11 @@ bool PostgresArchive::backup(const QString &connectionName, const QString &targe
     }
 
     // The dump is written under a temporary name and takes the target name only once checked.
-    QString partial;
-    {
-        QTemporaryFile file(QDir(targetInfo.absolutePath()).filePath(QStringLiteral(".kirn-backup-XXXXXX")));
-        file.setAutoRemove(false);
-        if (!file.open()) {
-            *error = QStringLiteral("不能在 %1 中写入文件（%2）")
-                         .arg(QDir::toNativeSeparators(targetInfo.absolutePath()), file.errorString());
-            return false;
-        }
-        if (!file.setPermissions(files::OwnerOnly)) {
-            *error = QStringLiteral("不能设置 %1 的权限").arg(QDir::toNativeSeparators(file.fileName()));
-            file.remove();
-            return false;
-        }
-        partial = file.fileName();
-    }
-    RemoveUnlessKept removePartial(partial);
+    const std::optional<QString> created = files::createPartialIn(targetInfo.absolutePath(), error);
+    if (!created)
+        return false;
+    const QString partial = *created;
+    files::RemoveUnlessKept removePartial(partial);
     if (progress)
         progress(0, tables->total);
     if (!dump(dumpProgram, m_settings, passFile, partial, *tables, progress, error))

@@ -15,7 +15,6 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QStringList>
-#include <QTemporaryFile>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -135,23 +134,6 @@ bool copyPages(sqlite3 *source, const QString &target, int pagesPerStep,
     return true;
 }
 
-// Removes a file on leaving the scope unless told to keep it.
-class RemoveUnlessKept
-{
-public:
-    explicit RemoveUnlessKept(QString file) : m_file(std::move(file)) {}
-    ~RemoveUnlessKept()
-    {
-        if (!m_kept)
-            QFile::remove(m_file);
-    }
-    void keep() { m_kept = true; }
-
-private:
-    QString m_file;
-    bool m_kept = false;
-};
-
 // In exclusive locking mode SQLite keeps its rollback journal with a zeroed header after each
 // transaction. Once the connection is closed the journal holds nothing to roll back; it must not
 // stay beside a file it does not belong to.
@@ -268,24 +250,11 @@ bool SqliteArchive::backup(const QString &connectionName, const QString &target,
         return false;
 
     // The copy is made under a temporary name and takes the target name only once checked.
-    QString partial;
-    {
-        QTemporaryFile file(QDir(targetInfo.absolutePath()).filePath(QStringLiteral(".kirn-backup-XXXXXX")));
-        file.setAutoRemove(false);
-        if (!file.open()) {
-            *error = QStringLiteral("不能在 %1 中写入文件（%2）")
-                         .arg(QDir::toNativeSeparators(targetInfo.absolutePath()), file.errorString());
-            return false;
-        }
-        // QTemporaryFile makes it its owner's alone; said here whatever that default becomes.
-        if (!file.setPermissions(files::OwnerOnly)) {
-            *error = QStringLiteral("不能设置 %1 的权限").arg(QDir::toNativeSeparators(file.fileName()));
-            file.remove();
-            return false;
-        }
-        partial = file.fileName();
-    }
-    RemoveUnlessKept removePartial(partial);
+    const std::optional<QString> created = files::createPartialIn(targetInfo.absolutePath(), error);
+    if (!created)
+        return false;
+    const QString partial = *created;
+    files::RemoveUnlessKept removePartial(partial);
     if (!copyPages(source, partial, m_pagesPerStep, progress, error)) {
         *error = QStringLiteral("复制数据库出错（%1）").arg(*error);
         return false;
@@ -329,7 +298,7 @@ bool SqliteArchive::replace(const QString &connectionName, const QString &file, 
 
     // The new file is staged beside the database so that the swap is one rename.
     const QString staged = live + QStringLiteral(".restoring");
-    RemoveUnlessKept removeStaged(staged);
+    files::RemoveUnlessKept removeStaged(staged);
     if (!copyFileReplacing(file, staged, error) || inspect(staged, error) < 0)
         return false;
 
@@ -342,7 +311,7 @@ bool SqliteArchive::replace(const QString &connectionName, const QString &file, 
             *error += QStringLiteral("; the database could not be opened again: ") + reopenError;
         return false;
     }
-    RemoveUnlessKept removePrevious(previous);
+    files::RemoveUnlessKept removePrevious(previous);
     if (!renameOver(staged, live, error)) {
         if (!db::open(live, connectionName, &reopenError))
             *error += QStringLiteral("; the database could not be opened again: ") + reopenError;
