@@ -1,4 +1,5 @@
 #include "LoginTyping.h"
+#include "StandardErrorCapture.h"
 #include "TestEnvironment.h"
 #include "app/DocumentType.h"
 #include "app/HomeFolder.h"
@@ -28,43 +29,10 @@
 #include <unistd.h>
 
 using namespace kirn;
+using kirn::test::StandardErrorCapture;
 using kirn::test::TestEnvironment;
 using kirn::test::loginByTyping;
 
-namespace {
-
-// Collects what is written to standard error (file descriptor 2) until finish().
-class StandardErrorCapture
-{
-public:
-    StandardErrorCapture()
-    {
-        std::fflush(stderr);
-        m_saved = ::dup(2);
-        if (m_file.open())
-            ::dup2(m_file.handle(), 2);
-    }
-    ~StandardErrorCapture() { finish(); }
-    QString finish()
-    {
-        if (m_saved >= 0) {
-            std::fflush(stderr);
-            ::dup2(m_saved, 2);
-            ::close(m_saved);
-            m_saved = -1;
-            m_file.seek(0);
-            m_text = QString::fromUtf8(m_file.readAll());
-        }
-        return m_text;
-    }
-
-private:
-    QTemporaryFile m_file;
-    int m_saved = -1;
-    QString m_text;
-};
-
-} // namespace
 
 class TestStartup : public QObject
 {

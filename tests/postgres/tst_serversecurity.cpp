@@ -4,6 +4,7 @@
 
 #include "LoginTyping.h"
 #include "OwnPostgresServer.h"
+#include "StandardErrorCapture.h"
 #include "TestEnvironment.h"
 
 #include "app/Startup.h"
@@ -31,37 +32,6 @@ using namespace kirn::test;
 namespace {
 
 const QString ConnectionFailed = QStringLiteral("数据库联接出错！系统没有被正确的安装！");
-
-// Collects what is written to standard error (file descriptor 2) until finish().
-class StandardErrorCapture
-{
-public:
-    StandardErrorCapture()
-    {
-        std::fflush(stderr);
-        m_saved = ::dup(2);
-        if (m_file.open())
-            ::dup2(m_file.handle(), 2);
-    }
-    ~StandardErrorCapture() { finish(); }
-    QString finish()
-    {
-        if (m_saved >= 0) {
-            std::fflush(stderr);
-            ::dup2(m_saved, 2);
-            ::close(m_saved);
-            m_saved = -1;
-            m_file.seek(0);
-            m_text = QString::fromUtf8(m_file.readAll());
-        }
-        return m_text;
-    }
-
-private:
-    QTemporaryFile m_file;
-    int m_saved = -1;
-    QString m_text;
-};
 
 // Writes the [DATABASE] keys of a desk on `s` into the home's kirn.ini, and gives the file `mode`.
 void pointDeskAt(const QString &home, const db::ConnectionSettings &s, mode_t mode = 0600)
