@@ -105,9 +105,6 @@ Tfmbr_mbcon::Tfmbr_mbcon(AppContext &context, QWidget *parent)
     m_balance->setReadOnly(true);
     m_grid->setEmptySortMessage(QStringLiteral("查询数据为空\r\n不能排序"));
 
-    auto *panel = new QLabel(QStringLiteral("会员总消费明细查询"), this);
-    panel->setObjectName(QStringLiteral("lbtitle"));
-    panel->setAlignment(Qt::AlignCenter);
     QPushButton *find = createButton(QStringLiteral(" 查询"), QStringLiteral("sptfind"));
     QPushButton *print = createButton(QStringLiteral("打印"), QStringLiteral("bntprint"));
     QPushButton *close = createButton(QStringLiteral("关闭"), QStringLiteral("bntclose"));
@@ -128,11 +125,7 @@ Tfmbr_mbcon::Tfmbr_mbcon(AppContext &context, QWidget *parent)
     second->addStretch();
     rows->addLayout(first);
     rows->addLayout(second);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(panel);
-    layout->addWidget(group);
-    layout->addWidget(m_grid, 1);
+    layOut(QStringLiteral("会员总消费明细查询"), group, m_grid);
     resize(600, 440);
 
     connect(m_card, &QLineEdit::returnPressed, this, &Tfmbr_mbcon::query);
@@ -211,19 +204,10 @@ Tfm_mbconmx::Tfm_mbconmx(AppContext &context, QWidget *parent)
     QPushButton *print = createButton(QStringLiteral("打印"), QStringLiteral("bntprint"));
     QPushButton *close = createButton(QStringLiteral("退出"), QStringLiteral("bntclose"));
 
-    auto *group = new QGroupBox(QStringLiteral("查询条件："), this);
-    auto *row = new QHBoxLayout(group);
-    row->addWidget(new QLabel(QStringLiteral("会员卡号："), group));
-    row->addWidget(m_card);
-    row->addWidget(new QLabel(QStringLiteral(" 姓名："), group));
-    row->addWidget(m_name);
-    for (QPushButton *b : {m_readCard, find, print, close})
-        row->addWidget(b);
-    row->addStretch();
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(group);
-    layout->addWidget(m_grid, 1);
+    QGroupBox *conditions = createConditionRow(QStringLiteral("查询条件："),
+                                               {{QStringLiteral("会员卡号："), m_card}, {QStringLiteral(" 姓名："), m_name}},
+                                               {m_readCard, find, print, close});
+    layOut(QString(), conditions, m_grid);
     resize(760, 440);
 
     m_card->installEventFilter(this);
@@ -314,20 +298,10 @@ Tfmanalyze_member::Tfmanalyze_member(AppContext &context, QWidget *parent)
     QPushButton *run = createButton(QStringLiteral("查询分析"), QStringLiteral("bntquery"));
     QPushButton *close = createButton(QStringLiteral("关闭退出"), QStringLiteral("bntclose"));
 
-    auto *group = new QGroupBox(QStringLiteral("查询条件："), this);
-    auto *row = new QHBoxLayout(group);
-    row->addWidget(new QLabel(QStringLiteral("消费日期从："), group));
-    row->addWidget(m_from);
-    row->addWidget(new QLabel(QStringLiteral("到："), group));
-    row->addWidget(m_to);
-    row->addSpacing(12);
-    row->addWidget(run);
-    row->addWidget(close);
-    row->addStretch();
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(group);
-    layout->addWidget(m_grid, 1);
+    QGroupBox *conditions = createConditionRow(QStringLiteral("查询条件："),
+                                               {{QStringLiteral("消费日期从："), m_from}, {QStringLiteral("到："), m_to}},
+                                               {run, close});
+    layOut(QString(), conditions, m_grid);
     resize(860, 460);
 
     connect(run, &QPushButton::clicked, this, &Tfmanalyze_member::query);

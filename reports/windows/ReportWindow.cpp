@@ -8,8 +8,12 @@
 #include "windows/BusyCursor.h"
 
 #include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace kirn::reports {
 
@@ -30,6 +34,40 @@ void ReportWindow::closeWindow()
         subWindow->close();
     else
         close();
+}
+
+QGroupBox *ReportWindow::createConditionRow(const QString &title, const QList<ConditionField> &fields,
+                                            const QList<QPushButton *> &buttons)
+{
+    auto *group = new QGroupBox(title, this);
+    auto *row = new QHBoxLayout(group);
+    for (const ConditionField &field : fields) {
+        if (!field.widget) {
+            row->addSpacing(12);
+            continue;
+        }
+        if (!field.label.isEmpty())
+            row->addWidget(new QLabel(field.label, group));
+        row->addWidget(field.widget);
+    }
+    row->addSpacing(12);
+    for (QPushButton *button : buttons)
+        row->addWidget(button);
+    row->addStretch();
+    return group;
+}
+
+void ReportWindow::layOut(const QString &panelTitle, QWidget *conditions, QWidget *body)
+{
+    auto *layout = new QVBoxLayout(this);
+    if (!panelTitle.isEmpty()) {
+        auto *panel = new QLabel(panelTitle, this);
+        panel->setObjectName(QStringLiteral("lbtitle"));
+        panel->setAlignment(Qt::AlignCenter);
+        layout->addWidget(panel);
+    }
+    layout->addWidget(conditions);
+    layout->addWidget(body, 1);
 }
 
 QDateEdit *ReportWindow::createDateEdit(const QString &objectName)

@@ -39,6 +39,21 @@ protected:
     // Called when the window is first shown and every time it becomes the active window again.
     virtual void onActivated() {}
 
+    // A field of a condition row: its label (empty: the widget alone) and the widget; a null
+    // widget leaves a gap.
+    struct ConditionField
+    {
+        QString label;
+        QWidget *widget = nullptr;
+    };
+    // The box of the query's conditions (titled "查询条件" or as the window has it): the fields in
+    // one row, a gap, then the buttons.
+    QGroupBox *createConditionRow(const QString &title, const QList<ConditionField> &fields,
+                                  const QList<QPushButton *> &buttons);
+    // The window's layout: its centred title label "lbtitle" (when given), the conditions, then
+    // the body, which takes the rest of the height.
+    void layOut(const QString &panelTitle, QWidget *conditions, QWidget *body);
+
     QDateEdit *createDateEdit(const QString &objectName);
     QPushButton *createButton(const QString &caption, const QString &objectName);
     // A read-only report grid that reports empty sorts through the prompter.

@@ -5,10 +5,7 @@
 
 #include <QDateEdit>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace kirn::reports {
 namespace {
@@ -53,26 +50,10 @@ DateListWindow::DateListWindow(AppContext &context, const QString &caption, cons
     QPushButton *print = createButton(QStringLiteral("打印"), QStringLiteral("bntprint"));
     QPushButton *close = createButton(QStringLiteral("关闭"), QStringLiteral("bntclose"));
 
-    auto *group = new QGroupBox(QStringLiteral("查询条件："), this);
-    auto *row = new QHBoxLayout(group);
-    row->addWidget(new QLabel(QStringLiteral("销售时间从："), group));
-    row->addWidget(m_from);
-    row->addWidget(new QLabel(QStringLiteral("到："), group));
-    row->addWidget(m_to);
-    row->addSpacing(12);
-    for (QPushButton *b : {run, print, close})
-        row->addWidget(b);
-    row->addStretch();
-
-    auto *layout = new QVBoxLayout(this);
-    if (!panelTitle.isEmpty()) {
-        auto *panel = new QLabel(panelTitle, this);
-        panel->setObjectName(QStringLiteral("lbtitle"));
-        panel->setAlignment(Qt::AlignCenter);
-        layout->addWidget(panel);
-    }
-    layout->addWidget(group);
-    layout->addWidget(m_grid, 1);
+    QGroupBox *conditions = createConditionRow(QStringLiteral("查询条件："),
+                                               {{QStringLiteral("销售时间从："), m_from}, {QStringLiteral("到："), m_to}},
+                                               {run, print, close});
+    layOut(panelTitle, conditions, m_grid);
     resize(760, 460);
 
     connect(run, &QPushButton::clicked, this, &DateListWindow::query);

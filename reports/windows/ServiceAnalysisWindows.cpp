@@ -9,12 +9,9 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QVBoxLayout>
 
 namespace kirn::reports {
 namespace {
@@ -117,31 +114,15 @@ Tfmcount_ser::Tfmcount_ser(AppContext &context, QWidget *parent)
     m_pickMember->setObjectName(QStringLiteral("mbcardidpick"));
     m_card->addAction(m_pickMember, QLineEdit::TrailingPosition);
 
-    auto *panel = new QLabel(QStringLiteral("服务收入分类汇总"), this);
-    panel->setObjectName(QStringLiteral("lbtitle"));
-    panel->setAlignment(Qt::AlignCenter);
     QPushButton *run = createButton(QStringLiteral("查存"), QStringLiteral("bntquery"));
     QPushButton *print = createButton(QStringLiteral("打印"), QStringLiteral("bntprint"));
     QPushButton *close = createButton(QStringLiteral("关闭"), QStringLiteral("bntclose"));
 
-    auto *group = new QGroupBox(QStringLiteral("查询条件"), this);
-    auto *row = new QHBoxLayout(group);
-    row->addWidget(new QLabel(QStringLiteral("从："), group));
-    row->addWidget(m_from);
-    row->addWidget(new QLabel(QStringLiteral("到："), group));
-    row->addWidget(m_to);
-    row->addSpacing(12);
-    row->addWidget(m_byCard);
-    row->addWidget(m_card);
-    row->addSpacing(12);
-    for (QPushButton *b : {run, print, close})
-        row->addWidget(b);
-    row->addStretch();
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(panel);
-    layout->addWidget(group);
-    layout->addWidget(m_grid, 1);
+    QGroupBox *conditions = createConditionRow(
+        QStringLiteral("查询条件"),
+        {{QStringLiteral("从："), m_from}, {QStringLiteral("到："), m_to}, {}, {QString(), m_byCard}, {QString(), m_card}},
+        {run, print, close});
+    layOut(QStringLiteral("服务收入分类汇总"), conditions, m_grid);
 
     connect(m_pickMember, &QAction::triggered, this, &Tfmcount_ser::pickMember);
     connect(run, &QPushButton::clicked, this, &Tfmcount_ser::query);
@@ -174,20 +155,10 @@ Tfm_analyzeser::Tfm_analyzeser(AppContext &context, QWidget *parent)
     QPushButton *excel = createButton(QStringLiteral("Excel"), QStringLiteral("bntexcel"));
     QPushButton *close = createButton(QStringLiteral("关闭"), QStringLiteral("bntclose"));
 
-    auto *group = new QGroupBox(QStringLiteral("查询条件"), this);
-    auto *row = new QHBoxLayout(group);
-    row->addWidget(new QLabel(QStringLiteral("从："), group));
-    row->addWidget(m_from);
-    row->addWidget(new QLabel(QStringLiteral("到："), group));
-    row->addWidget(m_to);
-    row->addSpacing(12);
-    for (QPushButton *b : {run, print, excel, close})
-        row->addWidget(b);
-    row->addStretch();
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(group);
-    layout->addWidget(m_grid, 1);
+    QGroupBox *conditions = createConditionRow(QStringLiteral("查询条件"),
+                                               {{QStringLiteral("从："), m_from}, {QStringLiteral("到："), m_to}},
+                                               {run, print, excel, close});
+    layOut(QString(), conditions, m_grid);
 
     connect(run, &QPushButton::clicked, this, &Tfm_analyzeser::query);
     connect(print, &QPushButton::clicked, this, &ServiceAnalysisWindow::print);

@@ -8,11 +8,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 namespace kirn::reports {
 namespace {
@@ -80,23 +77,11 @@ Tfm_empcommission::Tfm_empcommission(AppContext &context, QWidget *parent)
     QPushButton *excel = createButton(QStringLiteral("Excel"), QStringLiteral("bntexcel"));
     QPushButton *close = createButton(QStringLiteral("关闭"), QStringLiteral("bntclose"));
 
-    auto *group = new QGroupBox(QStringLiteral("查询条件"), this);
-    auto *row = new QHBoxLayout(group);
-    row->addWidget(new QLabel(QStringLiteral("从："), group));
-    row->addWidget(m_from);
-    row->addWidget(new QLabel(QStringLiteral("到："), group));
-    row->addWidget(m_to);
-    row->addSpacing(12);
-    row->addWidget(new QLabel(QStringLiteral("明细员工："), group));
-    row->addWidget(m_employee);
-    row->addSpacing(12);
-    for (QPushButton *b : {run, printButton, excel, close})
-        row->addWidget(b);
-    row->addStretch();
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(group);
-    layout->addWidget(m_pages, 1);
+    QGroupBox *conditions = createConditionRow(
+        QStringLiteral("查询条件"),
+        {{QStringLiteral("从："), m_from}, {QStringLiteral("到："), m_to}, {}, {QStringLiteral("明细员工："), m_employee}},
+        {run, printButton, excel, close});
+    layOut(QString(), conditions, m_pages);
     resize(960, 540);
 
     connect(run, &QPushButton::clicked, this, &Tfm_empcommission::query);
