@@ -164,13 +164,13 @@ const StaffMember *staffMember(const std::string &id)
 }
 
 // Directors and stylists take a share of their lines, more when asked for and on perms;
-// assistants a fixed amount per bridal styling and a little of everything else; the card
+// assistants a fixed amount per wash and blow-dry and a little of everything else; the card
 // business a percentage of the money taken.
 const RuleRow Rules[] = {
     {1, "all", nullptr, "01", "主", -1, "percent", 12},     {2, "all", nullptr, "01", "主", 1, "percent", 18},
     {3, "type", "02", "01", "主", -1, "percent", 15},       {4, "all", nullptr, "02", "主", -1, "percent", 8},
     {5, "all", nullptr, "02", "主", 1, "percent", 12},      {6, "type", "02", "02", "主", -1, "percent", 10},
-    {7, "service", "0501", "03", "助", -1, "unit", 5},      {8, "all", nullptr, "03", "助", -1, "percent", 2},
+    {7, "service", "0105", "03", "助", -1, "unit", 5},      {8, "all", nullptr, "03", "助", -1, "percent", 2},
     {9, "cardsale", nullptr, nullptr, nullptr, -1, "percent", 3},
     {10, "topup", nullptr, nullptr, nullptr, -1, "percent", 2},
 };
