@@ -355,10 +355,19 @@ void DataGrid::scheduleRefresh()
     d->refreshQueued = true;
     QMetaObject::invokeMethod(this, [this] {
         d->refreshQueued = false;
-        if (footerVisible())
+        // A grid out of sight (on a page not shown) adds its totals up when it is shown, or when
+        // they are asked for.
+        if (footerVisible() && isVisible())
             ensureFooter();
         fitColumns();
     }, Qt::QueuedConnection);
+}
+
+void DataGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    if (d->footerDirty)
+        scheduleRefresh();
 }
 
 // Columns without a fixed width grow to show their titles, the values on screen (on a new
