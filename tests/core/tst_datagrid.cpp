@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlTableModel>
+#include <QTabWidget>
 #include <QtTest>
 
 using namespace kirn;
@@ -192,6 +193,32 @@ private slots:
         QCOMPARE(footer->texts().value(0), QStringLiteral("合计："));
         QVERIFY(grid.columnWidth(1) > grid.fontMetrics().horizontalAdvance(QStringLiteral("￥219,375.00")));
         QCOMPARE(footer->geometry().bottom(), grid.viewport()->geometry().bottom());
+    }
+
+    // A grid on a page not shown leaves its totals until it is shown, then shows them; a new
+    // result while it is out of sight is added up anew.
+    void footerOfAGridOnAHiddenPage()
+    {
+        TestEnvironment env;
+        QVERIFY(test::createGridRows(env, 600));
+        QTabWidget pages;
+        auto *first = new QWidget;
+        auto *grid = new DataGrid;
+        grid->setColumns(footerColumns());
+        pages.addTab(first, QStringLiteral("汇总"));
+        pages.addTab(grid, QStringLiteral("明细"));
+        pages.resize(600, 300);
+        pages.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pages));
+        QVERIFY(grid->showQuery(env.db(), AllRows + " WHERE id <= 300"));
+        auto *footer = grid->findChild<GridFooter *>();
+        QVERIFY(footer);
+        QTest::qWait(50);
+        QCOMPARE(footer->texts().value(1), QString()); // nothing added up out of sight
+        QVERIFY(grid->showQuery(env.db(), AllRows));
+        pages.setCurrentIndex(1);
+        QTRY_COMPARE(footer->texts().value(1), QStringLiteral("￥219,375.00"));
+        QCOMPARE(grid->footerText(2), QStringLiteral("600"));
     }
 
     void footerFollowsEditsAndNewRows()
