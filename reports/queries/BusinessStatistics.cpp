@@ -74,14 +74,16 @@ ReportQuery cardBalanceQuery()
 
 ReportQuery payTypeFiguresQuery(const DateRange &range)
 {
+    // Each source is added up by payment type first, so that only a handful of rows meet the
+    // payment types' order.
     return {QStringLiteral("SELECT taken.paytype, taken.cardpaid, sum(taken.bills), sum(taken.topups), sum(taken.sales)"
                            " FROM ("
-                           " SELECT paytype, cardpaid, consumemoney AS bills, 0 AS topups, 0 AS sales FROM vw_paidbill"
-                           "  WHERE consumedate BETWEEN ? AND ?"
-                           " UNION ALL SELECT paytype, 0, 0, Card_AddReduceMoney, 0 FROM Card_AddReduce"
-                           "  WHERE Card_AddReduceDate BETWEEN ? AND ?"
-                           " UNION ALL SELECT paytype, 0, 0, 0, sailcardmoney FROM vw_sailcardmoney"
-                           "  WHERE sailcarddate BETWEEN ? AND ?) AS taken"
+                           " SELECT paytype, cardpaid, sum(consumemoney) AS bills, 0 AS topups, 0 AS sales FROM vw_paidbill"
+                           "  WHERE consumedate BETWEEN ? AND ? GROUP BY paytype, cardpaid"
+                           " UNION ALL SELECT paytype, 0, 0, sum(Card_AddReduceMoney), 0 FROM Card_AddReduce"
+                           "  WHERE Card_AddReduceDate BETWEEN ? AND ? GROUP BY paytype"
+                           " UNION ALL SELECT paytype, 0, 0, 0, sum(sailcardmoney) FROM vw_sailcardmoney"
+                           "  WHERE sailcarddate BETWEEN ? AND ? GROUP BY paytype) AS taken"
                            " LEFT JOIN (SELECT PayTypeName, min(PayTypeID) AS code FROM PayType GROUP BY PayTypeName) t"
                            "  ON t.PayTypeName = taken.paytype"
                            " GROUP BY taken.paytype, taken.cardpaid, t.code"
@@ -92,13 +94,14 @@ ReportQuery payTypeFiguresQuery(const DateRange &range)
 ReportQuery turnoverPerPeriodQuery(const DateRange &range, ChartPeriod period)
 {
     const int length = period == ChartPeriod::Day ? 10 : 7;
+    // Each source is added up by day first, in the order of its date index.
     return {QStringLiteral("SELECT substr(day, 1, ?) AS period, sum(money) AS turnover FROM ("
-                           " SELECT consumedate AS day, consumemoney AS money FROM vw_paidbill"
-                           "  WHERE consumedate BETWEEN ? AND ? AND %1"
-                           " UNION ALL SELECT Card_AddReduceDate, Card_AddReduceMoney FROM Card_AddReduce"
-                           "  WHERE Card_AddReduceDate BETWEEN ? AND ?"
-                           " UNION ALL SELECT sailcarddate, sailcardmoney FROM vw_sailcardmoney"
-                           "  WHERE sailcarddate BETWEEN ? AND ?) AS taken"
+                           " SELECT consumedate AS day, sum(consumemoney) AS money FROM vw_paidbill"
+                           "  WHERE consumedate BETWEEN ? AND ? AND %1 GROUP BY consumedate"
+                           " UNION ALL SELECT Card_AddReduceDate, sum(Card_AddReduceMoney) FROM Card_AddReduce"
+                           "  WHERE Card_AddReduceDate BETWEEN ? AND ? GROUP BY Card_AddReduceDate"
+                           " UNION ALL SELECT sailcarddate, sum(sailcardmoney) FROM vw_sailcardmoney"
+                           "  WHERE sailcarddate BETWEEN ? AND ? GROUP BY sailcarddate) AS taken"
                            " GROUP BY period ORDER BY period")
                 .arg(takenAtTheTill()),
             {length, range.from, range.to, range.from, range.to, range.from, range.to}};
