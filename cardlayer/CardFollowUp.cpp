@@ -12,17 +12,23 @@ const QString CardKeepsChange = QStringLiteral(
 const QString LeftBehind = QStringLiteral(
     "会员卡（卡号：%1）不在读卡器中，卡上的余额没有改写。\n卡上仍显示原来的余额，下次用此卡付款或充值时将改写为%2元。");
 
+// The card layer when card work is on and the card numbered `cardNumber` is in its reader.
+CardLayer *layerHolding(AppContext &context, const QString &cardNumber)
+{
+    auto *layer = dynamic_cast<CardLayer *>(context.cardLayer());
+    const bool holds = context.configuration().cardLayerOn() && layer && !cardNumber.isEmpty()
+        && layer->cardInReader() == cardNumber;
+    return holds ? layer : nullptr;
+}
+
 } // namespace
 
 CardFollowUp::CardFollowUp(AppContext &context, const QString &cardNumber)
     : m_context(context)
     , m_cardNumber(cardNumber)
     , m_cardWorkOn(context.configuration().cardLayerOn())
+    , m_card(context.homeFolder(), layerHolding(context, cardNumber))
 {
-    auto *layer = dynamic_cast<CardLayer *>(context.cardLayer());
-    if (m_cardWorkOn && layer && !cardNumber.isEmpty() && layer->cardInReader() == cardNumber)
-        m_layer = layer;
-    m_card.emplace(context.homeFolder(), m_layer);
 }
 
 CardFollowUp::~CardFollowUp() = default;
@@ -30,12 +36,12 @@ CardFollowUp::~CardFollowUp() = default;
 bool CardFollowUp::write(const QString &operation, const std::function<bool(CardLayer &)> &write,
                          const std::function<bool(CardLayer &)> &putBack)
 {
-    return m_card->write({operation, write, putBack});
+    return m_card.write({operation, write, putBack});
 }
 
 void CardFollowUp::afterFailedCommit()
 {
-    switch (m_card->afterFailedCommit()) {
+    switch (m_card.afterFailedCommit()) {
     case CardInTransaction::AfterFailedCommit::Untouched:
         break;
     case CardInTransaction::AfterFailedCommit::PutBack:
@@ -49,7 +55,7 @@ void CardFollowUp::afterFailedCommit()
 
 void CardFollowUp::tellIfLeftBehind(double balance) const
 {
-    if (!m_cardWorkOn || m_layer)
+    if (!m_cardWorkOn || m_card.cardTakesPart())
         return;
     m_context.prompter().inform(LeftBehind.arg(m_cardNumber, QString::number(balance, 'f', 2)));
 }

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <functional>
-#include <optional>
 
 namespace kirn {
 class AppContext;
@@ -31,7 +30,7 @@ public:
     CardFollowUp &operator=(const CardFollowUp &) = delete;
 
     // The member's card is in the reader and takes the change.
-    bool cardPresent() const { return m_layer != nullptr; }
+    bool cardPresent() const { return m_card.cardTakesPart(); }
 
     // Inside the transaction, just before the commit: the note of an unsettled card write (kept
     // until this object ends), then `write` on the card. False when the card did not take it
@@ -51,9 +50,8 @@ public:
 private:
     AppContext &m_context;
     QString m_cardNumber;
-    CardLayer *m_layer = nullptr;
     bool m_cardWorkOn = false;
-    std::optional<CardInTransaction> m_card;
+    CardInTransaction m_card;
 };
 
 } // namespace kirn::cards

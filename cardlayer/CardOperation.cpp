@@ -55,7 +55,7 @@ CardOperation::Result CardOperation::run(QSqlDatabase db, CardInTransaction &car
         break;
     }
     if (change && !card.write(std::move(*change))) {
-        result.outcome = Outcome::CardRefused;
+        result.outcome = Outcome::Refused;
         return result;
     }
     if (!transaction.commit(&result.error)) {

@@ -43,7 +43,6 @@ public:
     CardInTransaction &operator=(const CardInTransaction &) = delete;
 
     bool cardTakesPart() const { return m_layer != nullptr; }
-    CardLayer *layer() const { return m_layer; }
 
     // Inside the transaction, just before its commit: the note, then the change. False when the
     // card did not take it (the card layer has said why); the caller rolls back. True at once
@@ -77,10 +76,9 @@ public:
 
     enum class Outcome {
         Done,
-        Refused,     // by the store step, which has told the operator
-        Failed,      // the transaction did not begin or a row was not written: `error`
-        CardRefused, // the card did not take the change (the card layer has said why)
-        NotKept,     // the commit failed (`error`); `card` tells what became of the card
+        Refused, // by the store step or by the card, which have told the operator why
+        Failed,  // the transaction did not begin or a row was not written: `error`
+        NotKept, // the commit failed (`error`); `card` tells what became of the card
     };
     struct Result
     {

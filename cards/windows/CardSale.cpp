@@ -189,7 +189,6 @@ std::optional<QString> CardSale::sell(const SaleForm &form)
     case CardOperation::Outcome::Done:
         return sale.saleId;
     case CardOperation::Outcome::Refused:
-    case CardOperation::Outcome::CardRefused:
         return std::nullopt;
     case CardOperation::Outcome::Failed:
         databaseError(SaleFailed, result.error);

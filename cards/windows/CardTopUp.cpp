@@ -226,7 +226,6 @@ std::optional<QString> CardTopUp::topUp(const TopUpMember &found, const TopUpFor
     case CardOperation::Outcome::Done:
         return row.id;
     case CardOperation::Outcome::Refused:
-    case CardOperation::Outcome::CardRefused:
         return std::nullopt;
     case CardOperation::Outcome::Failed:
         databaseError(TopUpFailed, result.error);

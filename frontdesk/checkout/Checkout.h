@@ -78,8 +78,7 @@ private:
     bool payMemberCard(const PaymentRequest &request);
     // The card in the reader is present, usable and the member's own.
     bool memberCardReady(cards::CardLayer *layer, const QString &card) const;
-    // Takes a payment the database did not keep back off the card, telling the operator.
-    // What became of the card of a payment the database did not keep.
+    // Tells the operator what became of the card of a payment the database did not keep.
     void tellAboutTheCard(cards::CardInTransaction::AfterFailedCommit card, const QString &cardId, double amount);
     cards::CardLayer *cardLayer() const;
 
