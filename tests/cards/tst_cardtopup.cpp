@@ -635,6 +635,7 @@ private slots:
         KIRN_COMPARE_EXACT(desk.member("MemberRemainSuM").toDouble(), 700.0);
         QCOMPARE(desk.rig->contents("c1").balance, 500.0f);
         QVERIFY(!UnsettledCardWrite::leftBehind(desk.env.home()));
+        KIRN_VERIFY_BALANCES(desk.env);
 
         QVERIFY(desk.env.allowWrites());
         QVERIFY(desk.topUp());

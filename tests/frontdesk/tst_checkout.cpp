@@ -818,6 +818,7 @@ private slots:
         KIRN_COMPARE_EXACT(double(card.spending), double(paid.spending));
         KIRN_COMPARE_EXACT(double(card.points), double(paid.points));
         QVERIFY(!UnsettledCardWrite::leftBehind(env.home()));
+        verifyBalanceOfRecord(env, WellOff.card);
     }
 
     // Without the member's card (none in the reader, or another member's) the books go ahead
