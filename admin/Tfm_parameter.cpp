@@ -1,5 +1,7 @@
 #include "Tfm_parameter.h"
 
+#include "ShopTextsPanel.h"
+
 #include "app/AppContext.h"
 #include "db/TableModel.h"
 #include "ui/DataGrid.h"
@@ -29,6 +31,7 @@ Tfm_parameter::Tfm_parameter(AppContext &context, QWidget *parent)
     , m_model(new db::TableModel(this, context.database()))
     , m_mapper(new QDataWidgetMapper(this))
     , m_grid(new DataGrid(this))
+    , m_shops(new ShopTextsPanel(context, this))
 {
     setWindowTitle(QStringLiteral("系统参数设置"));
     m_model->setTable(QStringLiteral("MyParameter"));
@@ -139,6 +142,7 @@ Tfm_parameter::Tfm_parameter(AppContext &context, QWidget *parent)
     layout->addWidget(title);
     layout->addWidget(m_grid);
     layout->addLayout(fields);
+    layout->addWidget(m_shops);
     layout->addStretch();
 
     setEditing(false);
@@ -186,6 +190,8 @@ void Tfm_parameter::setEditing(bool editing)
 
 void Tfm_parameter::activate()
 {
+    if (!m_shops->hasUnsavedEdits())
+        m_shops->reload();
     if (m_editing)
         return; // the row being edited keeps what was typed
     m_model->select();
@@ -214,7 +220,19 @@ void Tfm_parameter::closeEvent(QCloseEvent *event)
             break;
         }
     }
-    if (m_editing) {
+    if (!m_editing && m_shops->hasUnsavedEdits()) {
+        switch (m_context.prompter().askToSaveEdits()) {
+        case PromptAnswer::Save:
+            m_shops->save();
+            break;
+        case PromptAnswer::Discard:
+            m_shops->discard();
+            break;
+        default:
+            break;
+        }
+    }
+    if (m_editing || m_shops->hasUnsavedEdits()) {
         event->ignore();
         return;
     }

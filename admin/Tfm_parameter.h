@@ -15,8 +15,11 @@ class DataGrid;
 
 namespace kirn::admin {
 
-// The shop's system parameters: the one row of MyParameter, viewed or edited. A save makes the
-// running program take the new values at once; closing while editing asks whether to save.
+class ShopTextsPanel;
+
+// The shop's system parameters: the one row of MyParameter, viewed or edited, and below it the
+// receipt texts of the chain's shops. A save makes the running program take the new values at
+// once; closing while editing either asks whether to save.
 class Tfm_parameter final : public QWidget
 {
     Q_OBJECT
@@ -24,6 +27,8 @@ public:
     explicit Tfm_parameter(AppContext &context, QWidget *parent = nullptr);
 
     bool isEditing() const { return m_editing; }
+    // The receipt texts of the chain's shops.
+    ShopTextsPanel *shops() const { return m_shops; }
     // What every activation does: open the row and show it, or start a new row when the table
     // is empty. A row being edited stays in edit.
     void activate();
@@ -45,6 +50,7 @@ private:
     QSqlTableModel *m_model;
     QDataWidgetMapper *m_mapper;
     DataGrid *m_grid;
+    ShopTextsPanel *m_shops;
     QAction *m_save = nullptr;
     QAction *m_modify = nullptr;
     QList<QWidget *> m_editors;

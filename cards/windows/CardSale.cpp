@@ -13,6 +13,7 @@
 #include "windows/CardTexts.h"
 #include "windows/TopUpRepository.h"
 #include "text/Money.h"
+#include "printing/ShopReceiptTexts.h"
 
 namespace kirn::cards {
 namespace {
@@ -394,7 +395,7 @@ void CardSale::printReceipt(const QString &saleId)
         return;
     }
     CardSaleReceipt receipt;
-    receipt.shop = printing::ShopTexts::fromParameters(m_context.parameters());
+    receipt.shop = printing::receiptShopTexts(m_context, sale->shop);
     receipt.outDate = sale->outDate;
     receipt.consumeId = sale->consumeId;
     receipt.memberName = sale->memberName;

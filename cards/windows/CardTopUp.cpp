@@ -12,6 +12,7 @@
 #include "windows/CardReceipts.h"
 #include "windows/CardRecords.h"
 #include "windows/CardTexts.h"
+#include "printing/ShopReceiptTexts.h"
 
 namespace kirn::cards {
 namespace {
@@ -266,7 +267,7 @@ void CardTopUp::printReceipt(const QString &topUpId)
     }
     const TopUpMember holder = member->value_or(TopUpMember{});
     TopUpReceipt receipt;
-    receipt.shop = printing::ShopTexts::fromParameters(m_context.parameters());
+    receipt.shop = printing::receiptShopTexts(m_context, topUp->pointId);
     receipt.date = topUp->date;
     receipt.topUpId = topUp->id;
     receipt.memberName = holder.name;

@@ -119,7 +119,7 @@ std::optional<SaleRecord> SaleRepository::loadSale(const QString &saleId, QStrin
                        QStringLiteral("SELECT s.SailCardID, s.ConsumeID, s.SailCardManID, s.CardID, s.MemberName,"
                                       " s.Sailcarddate, s.paytype, c.ICLicenseID, c.ICcardTypeID, c.ICOutDate,"
                                       " c.ICcardPrice, c.ICcardSailPrice, c.ICUseMoney, c.icown,"
-                                      " s.Sailer1, s.Sailer2, s.Sailer3, s.Expound1, s.Expound2, s.Expound3"
+                                      " s.Sailer1, s.Sailer2, s.Sailer3, s.Expound1, s.Expound2, s.Expound3, c.JMSID"
                                       " FROM CardSailer s LEFT JOIN ICcard c ON c.ICLicenseID = s.CardID"
                                       " WHERE s.SailCardID = ?"),
                        {saleId})) {
@@ -149,6 +149,7 @@ std::optional<SaleRecord> SaleRepository::loadSale(const QString &saleId, QStrin
         r.salespeople.ids << q.value(14 + i).toString();
         r.salespeople.commissions.push_back(Money::fromYuan(q.value(17 + i).toDouble()));
     }
+    r.shop = q.value(20).toString();
     return r;
 }
 

@@ -76,6 +76,7 @@ struct SaleRecord
     double usableAmount = 0; // ICUseMoney
     double owed = 0;       // icown
     SaleSalespeople salespeople;
+    QString shop;          // ICcard.JMSID: the shop that issued the card
 };
 
 // A correction of a sale: the card's prices and type, the sale's payment type.

@@ -92,7 +92,7 @@ std::optional<TopUpRecord> TopUpRepository::loadTopUp(const QString &id, QString
     if (!db::execBound(q,
                        QStringLiteral("SELECT Card_AddReduceID, ICID, Consumeid, Card_AddReduceDate, Card_AddReduceMoney,"
                                       " RewardMoney, Addcent, paytype, Card_AddReduceOperateName, Card_AddReduceMemo,"
-                                      " OweSettled, sailer1, expound1 FROM Card_AddReduce WHERE Card_AddReduceID = ?"),
+                                      " OweSettled, sailer1, expound1, JMSID FROM Card_AddReduce WHERE Card_AddReduceID = ?"),
                        {id})) {
         records::failed(q, error);
         return std::nullopt;
@@ -115,6 +115,7 @@ std::optional<TopUpRecord> TopUpRepository::loadTopUp(const QString &id, QString
     t.oweSettled = q.value(10).toDouble();
     t.salesperson = q.value(11).toString();
     t.commission = Money::fromYuan(q.value(12).toDouble());
+    t.pointId = q.value(13).toString();
     return t;
 }
 

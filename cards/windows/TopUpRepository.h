@@ -33,7 +33,7 @@ struct TopUpRecord
     QString payType;        // paytype
     QString operatorName;   // Card_AddReduceOperateName
     QString memo;           // Card_AddReduceMemo
-    QString pointId;        // JMSID: the shop of the desk that took the money (not read back)
+    QString pointId;        // JMSID: the shop of the desk that took the money
     double oweSettled = 0;  // OweSettled: the member's debt the top-up paid off
     QString salesperson;    // sailer1: 工号 of who took the top-up, empty for nobody
     Money commission;       // expound1: his commission on it

@@ -153,6 +153,11 @@ void insertBaseData(Writer &w)
            {QStringLiteral("01"), QStringLiteral("丽人坊美发沙龙"), QStringLiteral("解放路88号"),
             QStringLiteral("0571-8888666"), QStringLiteral("310000"), QStringLiteral("丽人坊收银单"),
             QStringLiteral("谢谢惠顾，欢迎再次光临！"), 10});
+    // The chain's second shop is being set up: its receipts carry its own texts. The demo's own
+    // shop (01) prints those of the parameter row.
+    w.exec(QStringLiteral("INSERT INTO Shop (ShopID, ShopName, ShopAddress, ShopTel, ShopFootTitle) VALUES (?, ?, ?, ?, ?)"),
+           {QStringLiteral("02"), QStringLiteral("丽人坊美发沙龙（湖滨店）"), QStringLiteral("湖滨路16号"),
+            QStringLiteral("0571-8777555"), QStringLiteral("湖滨店感谢您的光临！")});
     const char *const types[][2] = {{"01", "剪发"}, {"02", "烫发"}, {"03", "染发"}, {"04", "护理"}, {"05", "造型"}};
     for (const auto &t : types)
         w.exec(QStringLiteral("INSERT INTO ServerClass (SerTypeID, SerTypeName) VALUES (?, ?)"),

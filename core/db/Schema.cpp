@@ -424,6 +424,68 @@ const char *const VersionNine[] = {
     "ALTER TABLE MyParameter ADD COLUMN " KIRN_BOOL("SysStaffRequired"),
 };
 
+// A chain on one database: each shop's own receipt texts (a shop without a row prints those of
+// the parameter row), and the shop number on every view a report limits to one shop - a card
+// sale counts at the shop that issued the card, a top-up and a bill at the shop that took them.
+// The shop indexes let the report windows list the shops with records without reading the rows.
+const char *const VersionTen[] = {
+    "CREATE TABLE Shop ("
+    " ShopID TEXT NOT NULL PRIMARY KEY, ShopName TEXT, ShopAddress TEXT, ShopTel TEXT, ShopFootTitle TEXT)",
+
+    "DROP VIEW vw_memberconall",
+    "DROP VIEW vw_sailcardmoney",
+    "DROP VIEW vw_sailcardbrow",
+    "DROP VIEW vw_serconmx",
+    "DROP VIEW vw_serconbysertype",
+
+    "CREATE VIEW vw_memberconall AS"
+    " SELECT s.CardID AS cardid, s.Sailcarddate AS XFRQ, '售卡' AS contype, s.SailCardID AS XFID,"
+    "  IFNULL(t.ICcardTypeName, '会员卡') AS XFNAME, c.ICUseMoney AS XFDJ, 1 AS XFSL,"
+    "  IFNULL(c.ICUseMoney, 0) AS XFJE, c.JMSID AS jmsid"
+    " FROM CardSailer s LEFT JOIN ICcard c ON c.ICLicenseID = s.CardID"
+    " LEFT JOIN ICcardType t ON t.ICcardTypeID = c.ICcardTypeID"
+    " UNION ALL"
+    " SELECT a.ICID, a.Card_AddReduceDate, '卡充值', a.Card_AddReduceID, '充值', "
+    "  IFNULL(a.Card_AddReduceMoney, 0) + IFNULL(a.RewardMoney, 0), 1,"
+    "  IFNULL(a.Card_AddReduceMoney, 0) + IFNULL(a.RewardMoney, 0), a.JMSID"
+    " FROM Card_AddReduce a"
+    " UNION ALL"
+    " SELECT p.cardid, p.consumedate, '卡付消费', p.consumeid, '消费单', -IFNULL(p.consumemoney, 0), 1,"
+    "  -IFNULL(p.consumemoney, 0), p.jmsid"
+    " FROM vw_paidbill p WHERE p.cardpaid = 1",
+
+    "CREATE VIEW vw_sailcardmoney AS"
+    " SELECT s.CardID AS cardid, IFNULL(c.ICcardSailPrice, 0) AS sailcardmoney,"
+    "  s.Sailcarddate AS sailcarddate, s.paytype AS paytype, c.JMSID AS jmsid"
+    " FROM CardSailer s LEFT JOIN ICcard c ON c.ICLicenseID = s.CardID",
+
+    "CREATE VIEW vw_sailcardbrow AS"
+    " SELECT s.CardID, s.MemberName, t.ICcardTypeName, c.ICcardPrice, c.ICcardSailPrice,"
+    "  s.Sailcarddate, s.SailCardID, s.paytype, c.JMSID AS jmsid"
+    " FROM CardSailer s LEFT JOIN ICcard c ON c.ICLicenseID = s.CardID"
+    " LEFT JOIN ICcardType t ON t.ICcardTypeID = c.ICcardTypeID",
+
+    "CREATE VIEW vw_serconmx AS"
+    " SELECT p.membercardno AS cardid, k.SerTypeName AS sertypename, l.ServerName AS servername,"
+    "  l.ServerconsumeID AS serverconsumeid, l.ServerSailPrcie AS serversailprcie,"
+    "  p.consumedate AS servercondate, l.ServerNumber AS servernumber, l.Servermoney AS servermoney,"
+    "  p.jmsid AS jmsid"
+    " FROM ServerConsume l JOIN vw_paidbill p ON p.consumeid = l.ConsumeID"
+    " LEFT JOIN ServerClass k ON k.SerTypeID = l.SerTypeID",
+
+    "CREATE VIEW vw_serconbysertype AS"
+    " SELECT k.SerTypeName AS sertypename, l.ServerName AS servername,"
+    "  l.ServerconsumeID AS serverconsumeid, l.ServerSailPrcie AS serversailprcie,"
+    "  p.consumedate AS servercondate, l.ServerNumber AS servernumber, l.Servermoney AS servermoney,"
+    "  p.jmsid AS jmsid"
+    " FROM ServerConsume l JOIN vw_paidbill p ON p.consumeid = l.ConsumeID"
+    " LEFT JOIN ServerClass k ON k.SerTypeID = l.SerTypeID",
+
+    "CREATE INDEX ix_consume_jmsid ON Consume (JMSID)",
+    "CREATE INDEX ix_iccard_jmsid ON ICcard (JMSID)",
+    "CREATE INDEX ix_addreduce_jmsid ON Card_AddReduce (JMSID)",
+};
+
 #undef KIRN_BOOL
 #undef KIRN_REQUIRED_BOOL
 
@@ -462,6 +524,7 @@ const std::vector<UpgradeStep> &upgradeSteps()
         {7, collect({group(VersionSeven)})},
         {8, collect({group(VersionEight)})},
         {9, collect({group(VersionNine)})},
+        {10, collect({group(VersionTen)})},
     };
     return steps;
 }

@@ -79,7 +79,7 @@ struct ReceiptPage
     int lowestY() const;
 };
 
-// The shop texts every receipt prints (system parameters).
+// The shop texts every receipt prints (system parameters, or the shop's own: ShopReceiptTexts.h).
 struct ShopTexts
 {
     QString name;     // SysShopName: the centred header
@@ -88,6 +88,7 @@ struct ShopTexts
     QString footer;   // SysPrintFootTtile: the footer line
 
     static ShopTexts fromParameters(const SystemParameters &parameters);
+    bool operator==(const ShopTexts &) const = default;
 };
 
 // x that centres a text of `unitsPerByte` units per GBK byte on a line of `lineWidth` units

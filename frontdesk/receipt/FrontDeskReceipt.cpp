@@ -1,6 +1,7 @@
 #include "receipt/FrontDeskReceipt.h"
 
 #include "app/AppContext.h"
+#include "printing/ShopReceiptTexts.h"
 
 namespace kirn::frontdesk {
 
@@ -8,7 +9,7 @@ BillReceipt frontDeskReceipt(const AppContext &context, const BillHeader &header
                              const std::optional<MemberFigures> &member)
 {
     BillReceipt receipt = BillReceipt::forBill(header, lines);
-    receipt.shop = printing::ShopTexts::fromParameters(context.parameters());
+    receipt.shop = printing::receiptShopTexts(context, header.jmsId);
     receipt.operatorName = context.loggedInOperator().loginName;
     receipt.printedAt = context.clock().now();
     if (!receipt.isWalkIn() && member)

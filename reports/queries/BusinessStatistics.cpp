@@ -29,6 +29,15 @@ bool runRow(QSqlQuery &q, const ReportQuery &statement, bool *hasRow, QString *e
     return true;
 }
 
+// The values of `sources` statements in a row, each taking the range and then the shop.
+QVariantList shopScoped(const DateRange &range, const QString &shop, int sources)
+{
+    QVariantList values;
+    for (int i = 0; i < sources; ++i)
+        values << range.from << range.to << shopValues(shop);
+    return values;
+}
+
 QString periodText(const QDate &date, ChartPeriod period)
 {
     return date.toString(period == ChartPeriod::Day ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM"));
@@ -36,7 +45,7 @@ QString periodText(const QDate &date, ChartPeriod period)
 
 } // namespace
 
-ReportQuery paidBillFiguresQuery(const DateRange &range)
+ReportQuery paidBillFiguresQuery(const DateRange &range, const QString &shop)
 {
     const QString card = paidFromCard();
     const QString till = takenAtTheTill();
@@ -46,65 +55,72 @@ ReportQuery paidBillFiguresQuery(const DateRange &range)
                            " sum(CASE WHEN paytype = ? AND %2 THEN consumemoney ELSE 0 END),"
                            " sum(goodsmoney), sum(servermoney), sum(ticket),"
                            " sum(CASE WHEN %2 THEN consumemoney ELSE 0 END)"
-                           " FROM vw_paidbill WHERE consumedate BETWEEN ? AND ?")
-                .arg(card, till),
-            {cashPayment(), bankCardPayment(), range.from, range.to}};
+                           " FROM vw_paidbill WHERE consumedate BETWEEN ? AND ? AND %3")
+                .arg(card, till, shopCondition(QStringLiteral("jmsid"))),
+            QVariantList{cashPayment(), bankCardPayment(), range.from, range.to} + shopValues(shop)};
 }
 
-ReportQuery topUpFiguresQuery(const DateRange &range)
+ReportQuery topUpFiguresQuery(const DateRange &range, const QString &shop)
 {
     return {QStringLiteral("SELECT sum(Card_AddReduceMoney), sum(CASE WHEN paytype = ? THEN Card_AddReduceMoney ELSE 0 END),"
                            " sum(CASE WHEN paytype = ? THEN Card_AddReduceMoney ELSE 0 END)"
-                           " FROM Card_AddReduce WHERE Card_AddReduceDate BETWEEN ? AND ?"),
-            {cashPayment(), bankCardPayment(), range.from, range.to}};
+                           " FROM Card_AddReduce WHERE Card_AddReduceDate BETWEEN ? AND ? AND %1")
+                .arg(shopCondition(QStringLiteral("JMSID"))),
+            QVariantList{cashPayment(), bankCardPayment(), range.from, range.to} + shopValues(shop)};
 }
 
-ReportQuery cardSaleFiguresQuery(const DateRange &range)
+ReportQuery cardSaleFiguresQuery(const DateRange &range, const QString &shop)
 {
     return {QStringLiteral("SELECT sum(sailcardmoney), sum(CASE WHEN paytype = ? THEN sailcardmoney ELSE 0 END),"
                            " sum(CASE WHEN paytype = ? THEN sailcardmoney ELSE 0 END)"
-                           " FROM vw_sailcardmoney WHERE sailcarddate BETWEEN ? AND ?"),
-            {cashPayment(), bankCardPayment(), range.from, range.to}};
+                           " FROM vw_sailcardmoney WHERE sailcarddate BETWEEN ? AND ? AND %1")
+                .arg(shopCondition(QStringLiteral("jmsid"))),
+            QVariantList{cashPayment(), bankCardPayment(), range.from, range.to} + shopValues(shop)};
 }
 
-ReportQuery cardBalanceQuery()
+ReportQuery cardBalanceQuery(const QString &shop)
 {
-    return {QStringLiteral("SELECT sum(MemberRemainSuM) FROM Member"), {}};
+    return {QStringLiteral("SELECT sum(MemberRemainSuM) FROM Member"
+                           " WHERE %1 OR EXISTS (SELECT 1 FROM ICcard c"
+                           "  WHERE c.ICLicenseID = Member.MemberCardID AND c.JMSID = ?)")
+                .arg(wholeChain()),
+            shopValues(shop)};
 }
 
-ReportQuery payTypeFiguresQuery(const DateRange &range)
+ReportQuery payTypeFiguresQuery(const DateRange &range, const QString &shop)
 {
     // Each source is added up by payment type first, so that only a handful of rows meet the
     // payment types' order.
     return {QStringLiteral("SELECT taken.paytype, taken.cardpaid, sum(taken.bills), sum(taken.topups), sum(taken.sales)"
                            " FROM ("
                            " SELECT paytype, cardpaid, sum(consumemoney) AS bills, 0 AS topups, 0 AS sales FROM vw_paidbill"
-                           "  WHERE consumedate BETWEEN ? AND ? GROUP BY paytype, cardpaid"
+                           "  WHERE consumedate BETWEEN ? AND ? AND %1 GROUP BY paytype, cardpaid"
                            " UNION ALL SELECT paytype, 0, 0, sum(Card_AddReduceMoney), 0 FROM Card_AddReduce"
-                           "  WHERE Card_AddReduceDate BETWEEN ? AND ? GROUP BY paytype"
+                           "  WHERE Card_AddReduceDate BETWEEN ? AND ? AND %2 GROUP BY paytype"
                            " UNION ALL SELECT paytype, 0, 0, 0, sum(sailcardmoney) FROM vw_sailcardmoney"
-                           "  WHERE sailcarddate BETWEEN ? AND ? GROUP BY paytype) AS taken"
+                           "  WHERE sailcarddate BETWEEN ? AND ? AND %1 GROUP BY paytype) AS taken"
                            " LEFT JOIN (SELECT PayTypeName, min(PayTypeID) AS code FROM PayType GROUP BY PayTypeName) t"
                            "  ON t.PayTypeName = taken.paytype"
                            " GROUP BY taken.paytype, taken.cardpaid, t.code"
-                           " ORDER BY taken.cardpaid, CASE WHEN t.code IS NULL THEN 1 ELSE 0 END, t.code, taken.paytype"),
-            {range.from, range.to, range.from, range.to, range.from, range.to}};
+                           " ORDER BY taken.cardpaid, CASE WHEN t.code IS NULL THEN 1 ELSE 0 END, t.code, taken.paytype")
+                .arg(shopCondition(QStringLiteral("jmsid")), shopCondition(QStringLiteral("JMSID"))),
+            shopScoped(range, shop, 3)};
 }
 
-ReportQuery turnoverPerPeriodQuery(const DateRange &range, ChartPeriod period)
+ReportQuery turnoverPerPeriodQuery(const DateRange &range, ChartPeriod period, const QString &shop)
 {
     const int length = period == ChartPeriod::Day ? 10 : 7;
     // Each source is added up by day first, in the order of its date index.
     return {QStringLiteral("SELECT substr(day, 1, ?) AS period, sum(money) AS turnover FROM ("
                            " SELECT consumedate AS day, sum(consumemoney) AS money FROM vw_paidbill"
-                           "  WHERE consumedate BETWEEN ? AND ? AND %1 GROUP BY consumedate"
+                           "  WHERE consumedate BETWEEN ? AND ? AND %2 AND %1 GROUP BY consumedate"
                            " UNION ALL SELECT Card_AddReduceDate, sum(Card_AddReduceMoney) FROM Card_AddReduce"
-                           "  WHERE Card_AddReduceDate BETWEEN ? AND ? GROUP BY Card_AddReduceDate"
+                           "  WHERE Card_AddReduceDate BETWEEN ? AND ? AND %3 GROUP BY Card_AddReduceDate"
                            " UNION ALL SELECT sailcarddate, sum(sailcardmoney) FROM vw_sailcardmoney"
-                           "  WHERE sailcarddate BETWEEN ? AND ? GROUP BY sailcarddate) AS taken"
+                           "  WHERE sailcarddate BETWEEN ? AND ? AND %2 GROUP BY sailcarddate) AS taken"
                            " GROUP BY period ORDER BY period")
-                .arg(takenAtTheTill()),
-            {length, range.from, range.to, range.from, range.to, range.from, range.to}};
+                .arg(takenAtTheTill(), shopCondition(QStringLiteral("jmsid")), shopCondition(QStringLiteral("JMSID"))),
+            QVariantList{length} + shopScoped(range, shop, 3)};
 }
 
 std::optional<BusinessFigures> BusinessStatistics::compute(const DateRange &range, QString *error) const
@@ -114,7 +130,7 @@ std::optional<BusinessFigures> BusinessStatistics::compute(const DateRange &rang
     q.setForwardOnly(true);
     bool row = false;
 
-    if (!runRow(q, paidBillFiguresQuery(range), &row, error))
+    if (!runRow(q, paidBillFiguresQuery(range, m_shop), &row, error))
         return std::nullopt;
     if (row) {
         f.cash = number(q, 1);
@@ -126,7 +142,7 @@ std::optional<BusinessFigures> BusinessStatistics::compute(const DateRange &rang
         f.turnover = number(q, 7);
     }
 
-    if (!runRow(q, topUpFiguresQuery(range), &row, error))
+    if (!runRow(q, topUpFiguresQuery(range, m_shop), &row, error))
         return std::nullopt;
     if (row) {
         f.topUps = number(q, 0);
@@ -134,7 +150,7 @@ std::optional<BusinessFigures> BusinessStatistics::compute(const DateRange &rang
         f.bankCard = money::roundToCent(f.bankCard + number(q, 2));
     }
 
-    if (!runRow(q, cardSaleFiguresQuery(range), &row, error))
+    if (!runRow(q, cardSaleFiguresQuery(range, m_shop), &row, error))
         return std::nullopt;
     if (row) {
         f.cardSales = number(q, 0);
@@ -143,12 +159,12 @@ std::optional<BusinessFigures> BusinessStatistics::compute(const DateRange &rang
     }
     f.turnover = money::roundToCent(f.turnover + f.cardSales + f.topUps);
 
-    if (!runRow(q, cardBalanceQuery(), &row, error))
+    if (!runRow(q, cardBalanceQuery(m_shop), &row, error))
         return std::nullopt;
     if (row)
         f.cardBalances = number(q, 0);
 
-    const ReportQuery perType = payTypeFiguresQuery(range);
+    const ReportQuery perType = payTypeFiguresQuery(range, m_shop);
     if (!db::execBound(q, perType.sql, perType.values)) {
         if (error)
             *error = q.lastError().text();
@@ -178,7 +194,7 @@ std::optional<QList<PeriodTurnover>> BusinessStatistics::turnoverPerPeriod(const
     const ChartPeriod period = periodFor(range);
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    const ReportQuery statement = turnoverPerPeriodQuery(range, period);
+    const ReportQuery statement = turnoverPerPeriodQuery(range, period, m_shop);
     if (!db::execBound(q, statement.sql, statement.values)) {
         if (error)
             *error = q.lastError().text();

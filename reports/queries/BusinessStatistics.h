@@ -55,28 +55,35 @@ struct PeriodTurnover
 
 enum class ChartPeriod { Day, Month };
 
-// The statements of the statistics, each over the range with bound values.
+// The statements of the statistics, each over the range with bound values. Each takes the shop
+// number of one shop of a chain (bills and top-ups that shop took, cards it issued and the
+// balances on them), or an empty text for the whole chain.
 // Paid bills, columns: all, cash on cash bills, card-paid, bank-card, goods, services, coupons,
 // not paid by card.
-ReportQuery paidBillFiguresQuery(const DateRange &range);
+ReportQuery paidBillFiguresQuery(const DateRange &range, const QString &shop = QString());
 // Top-ups, columns: all, cash, bank card.
-ReportQuery topUpFiguresQuery(const DateRange &range);
+ReportQuery topUpFiguresQuery(const DateRange &range, const QString &shop = QString());
 // Card sales, columns: all, cash, bank card.
-ReportQuery cardSaleFiguresQuery(const DateRange &range);
-// The balance held on every member card.
-ReportQuery cardBalanceQuery();
+ReportQuery cardSaleFiguresQuery(const DateRange &range, const QString &shop = QString());
+// The balance held on every member card (of the cards the shop issued).
+ReportQuery cardBalanceQuery(const QString &shop = QString());
 // paytype, cardpaid, bills, topups, cardsales: the figures of each payment type that occurs in
 // the range, in the order described at BusinessFigures::byPayType.
-ReportQuery payTypeFiguresQuery(const DateRange &range);
+ReportQuery payTypeFiguresQuery(const DateRange &range, const QString &shop = QString());
 // period, turnover: the turnover of the statistics summed per day or month, in order; periods
 // without business are left out.
-ReportQuery turnoverPerPeriodQuery(const DateRange &range, ChartPeriod period);
+ReportQuery turnoverPerPeriodQuery(const DateRange &range, ChartPeriod period, const QString &shop = QString());
 
-// Computes the statistics of a range. Sums over no rows count as 0.
+// Computes the statistics of a range, of one shop of a chain or (an empty shop) of all. Sums over
+// no rows count as 0.
 class BusinessStatistics
 {
 public:
-    explicit BusinessStatistics(QSqlDatabase db) : m_db(std::move(db)) {}
+    explicit BusinessStatistics(QSqlDatabase db, QString shop = QString())
+        : m_db(std::move(db))
+        , m_shop(std::move(shop))
+    {
+    }
 
     // Nothing when a statement fails; its error is in `error`.
     std::optional<BusinessFigures> compute(const DateRange &range, QString *error = nullptr) const;
@@ -89,6 +96,7 @@ public:
 
 private:
     QSqlDatabase m_db;
+    QString m_shop;
 };
 
 } // namespace kirn::reports

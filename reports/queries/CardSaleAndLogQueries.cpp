@@ -2,9 +2,11 @@
 
 namespace kirn::reports {
 
-ReportQuery cardSales(const DateRange &range)
+ReportQuery cardSales(const DateRange &range, const QString &shop)
 {
-    return {QStringLiteral("SELECT * FROM vw_sailcardbrow WHERE Sailcarddate BETWEEN ? AND ?"), {range.from, range.to}};
+    return {QStringLiteral("SELECT * FROM vw_sailcardbrow WHERE Sailcarddate BETWEEN ? AND ? AND %1")
+                .arg(shopCondition(QStringLiteral("jmsid"))),
+            QVariantList{range.from, range.to} + shopValues(shop)};
 }
 
 ReportQuery logEntries(const DateRange &range)

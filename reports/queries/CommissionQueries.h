@@ -17,12 +17,15 @@ namespace kirn::reports {
 //             to the paid bills' takings of the range when every line names its stylist;
 //   sercomm   his commission on lines, in both roles; salecomm on card sales (销售员一 to 三);
 //   topupcomm on top-ups; totalcomm the three together.
-// Lines count by the day of their bill, card sales and top-ups by their own day.
-ReportQuery commissionSummary(const DateRange &range);
+// Lines count by the day of their bill, card sales and top-ups by their own day. With a shop
+// number, the figures that shop's bills, card sales (the cards it issued) and top-ups earned.
+ReportQuery commissionSummary(const DateRange &range, const QString &shop = QString());
 
 // One row per line and person of the range (with an employee, his rows only), by day, bill and
 // line: condate, consumeid, empid, empname, servername, quantity, role (主/助), designated
 // (是/否), paykind (卡付/其他), performance, commission.
-ReportQuery commissionDetail(const DateRange &range, const std::optional<QString> &employeeId = std::nullopt);
+// With a shop number, the rows of that shop's bills only.
+ReportQuery commissionDetail(const DateRange &range, const std::optional<QString> &employeeId = std::nullopt,
+                             const QString &shop = QString());
 
 } // namespace kirn::reports

@@ -7,21 +7,23 @@ namespace kirn::reports {
 
 // Every bill of the member, paid or open and whatever paid it: MemberCardNo ties a bill to its
 // member, while CardID only names the card that paid.
-ReportQuery memberBills(const QString &cardNumber)
+ReportQuery memberBills(const QString &cardNumber, const QString &shop)
 {
     return {QStringLiteral("SELECT ConsumeDate AS consumedate, ConsumeBeginTime AS consumebegintime,"
                            " ConsumeEndTime AS consumeendtime, ConsumeMoney AS consumemoney,"
                            " ConsumeGoodsMoney AS consumegoodsmoney, ConsumeServerMoney AS consumeservermoney"
-                           " FROM Consume WHERE MemberCardNo = ?"),
-            {cardNumber}};
+                           " FROM Consume WHERE MemberCardNo = ? AND %1")
+                .arg(shopCondition(QStringLiteral("JMSID"))),
+            QVariantList{cardNumber} + shopValues(shop)};
 }
 
-ReportQuery cardMovements(const QString &cardNumber)
+ReportQuery cardMovements(const QString &cardNumber, const QString &shop)
 {
-    return {QStringLiteral("SELECT * FROM vw_memberconall WHERE cardid = ?"), {cardNumber}};
+    return {QStringLiteral("SELECT * FROM vw_memberconall WHERE cardid = ? AND %1").arg(shopCondition(QStringLiteral("jmsid"))),
+            QVariantList{cardNumber} + shopValues(shop)};
 }
 
-ReportQuery membersLastSeenIn(const DateRange &range)
+ReportQuery membersLastSeenIn(const DateRange &range, const QString &shop)
 {
     // Ends in a blank: the sort clauses of this grid are appended without one.
     return {QStringLiteral("SELECT MemberName AS membername, MemberConsumeCount AS memberconsumecount,"
@@ -29,8 +31,11 @@ ReportQuery membersLastSeenIn(const DateRange &range)
                            " MemberCardID AS membercardid, MemberConsumeAllMoney AS memberconsumeallmoney,"
                            " MemberRemainSuM AS memberremainsum, MemberServerConsumeMoney AS memberserverconsumemoney,"
                            " MemberGoodsConsumeMoney AS membergoodsconsumemoney"
-                           " FROM Member WHERE MemberLasterTime BETWEEN ? AND ? "),
-            {range.from, range.to}};
+                           " FROM Member WHERE MemberLasterTime BETWEEN ? AND ?"
+                           " AND (%1 OR EXISTS (SELECT 1 FROM ICcard c"
+                           "  WHERE c.ICLicenseID = Member.MemberCardID AND c.JMSID = ?)) ")
+                .arg(wholeChain()),
+            QVariantList{range.from, range.to} + shopValues(shop)};
 }
 
 std::optional<CardHolder> cardHolder(const QSqlDatabase &db, const QString &cardNumber, QString *error)

@@ -30,6 +30,25 @@ struct DateRange
     bool operator==(const DateRange &) const = default;
 };
 
+// The rows of one shop of a chain (the shop number, JMSID, of the record), or every row for an
+// empty shop: shopCondition(column) is "(<whole chain> OR column = ?)" and takes the two values
+// of shopValues(shop) at its place among the bound values. The statement stays the same for one
+// shop and for all, and the shop never becomes SQL text. wholeChain() alone is the first half, for
+// conditions of another shape, with the shop bound once in its place.
+inline QString wholeChain()
+{
+    // A null text binds as NULL: it chooses the whole chain as well.
+    return QStringLiteral("COALESCE(CAST(? AS TEXT), '') = ''");
+}
+inline QString shopCondition(const QString &column)
+{
+    return QStringLiteral("(%1 OR %2 = ?)").arg(wholeChain(), column);
+}
+inline QVariantList shopValues(const QString &shop)
+{
+    return {shop, shop};
+}
+
 // Payment-type names the reports compare with.
 inline QString cashPayment() { return QStringLiteral("现金"); }
 inline QString cardPayment() { return QStringLiteral("卡付"); }

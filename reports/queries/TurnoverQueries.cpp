@@ -11,10 +11,8 @@ ReportQuery withScope(const QString &select, TurnoverScope scope, const DateRang
                   {range.from, range.to}};
     if (scope == TurnoverScope::WithoutCardPayments)
         q.sql += QStringLiteral(" AND ") + takenAtTheTill();
-    if (!shop.isEmpty()) {
-        q.sql += QStringLiteral(" AND jmsid = ?");
-        q.values << shop;
-    }
+    q.sql += QStringLiteral(" AND ") + shopCondition(QStringLiteral("jmsid"));
+    q.values << shopValues(shop);
     q.sql += tail;
     return q;
 }

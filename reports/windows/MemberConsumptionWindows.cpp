@@ -122,6 +122,8 @@ Tfmbr_mbcon::Tfmbr_mbcon(AppContext &context, QWidget *parent)
     second->addWidget(m_name);
     second->addWidget(new QLabel(QStringLiteral("余额："), group));
     second->addWidget(m_balance);
+    second->addSpacing(12);
+    second->addWidget(createShopFilter());
     second->addStretch();
     rows->addLayout(first);
     rows->addLayout(second);
@@ -157,7 +159,8 @@ void Tfmbr_mbcon::query()
     m_name->setText(holder ? holder->name : QString());
     m_balance->setText(holder ? Money::fromYuan(holder->balance).toDisplayText() : QString());
     m_queriedCard = card;
-    runQuery(*m_grid, memberBills(card));
+    m_queriedShopText = chosenShopText();
+    runQuery(*m_grid, memberBills(card, chosenShop()));
 }
 
 void Tfmbr_mbcon::readCard()
@@ -173,7 +176,7 @@ GridPrintSettings Tfmbr_mbcon::printSettings() const
     settings.headerFontFamily = QStringLiteral("黑体");
     settings.headerFontSize = 12;
     settings.centreText = {QStringLiteral("会员查询表")};
-    settings.linesBeforeGrid = {QStringLiteral("会员卡号：") + m_queriedCard,
+    settings.linesBeforeGrid = {QStringLiteral("会员卡号：") + m_queriedCard + m_queriedShopText,
                                 QStringLiteral("会员姓名") + m_name->text().trimmed()};
     return settings;
 }
@@ -205,7 +208,10 @@ Tfm_mbconmx::Tfm_mbconmx(AppContext &context, QWidget *parent)
     QPushButton *close = createButton(QStringLiteral("退出"), QStringLiteral("bntclose"));
 
     QGroupBox *conditions = createConditionRow(QStringLiteral("查询条件："),
-                                               {{QStringLiteral("会员卡号："), m_card}, {QStringLiteral(" 姓名："), m_name}},
+                                               {{QStringLiteral("会员卡号："), m_card},
+                                                {QStringLiteral(" 姓名："), m_name},
+                                                {},
+                                                {QString(), createShopFilter()}},
                                                {m_readCard, find, print, close});
     layOut(QString(), conditions, m_grid);
     resize(760, 440);
@@ -266,7 +272,8 @@ void Tfm_mbconmx::query()
         context().prompter().inform(QStringLiteral("请刷卡或输入会员卡号"));
         return;
     }
-    runQuery(*m_grid, cardMovements(card));
+    m_queriedShopText = chosenShopText();
+    runQuery(*m_grid, cardMovements(card, chosenShop()));
 }
 
 GridPrintSettings Tfm_mbconmx::printSettings() const
@@ -275,7 +282,7 @@ GridPrintSettings Tfm_mbconmx::printSettings() const
     settings.clear();
     settings.centreText = {QStringLiteral("会员消费明细查询")};
     settings.linesBeforeGrid = {QStringLiteral("会员姓名：") + m_name->text() + QStringLiteral("       会员卡号：")
-                                + m_card->text()};
+                                + m_card->text() + m_queriedShopText};
     return settings;
 }
 
@@ -299,7 +306,10 @@ Tfmanalyze_member::Tfmanalyze_member(AppContext &context, QWidget *parent)
     QPushButton *close = createButton(QStringLiteral("关闭退出"), QStringLiteral("bntclose"));
 
     QGroupBox *conditions = createConditionRow(QStringLiteral("查询条件："),
-                                               {{QStringLiteral("消费日期从："), m_from}, {QStringLiteral("到："), m_to}},
+                                               {{QStringLiteral("消费日期从："), m_from},
+                                                {QStringLiteral("到："), m_to},
+                                                {},
+                                                {QString(), createShopFilter()}},
                                                {run, close});
     layOut(QString(), conditions, m_grid);
     resize(860, 460);
@@ -320,7 +330,7 @@ void Tfmanalyze_member::onActivated()
 void Tfmanalyze_member::query()
 {
     // A start after the end finds nothing; there is no message for it.
-    runQuery(*m_grid, membersLastSeenIn(rangeOf(*m_from, *m_to)));
+    runQuery(*m_grid, membersLastSeenIn(rangeOf(*m_from, *m_to), chosenShop()));
 }
 
 } // namespace kirn::reports

@@ -41,6 +41,7 @@ private:
     QPushButton *m_readCard;
     DataGrid *m_grid;
     QString m_queriedCard;
+    QString m_queriedShopText;
 };
 
 // 会员消费明细查询: every money movement of one member card.
@@ -75,6 +76,7 @@ private:
     QLineEdit *m_name;
     QPushButton *m_readCard;
     DataGrid *m_grid;
+    QString m_queriedShopText;
 };
 
 // 会员消费分析: the members whose last visit lies in a date range, with their totals.

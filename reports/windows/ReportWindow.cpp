@@ -6,6 +6,7 @@
 #include "ui/recordwindow/ChildActivation.h"
 #include "ui/recordwindow/EnterMovesFocus.h"
 #include "windows/BusyCursor.h"
+#include "windows/ShopFilter.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -23,7 +24,10 @@ ReportWindow::ReportWindow(AppContext &context, const QString &caption, QWidget 
 {
     setWindowTitle(caption);
     setOpensMaximised(this);
-    connect(new ChildActivation(this), &ChildActivation::activated, this, [this] { onActivated(); });
+    connect(new ChildActivation(this), &ChildActivation::activated, this, [this] {
+        reloadShops();
+        onActivated();
+    });
 }
 
 ReportWindow::~ReportWindow() = default;
@@ -68,6 +72,30 @@ void ReportWindow::layOut(const QString &panelTitle, QWidget *conditions, QWidge
     }
     layout->addWidget(conditions);
     layout->addWidget(body, 1);
+}
+
+ShopFilter *ReportWindow::createShopFilter()
+{
+    Q_ASSERT(!m_shops);
+    m_shops = new ShopFilter(this);
+    return m_shops;
+}
+
+void ReportWindow::reloadShops()
+{
+    QString error;
+    if (m_shops && !m_shops->reload(m_context.database(), &error))
+        m_context.prompter().error(error);
+}
+
+QString ReportWindow::chosenShop() const
+{
+    return m_shops ? m_shops->shop() : QString();
+}
+
+QString ReportWindow::chosenShopText() const
+{
+    return chosenShop().isEmpty() ? QString() : QStringLiteral(" 门店：") + m_shops->shopText();
 }
 
 QDateEdit *ReportWindow::createDateEdit(const QString &objectName)

@@ -3,6 +3,7 @@
 #include "queries/ReportQuery.h"
 #include "ui/DataGrid.h"
 #include "ui/GridPrinter.h"
+#include "windows/ShopFilter.h"
 
 #include <QWidget>
 
@@ -31,6 +32,9 @@ public:
     // Closes the window (and the sub-window around it); closing frees it.
     void closeWindow();
 
+    // The shop list of a chain; null in a window without one.
+    ShopFilter *shopFilter() const { return m_shops; }
+
 protected:
     ReportWindow(AppContext &context, const QString &caption, QWidget *parent);
 
@@ -54,6 +58,15 @@ protected:
     // the body, which takes the rest of the height.
     void layOut(const QString &panelTitle, QWidget *conditions, QWidget *body);
 
+    // The shop list of a chain ("全部门店" and the shops with records), to be placed among the
+    // conditions: read again at every activation, hidden while the records carry one shop.
+    ShopFilter *createShopFilter();
+    // The shop chosen now: its number, or empty for the whole chain (and without a list).
+    QString chosenShop() const;
+    // What the chosen shop adds to a printed or exported condition line (" 门店：" and the shop
+    // as the list shows it); nothing for the whole chain.
+    QString chosenShopText() const;
+
     QDateEdit *createDateEdit(const QString &objectName);
     QPushButton *createButton(const QString &caption, const QString &objectName);
     // A read-only report grid that reports empty sorts through the prompter.
@@ -74,7 +87,11 @@ protected:
     std::optional<QString> readCardNumber();
 
 private:
+    // Reads the shop list again; a failure is told to the operator and leaves the whole chain.
+    void reloadShops();
+
     AppContext &m_context;
+    ShopFilter *m_shops = nullptr;
 };
 
 // The "YYYY-MM-DD" range two date edits show.

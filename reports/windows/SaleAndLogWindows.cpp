@@ -39,7 +39,8 @@ QList<GridColumn> logColumns()
 } // namespace
 
 DateListWindow::DateListWindow(AppContext &context, const QString &caption, const QString &panelTitle,
-                               const QString &printTitle, const QList<GridColumn> &columns, QWidget *parent)
+                               const QString &printTitle, const QList<GridColumn> &columns, ShopChoice shops,
+                               QWidget *parent)
     : ReportWindow(context, caption, parent)
     , m_printTitle(printTitle)
     , m_from(createDateEdit(QStringLiteral("dateb")))
@@ -50,9 +51,10 @@ DateListWindow::DateListWindow(AppContext &context, const QString &caption, cons
     QPushButton *print = createButton(QStringLiteral("打印"), QStringLiteral("bntprint"));
     QPushButton *close = createButton(QStringLiteral("关闭"), QStringLiteral("bntclose"));
 
-    QGroupBox *conditions = createConditionRow(QStringLiteral("查询条件："),
-                                               {{QStringLiteral("销售时间从："), m_from}, {QStringLiteral("到："), m_to}},
-                                               {run, print, close});
+    QList<ConditionField> fields{{QStringLiteral("销售时间从："), m_from}, {QStringLiteral("到："), m_to}};
+    if (shops == ShopChoice::ByShop)
+        fields << ConditionField{} << ConditionField{QString(), createShopFilter()};
+    QGroupBox *conditions = createConditionRow(QStringLiteral("查询条件："), fields, {run, print, close});
     layOut(panelTitle, conditions, m_grid);
     resize(760, 460);
 
@@ -75,7 +77,8 @@ void DateListWindow::query()
     }
     const DateRange range = rangeOf(*m_from, *m_to);
     m_queried = range;
-    runQuery(*m_grid, statement(range));
+    m_queriedShopText = chosenShopText();
+    runQuery(*m_grid, statement(range, chosenShop()));
 }
 
 GridPrintSettings DateListWindow::printSettings() const
@@ -85,7 +88,8 @@ GridPrintSettings DateListWindow::printSettings() const
     settings.headerFontSize = 12;
     settings.centreText = {m_printTitle};
     const DateRange range = m_queried.value_or(DateRange{});
-    settings.linesBeforeGrid = {QStringLiteral("查询日期从:") + range.from + QStringLiteral("到：") + range.to};
+    settings.linesBeforeGrid = {QStringLiteral("查询日期从:") + range.from + QStringLiteral("到：") + range.to
+                                + m_queriedShopText};
     return settings;
 }
 
@@ -104,21 +108,22 @@ void DateListWindow::print()
 
 Tfmbw_sailcard::Tfmbw_sailcard(AppContext &context, QWidget *parent)
     : DateListWindow(context, QStringLiteral("卡销售查询"), QStringLiteral("卡销售查询表"), QStringLiteral("卡销售表"),
-                     saleColumns(), parent)
+                     saleColumns(), ShopChoice::ByShop, parent)
 {
 }
 
-ReportQuery Tfmbw_sailcard::statement(const DateRange &range) const
+ReportQuery Tfmbw_sailcard::statement(const DateRange &range, const QString &shop) const
 {
-    return cardSales(range);
+    return cardSales(range, shop);
 }
 
 Tfmbwlog::Tfmbwlog(AppContext &context, QWidget *parent)
-    : DateListWindow(context, QStringLiteral("日志查询"), QString(), QStringLiteral("日志表"), logColumns(), parent)
+    : DateListWindow(context, QStringLiteral("日志查询"), QString(), QStringLiteral("日志表"), logColumns(),
+                     ShopChoice::WholeChain, parent)
 {
 }
 
-ReportQuery Tfmbwlog::statement(const DateRange &range) const
+ReportQuery Tfmbwlog::statement(const DateRange &range, const QString &) const
 {
     return logEntries(range);
 }

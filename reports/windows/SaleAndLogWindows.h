@@ -26,10 +26,14 @@ public:
     GridPrintSettings printSettings() const;
 
 protected:
+    // Whether the rows belong to shops (with the shop list of a chain) or to the whole chain.
+    enum class ShopChoice { WholeChain, ByShop };
+
     DateListWindow(AppContext &context, const QString &caption, const QString &panelTitle,
-                   const QString &printTitle, const QList<GridColumn> &columns, QWidget *parent);
+                   const QString &printTitle, const QList<GridColumn> &columns, ShopChoice shops, QWidget *parent);
     void onActivated() override;
-    virtual ReportQuery statement(const DateRange &range) const = 0;
+    // The rows of the range; `shop` is empty for the whole chain.
+    virtual ReportQuery statement(const DateRange &range, const QString &shop) const = 0;
 
 private:
     QString m_printTitle;
@@ -37,6 +41,7 @@ private:
     QDateEdit *m_to;
     DataGrid *m_grid;
     std::optional<DateRange> m_queried;
+    QString m_queriedShopText;
 };
 
 // 卡销售查询: the cards sold in a date range with type, prices and buyer.
@@ -47,7 +52,7 @@ public:
     explicit Tfmbw_sailcard(AppContext &context, QWidget *parent = nullptr);
 
 protected:
-    ReportQuery statement(const DateRange &range) const override;
+    ReportQuery statement(const DateRange &range, const QString &shop) const override;
 };
 
 // 日志查询: the entries of the operation log in a date range.
@@ -58,7 +63,7 @@ public:
     explicit Tfmbwlog(AppContext &context, QWidget *parent = nullptr);
 
 protected:
-    ReportQuery statement(const DateRange &range) const override;
+    ReportQuery statement(const DateRange &range, const QString &shop) const override;
 };
 
 } // namespace kirn::reports

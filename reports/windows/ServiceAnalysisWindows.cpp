@@ -81,6 +81,7 @@ void ServiceAnalysisWindow::run(const ReportQuery &statement, const DateRange &r
 {
     m_lastQuery = statement;
     m_condition = range;
+    m_conditionShopText = chosenShopText();
     runQuery(*m_grid, statement);
 }
 
@@ -90,7 +91,8 @@ GridPrintSettings ServiceAnalysisWindow::printSettings() const
     settings.clear();
     settings.headerFontFamily = QStringLiteral("宋体");
     settings.headerFontSize = 10;
-    settings.linesBeforeGrid = {QStringLiteral("查询条件: ") + m_condition.from + QStringLiteral(" 到： ") + m_condition.to};
+    settings.linesBeforeGrid = {QStringLiteral("查询条件: ") + m_condition.from + QStringLiteral(" 到： ") + m_condition.to
+                                + m_conditionShopText};
     settings.centreText = {QStringLiteral("服务收入分析报表")};
     return settings;
 }
@@ -120,7 +122,13 @@ Tfmcount_ser::Tfmcount_ser(AppContext &context, QWidget *parent)
 
     QGroupBox *conditions = createConditionRow(
         QStringLiteral("查询条件"),
-        {{QStringLiteral("从："), m_from}, {QStringLiteral("到："), m_to}, {}, {QString(), m_byCard}, {QString(), m_card}},
+        {{QStringLiteral("从："), m_from},
+         {QStringLiteral("到："), m_to},
+         {},
+         {QString(), m_byCard},
+         {QString(), m_card},
+         {},
+         {QString(), createShopFilter()}},
         {run, print, close});
     layOut(QStringLiteral("服务收入分类汇总"), conditions, m_grid);
 
@@ -136,7 +144,7 @@ void Tfmcount_ser::query()
         return;
     const DateRange range = rangeOf(*m_from, *m_to);
     const std::optional<QString> card = m_byCard->isChecked() ? std::optional(m_card->text().trimmed()) : std::nullopt;
-    run(serviceSummary(range, card), range);
+    run(serviceSummary(range, card, chosenShop()), range);
 }
 
 void Tfmcount_ser::pickMember()
@@ -156,7 +164,10 @@ Tfm_analyzeser::Tfm_analyzeser(AppContext &context, QWidget *parent)
     QPushButton *close = createButton(QStringLiteral("关闭"), QStringLiteral("bntclose"));
 
     QGroupBox *conditions = createConditionRow(QStringLiteral("查询条件"),
-                                               {{QStringLiteral("从："), m_from}, {QStringLiteral("到："), m_to}},
+                                               {{QStringLiteral("从："), m_from},
+                                                {QStringLiteral("到："), m_to},
+                                                {},
+                                                {QString(), createShopFilter()}},
                                                {run, print, excel, close});
     layOut(QString(), conditions, m_grid);
 
@@ -171,13 +182,14 @@ void Tfm_analyzeser::query()
     if (!datesInOrder())
         return;
     const DateRange range = rangeOf(*m_from, *m_to);
-    run(serviceIncome(range), range);
+    run(serviceIncome(range, chosenShop()), range);
 }
 
 QStringList Tfm_analyzeser::exportTitles() const
 {
     return {QStringLiteral("服务收入分析表"),
-            QStringLiteral("分析日期 从：") + conditionDates().from + QStringLiteral(" 到 ") + conditionDates().to};
+            QStringLiteral("分析日期 从：") + conditionDates().from + QStringLiteral(" 到 ") + conditionDates().to
+                + m_conditionShopText};
 }
 
 void Tfm_analyzeser::exportToSpreadsheet()

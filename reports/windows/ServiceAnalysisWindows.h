@@ -10,7 +10,7 @@ class QLineEdit;
 namespace kirn::reports {
 
 // What the two service analyses share: the date edits (the week up to today on every
-// activation), the last query and its dates, and the printed header.
+// activation), the last query with its dates and shop, and the printed header.
 class ServiceAnalysisWindow : public ReportWindow
 {
     Q_OBJECT
@@ -41,6 +41,8 @@ protected:
     QDateEdit *m_from;
     QDateEdit *m_to;
     DataGrid *m_grid;
+    // What the shop of the last query adds to the printed and exported condition line.
+    QString m_conditionShopText;
 
 private:
     ReportQuery m_lastQuery;

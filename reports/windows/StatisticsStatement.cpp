@@ -22,10 +22,11 @@ QString payTypeRowName(const PayTypeFigures &figures)
     return figures.payType + QStringLiteral("（") + cardPayment() + QStringLiteral("）");
 }
 
-StatisticsStatement::StatisticsStatement(QString shopName, DateRange range, BusinessFigures figures,
+StatisticsStatement::StatisticsStatement(QString shopName, DateRange range, QString scopeText, BusinessFigures figures,
                                          QList<PeriodTurnover> periods, ChartPeriod period, QDateTime printedAt)
     : m_shopName(std::move(shopName))
     , m_range(std::move(range))
+    , m_scopeText(std::move(scopeText))
     , m_figures(figures)
     , m_periods(std::move(periods))
     , m_period(period)
@@ -87,7 +88,7 @@ bool StatisticsStatement::render(QPagedPaintDevice &device) const
     if (!m_shopName.trimmed().isEmpty())
         centred(headFont, m_shopName.trimmed());
     centred(titleFont, QStringLiteral("营业额统计分析表"));
-    centred(bodyFont, QStringLiteral("统计时间 从：") + m_range.from + QStringLiteral("  到：") + m_range.to);
+    centred(bodyFont, QStringLiteral("统计时间 从：") + m_range.from + QStringLiteral("  到：") + m_range.to + m_scopeText);
     y += lineHeight(bodyFont) * 0.5;
 
     // Income on the left, totals on the right; captions left-aligned, figures right-aligned.

@@ -16,7 +16,8 @@ namespace kirn::reports {
 class StatisticsStatement
 {
 public:
-    StatisticsStatement(QString shopName, DateRange range, BusinessFigures figures,
+    // `scopeText` follows the dates: the shop of one shop's figures (" 门店：…"), empty for all.
+    StatisticsStatement(QString shopName, DateRange range, QString scopeText, BusinessFigures figures,
                         QList<PeriodTurnover> periods, ChartPeriod period, QDateTime printedAt);
 
     // Caption and formatted figure of each printed income line, then the totals.
@@ -31,6 +32,7 @@ public:
 private:
     QString m_shopName;
     DateRange m_range;
+    QString m_scopeText;
     BusinessFigures m_figures;
     QList<PeriodTurnover> m_periods;
     ChartPeriod m_period;

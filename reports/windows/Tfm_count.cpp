@@ -5,6 +5,7 @@
 #include "ui/DataGrid.h"
 #include "windows/BusyCursor.h"
 #include "windows/StatisticsStatement.h"
+#include "printing/ShopReceiptTexts.h"
 #include "windows/TurnoverChart.h"
 
 #include <QDateEdit>
@@ -90,6 +91,8 @@ Tfm_count::Tfm_count(AppContext &context, QWidget *parent)
     dates->addWidget(new QLabel(QStringLiteral("到："), this));
     dates->addWidget(m_to);
     dates->addSpacing(12);
+    dates->addWidget(createShopFilter());
+    dates->addSpacing(12);
     for (QPushButton *b : {run, print, close})
         dates->addWidget(b);
     dates->addStretch();
@@ -167,7 +170,8 @@ void Tfm_count::compute()
         return;
     }
     const DateRange range = rangeOf(*m_from, *m_to);
-    const BusinessStatistics statistics(context().database());
+    const QString shop = chosenShop();
+    const BusinessStatistics statistics(context().database(), shop);
     QString error;
     std::optional<BusinessFigures> figures;
     std::optional<QList<PeriodTurnover>> periods;
@@ -183,6 +187,8 @@ void Tfm_count::compute()
     }
     m_figures = figures;
     m_range = range;
+    m_shop = shop;
+    m_shopText = chosenShopText();
     m_chart->setPeriods(*periods, BusinessStatistics::periodFor(range));
     showFigures();
 }
@@ -218,7 +224,11 @@ bool Tfm_count::renderStatement(QPagedPaintDevice &device) const
 {
     if (!m_figures)
         return false;
-    const StatisticsStatement statement(context().parameters().shopName, m_range, *m_figures, m_chart->periods(),
+    // One shop's statement is headed by that shop's name, the chain's by the parameter row's.
+    const QString heading = m_shop.isEmpty()
+        ? context().parameters().shopName
+        : printing::shopTextsOf(context().database(), context().parameters(), m_shop).name;
+    const StatisticsStatement statement(heading, m_range, m_shopText, *m_figures, m_chart->periods(),
                                         m_chart->period(), context().clock().now());
     return statement.render(device);
 }

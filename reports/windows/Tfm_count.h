@@ -62,6 +62,8 @@ private:
     QHash<QString, QLabel *> m_values;
     std::optional<BusinessFigures> m_figures;
     DateRange m_range;
+    QString m_shop;      // the shop of the figures; empty for the whole chain
+    QString m_shopText;  // what that shop adds to the printed condition line
 };
 
 } // namespace kirn::reports

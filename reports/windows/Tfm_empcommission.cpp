@@ -79,7 +79,12 @@ Tfm_empcommission::Tfm_empcommission(AppContext &context, QWidget *parent)
 
     QGroupBox *conditions = createConditionRow(
         QStringLiteral("查询条件"),
-        {{QStringLiteral("从："), m_from}, {QStringLiteral("到："), m_to}, {}, {QStringLiteral("明细员工："), m_employee}},
+        {{QStringLiteral("从："), m_from},
+         {QStringLiteral("到："), m_to},
+         {},
+         {QStringLiteral("明细员工："), m_employee},
+         {},
+         {QString(), createShopFilter()}},
         {run, printButton, excel, close});
     layOut(QString(), conditions, m_pages);
     resize(960, 540);
@@ -123,8 +128,11 @@ void Tfm_empcommission::query()
     m_condition = rangeOf(*m_from, *m_to);
     const QString employee = m_employee->currentData().toString();
     m_conditionEmployee = employee.isEmpty() ? QString() : m_employee->currentText();
-    runQuery(*m_summary, commissionSummary(m_condition));
-    runQuery(*m_detail, commissionDetail(m_condition, employee.isEmpty() ? std::nullopt : std::optional(employee)));
+    m_conditionShopText = chosenShopText();
+    const QString shop = chosenShop();
+    runQuery(*m_summary, commissionSummary(m_condition, shop));
+    runQuery(*m_detail,
+             commissionDetail(m_condition, employee.isEmpty() ? std::nullopt : std::optional(employee), shop));
 }
 
 Tfm_empcommission::Tab Tfm_empcommission::currentTab() const
@@ -134,8 +142,14 @@ Tfm_empcommission::Tab Tfm_empcommission::currentTab() const
 
 QString Tfm_empcommission::conditionText() const
 {
-    const QString dates = QStringLiteral("查询日期 从：") + m_condition.from + QStringLiteral(" 到：") + m_condition.to;
+    const QString dates = datesText();
     return m_conditionEmployee.isEmpty() ? dates : dates + QStringLiteral(" 员工：") + m_conditionEmployee;
+}
+
+QString Tfm_empcommission::datesText() const
+{
+    return QStringLiteral("查询日期 从：") + m_condition.from + QStringLiteral(" 到：") + m_condition.to
+        + m_conditionShopText;
 }
 
 GridPrintSettings Tfm_empcommission::printSettings(Tab tab) const
@@ -146,9 +160,7 @@ GridPrintSettings Tfm_empcommission::printSettings(Tab tab) const
     settings.headerFontSize = 10;
     settings.centreText = {Title + (tab == Summary ? QStringLiteral("汇总表") : QStringLiteral("明细表"))};
     // The employee chosen names only the detail.
-    settings.linesBeforeGrid = {tab == Detail ? conditionText()
-                                              : QStringLiteral("查询日期 从：") + m_condition.from + QStringLiteral(" 到：")
-                                                    + m_condition.to};
+    settings.linesBeforeGrid = {tab == Detail ? conditionText() : datesText()};
     settings.orientation = QPageLayout::Landscape;
     return settings;
 }

@@ -41,6 +41,9 @@ protected:
 
 private:
     Tab currentTab() const;
+    // The condition lines of print and export: the dates and shop, and for the detail the
+    // employee as well.
+    QString datesText() const;
     QString conditionText() const;
     void reloadEmployees();
 
@@ -52,6 +55,7 @@ private:
     DataGrid *m_detail;
     DateRange m_condition;
     QString m_conditionEmployee; // the employee the detail was asked for, as shown
+    QString m_conditionShopText; // what the shop of the last query adds to the condition line
 };
 
 } // namespace kirn::reports

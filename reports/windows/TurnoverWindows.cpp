@@ -51,7 +51,6 @@ TurnoverListWindow::TurnoverListWindow(AppContext &context, TurnoverScope scope,
     , m_scope(scope)
     , m_texts(texts)
     , m_pages(new QTabWidget(this))
-    , m_shops(new ShopFilter(this))
 {
     m_pages->setObjectName(QStringLiteral("PageControl1"));
     m_pages->addTab(buildTab(0, lineColumns()), texts.firstTab);
@@ -65,7 +64,7 @@ TurnoverListWindow::TurnoverListWindow(AppContext &context, TurnoverScope scope,
     note->setStyleSheet(QStringLiteral("color: blue"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(note);
-    layout->addWidget(m_shops);
+    layout->addWidget(createShopFilter());
     layout->addWidget(m_pages, 1);
     resize(860, 520);
 }
@@ -112,9 +111,6 @@ void TurnoverListWindow::onActivated()
         t.from->setDate(today());
         t.to->setDate(today());
     }
-    QString error;
-    if (!m_shops->reload(context().database(), &error))
-        context().prompter().error(error);
 }
 
 ReportQuery TurnoverListWindow::statement(int tab, const DateRange &range, const QString &shop) const
@@ -128,7 +124,7 @@ ReportQuery TurnoverListWindow::statement(int tab, const DateRange &range, const
 
 QString TurnoverListWindow::conditionText(const QString &datesText) const
 {
-    return m_conditionShop.isEmpty() ? datesText : datesText + QStringLiteral(" 门店：") + m_conditionShop;
+    return datesText + m_conditionShopText;
 }
 
 void TurnoverListWindow::query(int tab)
@@ -139,8 +135,8 @@ void TurnoverListWindow::query(int tab)
         return;
     }
     m_condition = rangeOf(*t.from, *t.to);
-    m_conditionShop = m_shops->shop();
-    m_lastQuery = statement(tab, m_condition, m_conditionShop);
+    m_conditionShopText = chosenShopText();
+    m_lastQuery = statement(tab, m_condition, chosenShop());
     runQuery(*t.grid, m_lastQuery);
 }
 

@@ -10,8 +10,6 @@ class QTabWidget;
 
 namespace kirn::reports {
 
-class ShopFilter;
-
 // The turnover list windows: three tabs (the turnover lines, their sums per day and per payment
 // type), each with its own dates, query, print, export and close. Print and export of every tab
 // take their condition line from the most recent query of any tab. Where the bills carry more
@@ -24,7 +22,6 @@ public:
     static constexpr int TabCount = 3;
 
     QTabWidget *pages() const { return m_pages; }
-    ShopFilter *shopFilter() const { return m_shops; }
     DataGrid *grid(int tab) const { return m_tabs.at(tab).grid; }
     QDateEdit *startEdit(int tab) const { return m_tabs.at(tab).from; }
     QDateEdit *endEdit(int tab) const { return m_tabs.at(tab).to; }
@@ -70,11 +67,10 @@ private:
     TurnoverScope m_scope;
     Texts m_texts;
     QTabWidget *m_pages;
-    ShopFilter *m_shops;
     std::array<Tab, TabCount> m_tabs;
     ReportQuery m_lastQuery;
     DateRange m_condition;
-    QString m_conditionShop;
+    QString m_conditionShopText;
 };
 
 // 营业额报表: the turnover without the bills paid from member cards.

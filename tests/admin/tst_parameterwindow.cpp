@@ -1,7 +1,9 @@
 #include "TestEnvironment.h"
 
+#include "ShopTextsPanel.h"
 #include "Tfm_parameter.h"
 
+#include "services/ShopDirectory.h"
 #include "ui/DataGrid.h"
 
 #include <QAction>
@@ -9,6 +11,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QPointer>
 #include <QtTest>
 
@@ -199,6 +202,109 @@ private slots:
         QVERIFY(grid->displayText(0, 11).isEmpty());
         for (int c = 0; c < grid->columnCount(); ++c)
             QVERIFY2(!grid->isColumnHidden(c), qPrintable(grid->column(c).title));
+    }
+
+    // The receipt texts of a chain's shops. A desk sees and edits its own shop only: the form
+    // shows its number, fixed, and the first save adds the shop's row; the owner (the built-in
+    // administrator) sees every shop, adds one by its number (a number taken is refused) and
+    // deletes one after a question whose default is No.
+    void shopTextsOfADeskAndOfTheOwner()
+    {
+        TestEnvironment env;
+        QVERIFY(env.exec("UPDATE MyParameter SET PointID = '02'"));
+        env.context().reloadParameters();
+        QVERIFY(services::ShopDirectory(env.db()).save({"01", "总店", "解放路88号", "", ""}, nullptr));
+        {
+            ParameterWindow p(env);
+            QVERIFY(p.open());
+            admin::ShopTextsPanel *shops = p.window.shops();
+            QVERIFY(!shops->ownerView());
+            QCOMPARE(shops->grid()->rowCountOfResult(), 0); // shop 01 is not this desk's
+            QCOMPARE(p.edit("edtshopid")->text(), QStringLiteral("02"));
+            QVERIFY(p.edit("edtshopid")->isReadOnly());
+            QVERIFY(p.window.findChild<QPushButton *>("bntshopadd")->isHidden());
+            QVERIFY(p.window.findChild<QPushButton *>("bntshopdelete")->isHidden());
+            p.type("edtshopname", QStringLiteral("湖滨店"));
+            p.type("edtshoptel", QStringLiteral("87775555"));
+            QTest::keyClick(p.edit("edtshopname"), Qt::Key_End); // typing marks the form edited
+            QTest::keyClicks(p.edit("edtshopname"), QStringLiteral("A"));
+            QVERIFY(shops->hasUnsavedEdits());
+            p.window.findChild<QPushButton *>("bntshopsave")->click();
+            QVERIFY(!shops->hasUnsavedEdits());
+            QCOMPARE(env.rowText("SELECT ShopID, ShopName, ShopTel, ShopAddress FROM Shop WHERE ShopID = '02'"),
+                     QStringLiteral("02|湖滨店A|87775555|"));
+            QCOMPARE(shops->grid()->rowCountOfResult(), 1);
+        }
+
+        env.context().loggedInOperator().builtInAdministrator = true;
+        ParameterWindow owner(env);
+        QVERIFY(owner.open());
+        admin::ShopTextsPanel *shops = owner.window.shops();
+        QVERIFY(shops->ownerView());
+        QCOMPARE(shops->grid()->rowCountOfResult(), 2);
+        QCOMPARE(owner.edit("edtshopid")->text(), QStringLiteral("02")); // the desk's own shop first
+        owner.window.findChild<QPushButton *>("bntshopadd")->click();
+        QVERIFY(!owner.edit("edtshopid")->isReadOnly());
+        owner.type("edtshopid", QStringLiteral("01"));
+        owner.type("edtshopname", QStringLiteral("又一个总店"));
+        owner.window.findChild<QPushButton *>("bntshopsave")->click();
+        QCOMPARE(env.prompter.texts(), QStringList{"店号 01 已经存在，请重新输入！"});
+        QCOMPARE(env.scalar("SELECT ShopName FROM Shop WHERE ShopID = '01'").toString(), QStringLiteral("总店"));
+        env.prompter.clear();
+        owner.type("edtshopid", QStringLiteral("03"));
+        owner.window.findChild<QPushButton *>("bntshopsave")->click();
+        QVERIFY(env.prompter.texts().isEmpty());
+        QCOMPARE(env.scalar("SELECT ShopName FROM Shop WHERE ShopID = '03'").toString(), QStringLiteral("又一个总店"));
+        QCOMPARE(shops->grid()->rowCountOfResult(), 3);
+
+        // Deleting asks first; No keeps the shop.
+        QCOMPARE(owner.edit("edtshopid")->text(), QStringLiteral("03"));
+        env.prompter.queue(PromptAnswer::No);
+        owner.window.findChild<QPushButton *>("bntshopdelete")->click();
+        QCOMPARE(env.prompter.messages.size(), 1);
+        QCOMPARE(env.prompter.messages.first().defaultAnswer, PromptAnswer::No);
+        QCOMPARE(env.scalar("SELECT count(*) FROM Shop").toInt(), 3);
+        env.prompter.queue(PromptAnswer::Yes);
+        owner.window.findChild<QPushButton *>("bntshopdelete")->click();
+        QCOMPARE(env.scalar("SELECT count(*) FROM Shop WHERE ShopID = '03'").toInt(), 0);
+        QCOMPARE(shops->grid()->rowCountOfResult(), 2);
+    }
+
+    // Typed shop texts are not lost when the window closes: the question, as for the parameters.
+    void closingWithUnsavedShopTexts_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("save") << int(PromptAnswer::Save) << true << 1;
+        QTest::newRow("discard") << int(PromptAnswer::Discard) << true << 0;
+        QTest::newRow("cancel") << int(PromptAnswer::Cancel) << false << 0;
+    }
+    void closingWithUnsavedShopTexts()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(int, rows);
+        TestEnvironment env;
+        QMdiArea area;
+        area.resize(1000, 700);
+        auto *window = new Tfm_parameter(env.context());
+        QMdiSubWindow *sub = area.addSubWindow(window);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        window->show();
+        auto *name = window->findChild<QLineEdit *>("edtshopname");
+        QTest::keyClicks(name, QStringLiteral("HQ"));
+        QPointer<QMdiSubWindow> guard(sub);
+        env.prompter.queue(PromptAnswer(answer));
+        window->findChild<QAction *>("SpeedButton3")->trigger();
+        QCOMPARE(env.prompter.texts(), QStringList{"数据已修改，是否保存？"});
+        QCOMPARE(env.scalar("SELECT count(*) FROM Shop WHERE ShopID = '01' AND ShopName = 'HQ'").toInt(), rows);
+        if (closed)
+            QTRY_VERIFY(guard.isNull());
+        else
+            QVERIFY(sub->isVisible() && window->shops()->hasUnsavedEdits());
     }
 
     void closingWhileEditing_data()

@@ -50,6 +50,9 @@ QStringList viewsOfVersion(int version)
 QStringList laterStepsUndone(int version)
 {
     QStringList statements;
+    if (version < 10)
+        statements << QStringLiteral("DROP TABLE Shop") << QStringLiteral("DROP INDEX ix_consume_jmsid")
+                   << QStringLiteral("DROP INDEX ix_iccard_jmsid") << QStringLiteral("DROP INDEX ix_addreduce_jmsid");
     if (version < 9)
         statements << QStringLiteral("DROP TABLE LineCommission") << QStringLiteral("DROP TABLE CommissionRule")
                    << QStringLiteral("DROP TABLE Employee") << QStringLiteral("DROP TABLE EmployeeLevel")
