@@ -37,7 +37,7 @@ QPushButton *button(const QString &caption, const QString &objectName, QWidget *
 } // namespace
 
 ShopTextsPanel::ShopTextsPanel(AppContext &context, QWidget *parent)
-    : QGroupBox(QStringLiteral("各门店小票资料（空白项使用上面的系统参数）"), parent)
+    : QGroupBox(QStringLiteral("各门店小票资料（空白项使用左边的系统参数）"), parent)
     , m_context(context)
     , m_rows(new QStandardItemModel(0, 5, this))
     , m_grid(new DataGrid(this))
@@ -60,7 +60,7 @@ ShopTextsPanel::ShopTextsPanel(AppContext &context, QWidget *parent)
     m_grid->setColumns({GridColumn(fields[0], QStringLiteral("店号")), GridColumn(fields[1], QStringLiteral("店铺名称")),
                         GridColumn(fields[2], QStringLiteral("店铺地址")), GridColumn(fields[3], QStringLiteral("店铺电话")),
                         GridColumn(fields[4], QStringLiteral("打印页脚"))});
-    m_grid->setRowsShownHint(4);
+    m_grid->setRowsShownHint(3);
     m_grid->setSourceModel(m_rows);
 
     auto *form = new QFormLayout;
@@ -73,12 +73,11 @@ ShopTextsPanel::ShopTextsPanel(AppContext &context, QWidget *parent)
     for (QPushButton *b : {m_add, m_save, m_remove})
         buttons->addWidget(b);
     buttons->addStretch();
-    auto *right = new QVBoxLayout;
-    right->addLayout(form);
-    right->addLayout(buttons);
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(m_grid, 1);
-    layout->addLayout(right);
+    // The list above the form: the panel stands beside the parameters.
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
 
     for (QLineEdit *edit : {m_id, m_name, m_address, m_tel, m_footer})
         connect(edit, &QLineEdit::textEdited, this, [this] { setEdited(true); });

@@ -136,13 +136,13 @@ Tfm_parameter::Tfm_parameter(AppContext &context, QWidget *parent)
     auto *fields = new QHBoxLayout;
     fields->addLayout(form);
     fields->addWidget(hiddenPanel);
-    fields->addStretch();
+    fields->addSpacing(24);
+    fields->addWidget(m_shops, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(bar);
     layout->addWidget(title);
     layout->addWidget(m_grid);
     layout->addLayout(fields);
-    layout->addWidget(m_shops);
     layout->addStretch();
 
     setEditing(false);
@@ -266,6 +266,9 @@ void Tfm_parameter::save()
     m_mapper->setCurrentIndex(0);
     setEditing(false);
     m_context.reloadParameters();
+    // The desk's own shop follows a changed shop number.
+    if (!m_shops->hasUnsavedEdits())
+        m_shops->reload();
 }
 
 } // namespace kirn::admin

@@ -283,7 +283,8 @@ private slots:
         QTest::newRow("balance view with 5000 more")
             << QStringList{"CREATE OR REPLACE VIEW vw_sailcardmoney AS SELECT s.CardID AS cardid,"
                            " COALESCE(c.ICcardSailPrice, 0) + 5000 AS sailcardmoney, s.Sailcarddate AS sailcarddate,"
-                           " s.paytype AS paytype FROM CardSailer s LEFT JOIN ICcard c ON c.ICLicenseID = s.CardID"}
+                           " s.paytype AS paytype, c.JMSID AS jmsid FROM CardSailer s LEFT JOIN ICcard c"
+                           " ON c.ICLicenseID = s.CardID"}
             << "视图“vw_sailcardmoney”的定义与本系统不同";
         QTest::newRow("checks of the bills dropped")
             << QStringList{"ALTER TABLE Consume DROP CONSTRAINT consume_nourseup_check"}
