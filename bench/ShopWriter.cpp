@@ -207,8 +207,8 @@ void ShopWriter::topUp(const std::string &cz, const std::string &card, const std
                        double commission)
 {
     statement(TopUpSlot, "INSERT INTO Card_AddReduce (Card_AddReduceID, ICID, Consumeid, Card_AddReduceDate,"
-                         " Card_AddReduceMoney, RewardMoney, Addcent, paytype, Card_AddReduceOperateName, sailer1, expound1)"
-                         " VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, NULLIF(?, ''), ?)")
+                         " Card_AddReduceMoney, RewardMoney, Addcent, paytype, Card_AddReduceOperateName, sailer1, expound1,"
+                         " JMSID) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, NULLIF(?, ''), ?, '01')")
         .run(cz, card, zd, date, double(money), double(reward), payType, operatorName, seller, commission);
     ++m_figures.topUps;
 }
@@ -216,8 +216,8 @@ void ShopWriter::topUp(const std::string &cz, const std::string &card, const std
 void ShopWriter::openingBalance(const std::string &cz, const std::string &card, const std::string &date, double money)
 {
     statement(TopUpSlot, "INSERT INTO Card_AddReduce (Card_AddReduceID, ICID, Consumeid, Card_AddReduceDate,"
-                         " Card_AddReduceMoney, RewardMoney, Addcent, paytype, Card_AddReduceOperateName, sailer1, expound1)"
-                         " VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, NULLIF(?, ''), ?)")
+                         " Card_AddReduceMoney, RewardMoney, Addcent, paytype, Card_AddReduceOperateName, sailer1, expound1,"
+                         " JMSID) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, NULLIF(?, ''), ?, '01')")
         .run(cz, card, nullptr, date, money, 0.0, "现金", "店长", "", 0.0);
     ++m_figures.topUps;
 }

@@ -36,6 +36,12 @@ double cents(double yuan)
     return money::roundToCent(yuan);
 }
 
+// The line and header fields hold yuan; the pricing rules work in whole cents.
+Money inCents(double yuan)
+{
+    return Money::fromYuan(yuan);
+}
+
 QString withReason(const QString &message, const QString &reason)
 {
     return reason.isEmpty() ? message : message + QLatin1Char('\n') + reason;
@@ -166,8 +172,8 @@ bool Bill::addLine(const PickedService &service)
     line.quantity = 1;
     line.discount = pricing::lineDiscount(m_header.isWalkIn(), service.specialPrice,
                                           m_memberDiscounts.service);
-    line.salePrice = cents(pricing::salePrice(line.listPrice, line.discount));
-    line.amount = cents(pricing::lineAmount(line.quantity, line.salePrice));
+    line.salePrice = pricing::salePrice(inCents(line.listPrice), line.discount).toYuan();
+    line.amount = pricing::lineAmount(line.quantity, inCents(line.salePrice)).toYuan();
     line.jmsId = m_context->parameters().pointId;
     // The stylist usually does the whole bill: a new line starts with the previous line's.
     if (!m_lines.isEmpty())
@@ -196,7 +202,7 @@ bool Bill::setQuantity(int row, int quantity)
         return false;
     BillLine line = m_lines.at(row);
     line.quantity = pricing::effectiveQuantity(quantity);
-    line.amount = cents(pricing::lineAmount(line.quantity, line.salePrice));
+    line.amount = pricing::lineAmount(line.quantity, inCents(line.salePrice)).toYuan();
     return commitLineChange(row, line, EditFailed);
 }
 
@@ -222,8 +228,8 @@ bool Bill::setDiscount(int row, double discount)
     }
     BillLine line = m_lines.at(row);
     line.discount = discount;
-    line.salePrice = cents(pricing::salePrice(line.listPrice, discount));
-    line.amount = cents(pricing::lineAmount(line.quantity, line.salePrice));
+    line.salePrice = pricing::salePrice(inCents(line.listPrice), discount).toYuan();
+    line.amount = pricing::lineAmount(line.quantity, inCents(line.salePrice)).toYuan();
     return commitLineChange(row, line, EditFailed);
 }
 
@@ -231,17 +237,17 @@ bool Bill::setSalePrice(int row, double typedPrice)
 {
     if (!editableLine(row, EditFailed))
         return false;
-    const double salePrice = cents(typedPrice);
+    const Money salePrice = inCents(typedPrice);
     BillLine line = m_lines.at(row);
     // Without a list price no discount can be derived: refuse before anything is changed.
-    const std::optional<double> discount = pricing::derivedDiscount(salePrice, line.listPrice);
+    const std::optional<double> discount = pricing::derivedDiscount(salePrice, inCents(line.listPrice));
     if (!discount) {
         m_context->prompter().error(EditFailed);
         return false;
     }
-    line.salePrice = salePrice;
+    line.salePrice = salePrice.toYuan();
     line.discount = *discount;
-    line.amount = cents(pricing::lineAmount(line.quantity, salePrice));
+    line.amount = pricing::lineAmount(line.quantity, salePrice).toYuan();
     return commitLineChange(row, line, EditFailed);
 }
 
@@ -279,8 +285,8 @@ bool Bill::commitLineChange(int row, const BillLine &line, const QString &failur
 void Bill::recomputeTotals()
 {
     const BillSums sums = m_lines.sums();
-    m_header.money = cents(pricing::billMoney(sums));
-    m_header.serverMoney = cents(pricing::billServerMoney(sums));
+    m_header.money = pricing::billMoney(sums).toYuan();
+    m_header.serverMoney = pricing::billServerMoney(sums).toYuan();
 }
 
 void Bill::recordOverallDiscount()
@@ -289,17 +295,17 @@ void Bill::recordOverallDiscount()
         m_header.discount = discount;
 }
 
-double Bill::memberDiscountedAmount() const
+Money Bill::memberDiscountedAmount() const
 {
     return pricing::memberDiscountedAmount(sums(), m_memberDiscounts);
 }
 
-bool Bill::payInCash(double coupon, const ExtraWrites &extra)
+bool Bill::payInCash(Money coupon, const ExtraWrites &extra)
 {
     BillHeader paid = m_header;
-    const pricing::CashPart part = pricing::cashPart(paid.money, cents(coupon));
-    paid.ticket = part.ticket;
-    paid.cash = part.cash;
+    const pricing::CashPart part = pricing::cashPart(inCents(paid.money), coupon);
+    paid.ticket = part.ticket.toYuan();
+    paid.cash = part.cash.toYuan();
     paid.endTime = m_context->clock().timeText();
     paid.paid = true;
     paid.received.reset();
@@ -307,19 +313,19 @@ bool Bill::payInCash(double coupon, const ExtraWrites &extra)
     return writeAs(paid, fixingCommission(extra));
 }
 
-void Bill::noteCashTender(double received, double change)
+void Bill::noteCashTender(Money received, Money change)
 {
-    m_header.received = received;
-    m_header.change = change;
+    m_header.received = received.toYuan();
+    m_header.change = change.toYuan();
 }
 
-bool Bill::payByCard(const QString &cardId, double amount, const ExtraWrites &extra)
+bool Bill::payByCard(const QString &cardId, Money amount, const ExtraWrites &extra)
 {
     BillHeader paid = m_header;
     paid.cardId = cardId;
     paid.endTime = m_context->clock().timeText();
     paid.paid = true;
-    paid.money = cents(amount);
+    paid.money = amount.toYuan();
     paid.cash = 0;
     // No coupon is taken from a card: one of an earlier payment at the till (the bill was
     // reopened) goes.

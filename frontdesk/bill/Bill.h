@@ -73,16 +73,16 @@ public:
     // sums agree, or whose list sum is 0, keeps its discount.
     void recordOverallDiscount();
     // Amount after the member's discounts for goods, treatment and nursing.
-    double memberDiscountedAmount() const;
+    Money memberDiscountedAmount() const;
 
     // Marks the bill paid in cash or by bank card with the coupon, and writes lines, header and
     // `extra` in one transaction. On failure the bill stays unpaid, in memory as in the database.
-    bool payInCash(double coupon, const ExtraWrites &extra = {});
+    bool payInCash(Money coupon, const ExtraWrites &extra = {});
     // What was received and given back for the cash payment just made, for its receipt (never
     // stored; the next payment or reopening forgets it).
-    void noteCashTender(double received, double change);
+    void noteCashTender(Money received, Money change);
     // Marks the bill paid from the member's card with the amount after discount.
-    bool payByCard(const QString &cardId, double amount, const ExtraWrites &extra = {});
+    bool payByCard(const QString &cardId, Money amount, const ExtraWrites &extra = {});
     // Makes a paid bill open again, writing it together with `extra` (the reversal of a card
     // payment) in one transaction. The card that paid it (CardID) is cleared with the paid flag.
     bool reopen(const ExtraWrites &extra = {});

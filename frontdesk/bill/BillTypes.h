@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/Money.h"
+
 #include <QString>
 #include <optional>
 
@@ -73,11 +75,11 @@ struct BillLine
 // treatment and nursing are never fed by the front desk, but every formula includes them.
 struct BillSums
 {
-    double service = 0;   // sum of the lines' amounts
-    double list = 0;      // sum of the lines' unit list prices (quantity not applied)
-    double goods = 0;
-    double treatment = 0;
-    double nursing = 0;
+    Money service;    // sum of the lines' amounts
+    Money list;       // sum of the lines' unit list prices (quantity not applied)
+    Money goods;
+    Money treatment;
+    Money nursing;
 };
 
 // A member's discounts in percent (100 = full price).

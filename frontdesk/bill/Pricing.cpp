@@ -6,17 +6,19 @@
 namespace kirn::frontdesk::pricing {
 namespace {
 
-// Money arrives as binary floating point: 100 × 16.9 / 20 is 84.49999999999999, not 84.5.
-// Rounding rules apply to the decimal value, so the representation error is removed first.
+// A ratio of two amounts carries binary noise (100 × 16.90 / 20.00 is 84.49999999999999, not
+// 84.5); rounding rules apply to the decimal value, so the noise is removed first.
 double withoutFloatNoise(double value)
 {
     constexpr double Scale = 1e6;
     return std::round(value * Scale) / Scale;
 }
 
-bool sameMoney(double a, double b)
+// Whole yuan below or at an amount (floor division of its cents).
+std::int64_t wholeYuanBelow(Money money)
 {
-    return std::fabs(a - b) < 1e-9;
+    const std::int64_t cents = money.cents();
+    return cents >= 0 ? cents / 100 : -((-cents + 99) / 100);
 }
 
 } // namespace
@@ -28,9 +30,9 @@ double lineDiscount(bool walkInBill, bool specialPrice, double memberServiceDisc
     return memberServiceDiscount;
 }
 
-double salePrice(double listPrice, double discount)
+Money salePrice(Money listPrice, double discount)
 {
-    return discount * listPrice / 100;
+    return listPrice.percent(discount);
 }
 
 int effectiveQuantity(int typed)
@@ -38,77 +40,76 @@ int effectiveQuantity(int typed)
     return typed == 0 ? 1 : typed;
 }
 
-double lineAmount(int quantity, double salePrice)
+Money lineAmount(int quantity, Money salePrice)
 {
-    return quantity * salePrice;
+    return salePrice.times(quantity);
 }
 
-std::optional<double> derivedDiscount(double salePrice, double listPrice)
+std::optional<double> derivedDiscount(Money salePrice, Money listPrice)
 {
-    if (listPrice == 0)
+    if (listPrice.isZero())
         return std::nullopt;
     // std::round takes halves away from zero, as the "##0" format does.
-    return std::round(withoutFloatNoise(100 * salePrice / listPrice));
+    return std::round(withoutFloatNoise(100.0 * double(salePrice.cents()) / double(listPrice.cents())));
 }
 
-double billMoney(const BillSums &sums)
+Money billMoney(const BillSums &sums)
 {
     return sums.service + sums.treatment + sums.nursing + sums.goods;
 }
 
-double billServerMoney(const BillSums &sums)
+Money billServerMoney(const BillSums &sums)
 {
     return sums.service + sums.treatment + sums.nursing;
 }
 
 std::optional<double> overallDiscount(const BillSums &sums)
 {
-    if (sameMoney(sums.service, sums.list) || sums.list == 0)
+    if (sums.service == sums.list || sums.list.isZero())
         return std::nullopt;
-    return sums.service / sums.list * 100;
+    return sums.service.toYuan() / sums.list.toYuan() * 100;
 }
 
-CashPart cashPart(double money, double coupon)
+CashPart cashPart(Money money, Money coupon)
 {
     CashPart part;
     part.ticket = coupon;
-    part.cash = coupon != 0 ? std::max(0.0, money - coupon) : money;
+    part.cash = !coupon.isZero() ? std::max(Money(), money - coupon) : money;
     return part;
 }
 
-int points(double money, int moneyPerPoint)
+int points(Money money, int moneyPerPoint)
 {
     if (moneyPerPoint == 0)
         return 0;
-    const double clean = withoutFloatNoise(money);
-    // Halves to even, whatever rounding mode the process runs in.
-    double whole = std::floor(clean);
-    const double fraction = clean - whole;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0))
+    // Halves to even, on the cents themselves.
+    std::int64_t whole = wholeYuanBelow(money);
+    const std::int64_t fraction = money.cents() - whole * 100;
+    if (fraction > 50 || (fraction == 50 && whole % 2 != 0))
         whole += 1;
-    return static_cast<int>(static_cast<long long>(whole) / moneyPerPoint);
+    return static_cast<int>(whole / moneyPerPoint);
 }
 
-double memberDiscountedAmount(const BillSums &sums, const MemberDiscounts &discounts)
+Money memberDiscountedAmount(const BillSums &sums, const MemberDiscounts &discounts)
 {
-    return sums.service + sums.treatment * discounts.treatment / 100
-        + sums.nursing * discounts.nursing / 100 + sums.goods * discounts.goods / 100;
+    return sums.service + sums.treatment.percent(discounts.treatment) + sums.nursing.percent(discounts.nursing)
+        + sums.goods.percent(discounts.goods);
 }
 
-Tender tenderForCoupon(double money, double coupon)
+Tender tenderForCoupon(Money money, Money coupon)
 {
     Tender t;
-    t.received = coupon > money ? 0 : money - coupon;
+    t.received = coupon > money ? Money() : money - coupon;
     return t;
 }
 
-Tender tenderForReceived(double money, double coupon, double received)
+Tender tenderForReceived(Money money, Money coupon, Money received)
 {
     Tender t;
     t.received = received;
-    if (coupon != 0) {
+    if (!coupon.isZero()) {
         if (coupon > money)
-            t.received = 0;
+            t.received = Money();
         else
             t.change = received - (money - coupon);
     } else if (received >= money) {

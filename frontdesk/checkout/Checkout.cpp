@@ -93,9 +93,9 @@ std::optional<MemberCheck> Checkout::checkPassword(const QString &password) cons
     return MemberCheck{member->discounts, member->figures.remainSum};
 }
 
-double Checkout::discountedAmount(const MemberCheck &check) const
+Money Checkout::discountedAmount(const MemberCheck &check) const
 {
-    return money::roundToCent(pricing::memberDiscountedAmount(m_sums, check.discounts));
+    return pricing::memberDiscountedAmount(m_sums, check.discounts);
 }
 
 bool Checkout::pay(const PaymentRequest &request)
@@ -124,12 +124,13 @@ void Checkout::noteCashTender(const PaymentRequest &request)
 {
     if (m_bill.header().payTypeName != QStringLiteral("现金"))
         return;
-    const pricing::Tender tender = pricing::tenderForReceived(m_bill.header().money, request.coupon, request.received);
+    const pricing::Tender tender
+        = pricing::tenderForReceived(Money::fromYuan(m_bill.header().money), request.coupon, request.received);
     if (tender.change)
         m_bill.noteCashTender(tender.received, *tender.change);
 }
 
-bool Checkout::payMemberCash(double coupon)
+bool Checkout::payMemberCash(Money coupon)
 {
     const QString card = m_bill.header().memberCardNumber();
     QString error;
@@ -139,7 +140,7 @@ bool Checkout::payMemberCash(double coupon)
         m_context.prompter().error(QueryFailed + error);
         return false;
     }
-    const double money = m_bill.header().money;
+    const Money money = Money::fromYuan(m_bill.header().money);
     const BillSums sums = m_sums;
     const int perPoint = m_context.parameters().sysCent;
     const QString today = m_context.clock().todayText();
@@ -177,8 +178,8 @@ bool Checkout::payMemberCard(const PaymentRequest &request)
         m_context.prompter().error(memberMissing(card));
         return false;
     }
-    const double amount = money::roundToCent(request.amountAfterDiscount);
-    const double balanceSeen = money::roundToCent(member->figures.remainSum);
+    const Money amount = request.amountAfterDiscount;
+    const Money balanceSeen = member->figures.remainSum;
     if (payment::balanceShort(balanceSeen, amount) && !m_context.prompter().confirm(BalanceShortCaption, BalanceShortText))
         return false;
 
@@ -197,7 +198,7 @@ bool Checkout::payMemberCard(const PaymentRequest &request)
         // Another desk may have paid or topped up from the card since the balance above was
         // read. The row is locked now; what the operator agreed to no longer holds when the
         // balance fell short of the bill or further below it, so he is asked again.
-        const double balanceNow = money::roundToCent(figures->remainSum);
+        const Money balanceNow = figures->remainSum;
         if (payment::balanceShort(balanceNow, amount) && balanceNow < balanceSeen
             && !m_context.prompter().confirm(BalanceShortCaption, BalanceShortText)) {
             *why = withdrawnByOperator();
@@ -212,10 +213,14 @@ bool Checkout::payMemberCard(const PaymentRequest &request)
         }
         const QString cardId = member->cardId;
         const cards::CardChange change{
-            QStringLiteral("单据%1卡付款，卡号%2，%3元").arg(m_bill.header().consumeId, cardId, QString::number(amount, 'f', 2)),
-            [cardId, after, amount](cards::CardLayer &l) { return l.paycard(cardId, after.remainSum, amount, after.cent); },
+            QStringLiteral("单据%1卡付款，卡号%2，%3元").arg(m_bill.header().consumeId, cardId, amount.toPlainText()),
+            [cardId, after, amount](cards::CardLayer &l) {
+                return l.paycard(cardId, after.remainSum.toYuan(), amount.toYuan(), after.cent);
+            },
             // The card goes back to the figures the books still hold.
-            [cardId, before, amount](cards::CardLayer &l) { return l.refundcard(cardId, before.remainSum, amount, before.cent); }};
+            [cardId, before, amount](cards::CardLayer &l) {
+                return l.refundcard(cardId, before.remainSum.toYuan(), amount.toYuan(), before.cent);
+            }};
         if (!cardWrite.write(change)) {
             *why = CardWriteFailed;
             return false;
@@ -229,7 +234,7 @@ bool Checkout::payMemberCard(const PaymentRequest &request)
     return paid;
 }
 
-void Checkout::tellAboutTheCard(cards::CardInTransaction::AfterFailedCommit card, const QString &cardId, double amount)
+void Checkout::tellAboutTheCard(cards::CardInTransaction::AfterFailedCommit card, const QString &cardId, Money amount)
 {
     switch (card) {
     case cards::CardInTransaction::AfterFailedCommit::Untouched:
@@ -238,7 +243,7 @@ void Checkout::tellAboutTheCard(cards::CardInTransaction::AfterFailedCommit card
         m_context.prompter().warn(CardPutBack);
         break;
     case cards::CardInTransaction::AfterFailedCommit::KeepsChange:
-        m_context.prompter().error(CardKeepsPayment.arg(QString::number(amount, 'f', 2), cardId));
+        m_context.prompter().error(CardKeepsPayment.arg(amount.toPlainText(), cardId));
         break;
     }
 }

@@ -21,9 +21,9 @@ class Bill;
 // What the cashier settled in the checkout dialog.
 struct PaymentRequest
 {
-    double coupon = 0;               // 消费券: walk-in and member cash payments
-    double received = 0;             // 实收金额: what the customer handed over (shown, not stored)
-    double amountAfterDiscount = 0;  // 折后金额: what a member card payment charges
+    Money coupon;                    // 消费券: walk-in and member cash payments
+    Money received;                  // 实收金额: what the customer handed over (shown, not stored)
+    Money amountAfterDiscount;       // 折后金额: what a member card payment charges
     bool passwordChecked = false;    // the member's password was confirmed in the dialog
     QString password;                // the password box, in stored form
 };
@@ -32,7 +32,7 @@ struct PaymentRequest
 struct MemberCheck
 {
     MemberDiscounts discounts;
-    double balance = 0;
+    Money balance;
 };
 
 // Turns the current open bill into a paid one. The bill's kind of payment decides what happens:
@@ -64,7 +64,7 @@ public:
     // member; on a match his discounts and balance, otherwise "验证码不对" and nothing.
     std::optional<MemberCheck> checkPassword(const QString &password) const;
     // The amount after discount for a confirmed password (the dialog's Enter path).
-    double discountedAmount(const MemberCheck &check) const;
+    Money discountedAmount(const MemberCheck &check) const;
 
     // Pays the bill as requested; false when the payment stopped (its message has been shown).
     bool pay(const PaymentRequest &request);
@@ -72,14 +72,14 @@ public:
 private:
     // The bill as stored may be paid as it stands; otherwise the message is shown.
     bool payable();
-    bool payMemberCash(double coupon);
+    bool payMemberCash(Money coupon);
     // A cash payment's received amount and change go to the bill for its receipt.
     void noteCashTender(const PaymentRequest &request);
     bool payMemberCard(const PaymentRequest &request);
     // The card in the reader is present, usable and the member's own.
     bool memberCardReady(cards::CardLayer *layer, const QString &card) const;
     // Tells the operator what became of the card of a payment the database did not keep.
-    void tellAboutTheCard(cards::CardInTransaction::AfterFailedCommit card, const QString &cardId, double amount);
+    void tellAboutTheCard(cards::CardInTransaction::AfterFailedCommit card, const QString &cardId, Money amount);
     cards::CardLayer *cardLayer() const;
 
     AppContext &m_context;

@@ -1,17 +1,11 @@
 #include "checkout/PaymentRules.h"
 
 #include "bill/Pricing.h"
-#include "text/Money.h"
 
 namespace kirn::frontdesk::payment {
 namespace {
 
 const QString WalkInCannotPayByCard = QStringLiteral("散客不能用会员卡支付");
-
-double cents(double yuan)
-{
-    return money::roundToCent(yuan);
-}
 
 } // namespace
 
@@ -41,43 +35,43 @@ QString staffRefusal(const QList<BillLine> &lines, bool staffRequired)
     return QString();
 }
 
-bool balanceShort(double balance, double amount)
+bool balanceShort(Money balance, Money amount)
 {
-    return money::roundToCent(balance - amount) < 0;
+    return balance < amount;
 }
 
-MemberFigures afterMemberBill(MemberFigures f, const BillSums &sums, double money, int moneyPerPoint,
+MemberFigures afterMemberBill(MemberFigures f, const BillSums &sums, Money money, int moneyPerPoint,
                               const QString &today)
 {
-    f.consumeAllMoney = cents(f.consumeAllMoney + money);
-    f.goodsConsumeMoney = cents(f.goodsConsumeMoney + sums.goods);
-    f.serverConsumeMoney = cents(f.serverConsumeMoney + sums.service + sums.treatment + sums.nursing);
+    f.consumeAllMoney += money;
+    f.goodsConsumeMoney += sums.goods;
+    f.serverConsumeMoney += pricing::billServerMoney(sums);
     f.lasterTime = today;
     f.consumeCount += 1;
     f.cent += pricing::points(money, moneyPerPoint);
     return f;
 }
 
-MemberFigures afterCardPayment(MemberFigures f, const BillSums &sums, double amount, int moneyPerPoint,
+MemberFigures afterCardPayment(MemberFigures f, const BillSums &sums, Money amount, int moneyPerPoint,
                                const QString &today)
 {
-    f.remainSum = cents(f.remainSum - amount);
+    f.remainSum -= amount;
     return afterMemberBill(f, sums, amount, moneyPerPoint, today);
 }
 
-MemberFigures afterCashPayment(MemberFigures f, const BillSums &sums, double money, int moneyPerPoint,
+MemberFigures afterCashPayment(MemberFigures f, const BillSums &sums, Money money, int moneyPerPoint,
                                const QString &today)
 {
     return afterMemberBill(f, sums, money, moneyPerPoint, today);
 }
 
-MemberFigures afterReversal(MemberFigures f, const BillSums &sums, double money, int moneyPerPoint, bool refund)
+MemberFigures afterReversal(MemberFigures f, const BillSums &sums, Money money, int moneyPerPoint, bool refund)
 {
     if (refund)
-        f.remainSum = cents(f.remainSum + money);
-    f.serverConsumeMoney = cents(f.serverConsumeMoney - (sums.service + sums.treatment + sums.nursing));
-    f.goodsConsumeMoney = cents(f.goodsConsumeMoney - sums.goods);
-    f.consumeAllMoney = cents(f.consumeAllMoney - money);
+        f.remainSum += money;
+    f.serverConsumeMoney -= pricing::billServerMoney(sums);
+    f.goodsConsumeMoney -= sums.goods;
+    f.consumeAllMoney -= money;
     f.cent -= pricing::points(money, moneyPerPoint);
     f.consumeCount -= 1;
     return f;

@@ -6,8 +6,8 @@
 #include <QList>
 #include <QString>
 
-// What a payment and its reversal do to a member's figures: plain functions, no database.
-// Every amount comes out rounded to the cent.
+// What a payment and its reversal do to a member's figures: plain functions on amounts in whole
+// cents (Money), no database.
 namespace kirn::frontdesk::payment {
 
 // The three kinds of payment. A walk-in bill pays at the till; a member bill pays from the
@@ -31,27 +31,27 @@ QString payTypeRefusal(const BillHeader &header);
 QString staffRefusal(const QList<BillLine> &lines, bool staffRequired);
 
 // Whether a card balance falls short of the amount to pay (the balance-short question).
-bool balanceShort(double balance, double amount);
+bool balanceShort(Money balance, Money amount);
 
 // A member paid `amount` from his card for a bill with these sums: balance down by it and the
 // consumption figures up (see afterMemberBill).
-MemberFigures afterCardPayment(MemberFigures figures, const BillSums &sums, double amount, int moneyPerPoint,
+MemberFigures afterCardPayment(MemberFigures figures, const BillSums &sums, Money amount, int moneyPerPoint,
                                const QString &today);
 
 // A member paid a bill of `money` at the till (cash, bank card, phone): the balance stays, the
 // consumption figures go up (see afterMemberBill).
-MemberFigures afterCashPayment(MemberFigures figures, const BillSums &sums, double money, int moneyPerPoint,
+MemberFigures afterCashPayment(MemberFigures figures, const BillSums &sums, Money money, int moneyPerPoint,
                                const QString &today);
 
 // What every paid member bill adds, whatever paid it: one more visit, the bill's amount to the
 // total, its service, treatment and nursing sums to the service total and its goods sum to the
 // goods total, the points the amount earns, and today as the last visit.
-MemberFigures afterMemberBill(MemberFigures figures, const BillSums &sums, double money, int moneyPerPoint,
+MemberFigures afterMemberBill(MemberFigures figures, const BillSums &sums, Money money, int moneyPerPoint,
                               const QString &today);
 
 // A paid member bill of `money` with these sums taken back (the bill is reopened): the reverse
 // of afterMemberBill, the last visit day left as it is; for a bill paid from the card
 // (`refund`) the money also goes back onto the balance.
-MemberFigures afterReversal(MemberFigures figures, const BillSums &sums, double money, int moneyPerPoint, bool refund);
+MemberFigures afterReversal(MemberFigures figures, const BillSums &sums, Money money, int moneyPerPoint, bool refund);
 
 } // namespace kirn::frontdesk::payment

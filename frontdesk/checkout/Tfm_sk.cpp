@@ -35,6 +35,12 @@ QDoubleSpinBox *moneyBox(const QString &name, QWidget *parent)
     return box;
 }
 
+// What a money box holds, in cents (the box shows two decimals).
+Money amountIn(const QDoubleSpinBox &box)
+{
+    return Money::fromYuan(box.value());
+}
+
 QLineEdit *readOnlyBox(const QString &name, QWidget *parent)
 {
     auto *box = new QLineEdit(parent);
@@ -83,7 +89,7 @@ Tfm_sk::Tfm_sk(Checkout &checkout, const BillHeader &bill, const QString &classN
                QWidget *parent)
     : QDialog(parent)
     , m_checkout(checkout)
-    , m_money(bill.money)
+    , m_money(Money::fromYuan(bill.money))
     , m_pages(new QTabWidget(this))
 {
     setObjectName(className);
@@ -104,9 +110,9 @@ Tfm_sk::Tfm_sk(Checkout &checkout, const BillHeader &bill, const QString &classN
     layout->addWidget(m_pages);
     layout->addLayout(buttons);
 
-    m_consumeMoney->setText(format::number(format::moneyFormat(), m_money));
+    m_consumeMoney->setText(format::number(format::moneyFormat(), m_money.toYuan()));
     m_name->setText(bill.consumeName);
-    m_discountedAmount->setValue(money::roundToCent(m_money));
+    m_discountedAmount->setValue(m_money.toYuan());
 
     // Only the page of this kind of payment is there to use.
     const bool memberCard = checkout.kind() == payment::PaymentKind::MemberCard;
@@ -194,9 +200,9 @@ QWidget *Tfm_sk::buildMemberPage()
 PaymentRequest Tfm_sk::request() const
 {
     PaymentRequest r;
-    r.coupon = m_coupon->value();
-    r.received = m_received->value();
-    r.amountAfterDiscount = m_discountedAmount->value();
+    r.coupon = amountIn(*m_coupon);
+    r.received = amountIn(*m_received);
+    r.amountAfterDiscount = amountIn(*m_discountedAmount);
     r.passwordChecked = m_passwordChecked;
     r.password = m_password->text();
     return r;
@@ -222,25 +228,25 @@ bool Tfm_sk::eventFilter(QObject *watched, QEvent *event)
 
 void Tfm_sk::couponChanged()
 {
-    const pricing::Tender tender = pricing::tenderForCoupon(m_money, m_coupon->value());
-    m_received->setValue(tender.received);
+    const pricing::Tender tender = pricing::tenderForCoupon(m_money, amountIn(*m_coupon));
+    m_received->setValue(tender.received.toYuan());
     receivedChanged();
 }
 
 void Tfm_sk::receivedChanged()
 {
-    const pricing::Tender tender = pricing::tenderForReceived(m_money, m_coupon->value(), m_received->value());
-    if (!qFuzzyCompare(tender.received + 1, m_received->value() + 1)) {
+    const pricing::Tender tender = pricing::tenderForReceived(m_money, amountIn(*m_coupon), amountIn(*m_received));
+    if (tender.received != amountIn(*m_received)) {
         const QSignalBlocker blocker(m_received);
-        m_received->setValue(tender.received);
+        m_received->setValue(tender.received.toYuan());
     }
-    m_change->setText(tender.change ? format::number(format::moneyFormat(), *tender.change) : QString());
+    m_change->setText(tender.change ? format::number(format::moneyFormat(), tender.change->toYuan()) : QString());
 }
 
 // Too little received without a coupon: the cashier stays in the box.
 void Tfm_sk::receivedConfirmed()
 {
-    if (m_coupon->value() == 0 && m_received->value() < m_money && m_pages->currentIndex() == 0)
+    if (amountIn(*m_coupon).isZero() && amountIn(*m_received) < m_money && m_pages->currentIndex() == 0)
         m_received->setFocus();
 }
 
@@ -251,7 +257,7 @@ void Tfm_sk::passwordEntered()
     const std::optional<MemberCheck> check = checkPassword();
     if (!check)
         return;
-    m_discountedAmount->setValue(m_checkout.discountedAmount(*check));
+    m_discountedAmount->setValue(m_checkout.discountedAmount(*check).toYuan());
     m_discountedAmount->setFocus();
     m_discountedAmount->selectAll();
 }
@@ -277,7 +283,7 @@ std::optional<MemberCheck> Tfm_sk::checkPassword()
     m_goodsDiscount->setText(format::general(check->discounts.goods));
     m_treatmentDiscount->setText(format::general(check->discounts.treatment));
     m_nursingDiscount->setText(format::general(check->discounts.nursing));
-    m_balance->setText(format::number(format::moneyFormat(), check->balance));
+    m_balance->setText(format::number(format::moneyFormat(), check->balance.toYuan()));
     return check;
 }
 

@@ -54,7 +54,7 @@ private:
     std::optional<MemberCheck> checkPassword();
 
     Checkout &m_checkout;
-    double m_money;
+    Money m_money; // the bill's amount
     bool m_passwordChecked = false;
     bool m_updating = false;
 

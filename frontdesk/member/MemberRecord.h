@@ -9,10 +9,10 @@ namespace kirn::frontdesk {
 // The account figures of a member that payments and their reversal change (table Member).
 struct MemberFigures
 {
-    double remainSum = 0;           // MemberRemainSuM: the balance of record
-    double consumeAllMoney = 0;     // MemberConsumeAllMoney
-    double serverConsumeMoney = 0;  // MemberServerConsumeMoney
-    double goodsConsumeMoney = 0;   // MemberGoodsConsumeMoney
+    Money remainSum;           // MemberRemainSuM: the balance of record
+    Money consumeAllMoney;     // MemberConsumeAllMoney
+    Money serverConsumeMoney;  // MemberServerConsumeMoney
+    Money goodsConsumeMoney;   // MemberGoodsConsumeMoney
     int cent = 0;                   // MemberCent: points
     int consumeCount = 0;           // MemberConsumeCount: paid bills, whatever paid them
     QString lasterTime;             // MemberLasterTime: day of the last paid bill

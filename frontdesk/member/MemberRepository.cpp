@@ -31,10 +31,10 @@ double percentOr100(const QVariant &value)
 MemberFigures figuresAt(const QSqlQuery &q, int first)
 {
     MemberFigures f;
-    f.remainSum = q.value(first).toDouble();
-    f.consumeAllMoney = q.value(first + 1).toDouble();
-    f.serverConsumeMoney = q.value(first + 2).toDouble();
-    f.goodsConsumeMoney = q.value(first + 3).toDouble();
+    f.remainSum = Money::fromYuan(q.value(first).toDouble());
+    f.consumeAllMoney = Money::fromYuan(q.value(first + 1).toDouble());
+    f.serverConsumeMoney = Money::fromYuan(q.value(first + 2).toDouble());
+    f.goodsConsumeMoney = Money::fromYuan(q.value(first + 3).toDouble());
     f.cent = q.value(first + 4).toInt();
     f.consumeCount = q.value(first + 5).toInt();
     f.lasterTime = q.value(first + 6).toString();
@@ -97,7 +97,7 @@ bool MemberRepository::refreshFromMovements(const QString &memberId, const QStri
     };
     if (!db::execBound(q, QStringLiteral("SELECT sum(xfje) FROM vw_memberconall WHERE cardid = ?"), {card}) || !q.next())
         return fail();
-    const double balance = money::roundToCent(q.value(0).toDouble());
+    const Money balance = Money::fromYuan(q.value(0).toDouble());
     // Every paid bill of the member, whatever paid it, by its own amount, service and goods sums:
     // the figures checkout adds bill by bill.
     if (!db::execBound(q, QStringLiteral("SELECT count(*), sum(consumemoney), sum(servermoney), sum(goodsmoney)"
@@ -106,9 +106,9 @@ bool MemberRepository::refreshFromMovements(const QString &memberId, const QStri
         || !q.next())
         return fail();
     const int visits = q.value(0).toInt();
-    const double all = money::roundToCent(q.value(1).toDouble());
-    const double service = money::roundToCent(q.value(2).toDouble());
-    const double goods = money::roundToCent(q.value(3).toDouble());
+    const Money all = Money::fromYuan(q.value(1).toDouble());
+    const Money service = Money::fromYuan(q.value(2).toDouble());
+    const Money goods = Money::fromYuan(q.value(3).toDouble());
     if (!db::execBound(q, QStringLiteral("SELECT %1 FROM Member WHERE MemberID = ?%2")
                               .arg(FigureColumns, db::dialect::forUpdate(db)),
                        {memberId})
@@ -165,8 +165,8 @@ bool MemberRepository::writeFigures(QSqlDatabase &db, const QString &memberId, c
                               "UPDATE Member SET MemberRemainSuM = ?, MemberConsumeAllMoney = ?,"
                               " MemberServerConsumeMoney = ?, MemberGoodsConsumeMoney = ?, MemberCent = ?,"
                               " MemberConsumeCount = ?, MemberLasterTime = ? WHERE MemberID = ?"),
-                       {money::roundToCent(f.remainSum), money::roundToCent(f.consumeAllMoney),
-                        money::roundToCent(f.serverConsumeMoney), money::roundToCent(f.goodsConsumeMoney), f.cent,
+                       {f.remainSum.toYuan(), f.consumeAllMoney.toYuan(), f.serverConsumeMoney.toYuan(),
+                        f.goodsConsumeMoney.toYuan(), f.cent,
                         f.consumeCount, f.lasterTime.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(f.lasterTime),
                         memberId}))
         return failWith(q, error);

@@ -54,7 +54,7 @@ bool reopenPaidBill(AppContext &context, Bill &bill, const QString &modifyingOpe
     }
 
     const QString consumeId = header.consumeId;
-    const double money = header.money;
+    const Money money = Money::fromYuan(header.money);
     const BillSums sums = bill.sums();
     const int perPoint = context.parameters().sysCent;
     const QString date = context.clock().todayText();
@@ -62,7 +62,7 @@ bool reopenPaidBill(AppContext &context, Bill &bill, const QString &modifyingOpe
     std::optional<cards::CardFollowUp> card;
     if (paidFromCard)
         card.emplace(context, member->cardId);
-    double balanceAfter = 0;
+    Money balanceAfter;
     const bool reopened = bill.reopen([&](QSqlDatabase &db, QString *why) {
         if (!services::writeLog(db, LogType, modifyingOperator, date, time, reopeningLogMemo(consumeId), why))
             return false;
@@ -78,13 +78,13 @@ bool reopenPaidBill(AppContext &context, Bill &bill, const QString &modifyingOpe
         const QString cardId = member->cardId;
         const MemberFigures before = *figures;
         if (card
-            && !card->write(QStringLiteral("重开单据%1，卡号%2，退回%3元").arg(consumeId, cardId, QString::number(money, 'f', 2)),
+            && !card->write(QStringLiteral("重开单据%1，卡号%2，退回%3元").arg(consumeId, cardId, money.toPlainText()),
                             [cardId, after, money](cards::CardLayer &layer) {
-                                return layer.refundcard(cardId, after.remainSum, money, after.cent);
+                                return layer.refundcard(cardId, after.remainSum.toYuan(), money.toYuan(), after.cent);
                             },
                             // A reopening the database did not keep charges the card again.
                             [cardId, before, money](cards::CardLayer &layer) {
-                                return layer.paycard(cardId, before.remainSum, money, before.cent);
+                                return layer.paycard(cardId, before.remainSum.toYuan(), money.toYuan(), before.cent);
                             })) {
             *why = CardWriteFailed;
             return false;
@@ -92,7 +92,7 @@ bool reopenPaidBill(AppContext &context, Bill &bill, const QString &modifyingOpe
         return true;
     });
     if (reopened && card)
-        card->tellIfLeftBehind(balanceAfter);
+        card->tellIfLeftBehind(balanceAfter.toYuan());
     else if (card)
         card->afterFailedCommit();
     return reopened;

@@ -104,7 +104,7 @@ void MemberLookup::remindOfDebt(const MemberRecord &member) const
 
 void MemberLookup::remindOfLowBalance(const MemberRecord &member) const
 {
-    if (member.figures.remainSum < MemberRepository(m_context.database()).lowBalanceThreshold(member.cardId))
+    if (member.figures.remainSum.toYuan() < MemberRepository(m_context.database()).lowBalanceThreshold(member.cardId))
         m_context.prompter().warn(LowBalance);
 }
 

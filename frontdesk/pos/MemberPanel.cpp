@@ -148,10 +148,10 @@ void MemberPanel::showMember(const std::optional<MemberRecord> &member)
     m_fields[QStringLiteral("MemberCent")]->setText(QString::number(f.cent));
     m_fields[QStringLiteral("MemberCardType")]->setText(member->cardType);
     m_fields[QStringLiteral("MemberConsumeCount")]->setText(QString::number(f.consumeCount));
-    m_fields[QStringLiteral("MemberRemainSuM")]->setText(format::number(format::moneyFormat(), f.remainSum));
-    m_fields[QStringLiteral("MemberConsumeAllMoney")]->setText(format::number(format::moneyFormat(), f.consumeAllMoney));
-    m_fields[QStringLiteral("MemberServerConsumeMoney")]->setText(format::number(format::moneyFormat(), f.serverConsumeMoney));
-    m_fields[QStringLiteral("MemberGoodsConsumeMoney")]->setText(format::number(format::moneyFormat(), f.goodsConsumeMoney));
+    m_fields[QStringLiteral("MemberRemainSuM")]->setText(format::number(format::moneyFormat(), f.remainSum.toYuan()));
+    m_fields[QStringLiteral("MemberConsumeAllMoney")]->setText(format::number(format::moneyFormat(), f.consumeAllMoney.toYuan()));
+    m_fields[QStringLiteral("MemberServerConsumeMoney")]->setText(format::number(format::moneyFormat(), f.serverConsumeMoney.toYuan()));
+    m_fields[QStringLiteral("MemberGoodsConsumeMoney")]->setText(format::number(format::moneyFormat(), f.goodsConsumeMoney.toYuan()));
     if (m_memo)
         m_memo->setPlainText(member->memo);
     // A member without a photo file shows the empty panel.

@@ -13,7 +13,7 @@ BillReceipt frontDeskReceipt(const AppContext &context, const BillHeader &header
     receipt.operatorName = context.loggedInOperator().loginName;
     receipt.printedAt = context.clock().now();
     if (!receipt.isWalkIn() && member)
-        receipt.member = BillReceiptMember{member->remainSum, double(member->cent), member->consumeAllMoney};
+        receipt.member = BillReceiptMember{member->remainSum.toYuan(), double(member->cent), member->consumeAllMoney.toYuan()};
     return receipt;
 }
 

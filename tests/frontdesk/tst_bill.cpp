@@ -241,7 +241,7 @@ private slots:
         QCOMPARE(bill->line(1).amount, 50.0);
         QCOMPARE(storedMoney(env, bill->header().consumeId), 90.0);
         // Checkout's amount after discount must not take the 80 % a second time.
-        QCOMPARE(bill->memberDiscountedAmount(), 90.0);
+        QCOMPARE(bill->memberDiscountedAmount().cents(), 9000);
     }
 
     void lineEdits_data()
@@ -422,7 +422,7 @@ private slots:
         TestEnvironment env;
         std::optional<Bill> bill = openBill(env, true);
         QVERIFY(bill->addLine(service("S01", 100)));
-        QVERIFY(bill->payInCash(0));
+        QVERIFY(bill->payInCash(kirn::Money()));
         env.prompter.clear();
         QVERIFY(!bill->removeLine(0));
         QVERIFY2(env.prompter.messages.isEmpty(), "deleting from a paid bill does nothing");
@@ -507,7 +507,7 @@ private slots:
             QVERIFY(bill->addLine(service("S", price)));
         QVERIFY(bill->setQuantity(bill->lineCount() - 1, lastQuantity));
         bill->recordOverallDiscount();
-        QVERIFY(bill->payInCash(0));
+        QVERIFY(bill->payInCash(kirn::Money()));
         const QVariant stored = env.scalar("SELECT ConsumeDiscount FROM Consume");
         QCOMPARE(stored.isNull(), discount.isNull());
         if (!discount.isNull())
@@ -522,7 +522,7 @@ private slots:
         QVERIFY(bill->setListPrice(0, 0));
         bill->recordOverallDiscount();
         QCOMPARE(bill->header().discount, std::optional<double>(100));
-        QVERIFY(bill->payInCash(0));
+        QVERIFY(bill->payInCash(kirn::Money()));
         QCOMPARE(env.scalar("SELECT ConsumeDiscount FROM Consume").toDouble(), 100.0);
         QCOMPARE(env.scalar("SELECT ConsumePayBoolean FROM Consume").toInt(), 1);
     }
@@ -545,7 +545,7 @@ private slots:
         std::optional<Bill> bill = openBill(env, true);
         QVERIFY(bill->addLine(service("S01", 100)));
         env.clock.advanceSeconds(600);
-        QVERIFY(bill->payInCash(coupon));
+        QVERIFY(bill->payInCash(kirn::Money::fromYuan(coupon)));
         QVERIFY(bill->isPaid());
         QVERIFY(!bill->hasUnwrittenLines());
         QSqlQuery q(env.db());
@@ -572,7 +572,7 @@ private slots:
             q.addBindValue(75.0);
             return q.exec() || (*error = QStringLiteral("member"), false);
         };
-        QVERIFY(bill->payByCard(QStringLiteral("C001"), 75, debit));
+        QVERIFY(bill->payByCard(QStringLiteral("C001"), kirn::Money::fromYuan(75), debit));
         QSqlQuery q(env.db());
         QVERIFY(q.exec("SELECT CardID, ConsumeMoney, ConsumeCash, ConsumePayBoolean, ConsumeServerMoney"
                        " FROM Consume") && q.next());
@@ -603,7 +603,7 @@ private slots:
                 *error = QStringLiteral("member row refused");
             return !extraFails;
         };
-        QVERIFY(!bill->payByCard(QStringLiteral("C001"), 60, member));
+        QVERIFY(!bill->payByCard(QStringLiteral("C001"), kirn::Money::fromYuan(60), member));
         QCOMPARE(env.prompter.messages.size(), 1);
         QVERIFY(!bill->isPaid());
         QCOMPARE(bill->header().money, 100.0);
@@ -622,7 +622,7 @@ private slots:
         TestEnvironment env;
         std::optional<Bill> paid = openBill(env, true);
         QVERIFY(paid->addLine(service("S01", 100)));
-        QVERIFY(paid->payInCash(0));
+        QVERIFY(paid->payInCash(kirn::Money()));
         std::optional<Bill> bill = Bill::load(env.context(), paid->header().consumeId);
         QVERIFY(bill && bill->isPaid());
         QVERIFY(bill->reopen());
@@ -676,7 +676,7 @@ private slots:
         QVERIFY(bill->saveAll());
         const QString id = bill->header().consumeId;
         if (how == QLatin1String("paid"))
-            QVERIFY(bill->payInCash(0));
+            QVERIFY(bill->payInCash(kirn::Money()));
         if (how == QLatin1String("paid meanwhile"))
             QVERIFY(env.exec("UPDATE Consume SET ConsumePayBoolean = 1 WHERE ConsumeID = ?", {id}));
         if (how == QLatin1String("log refused"))

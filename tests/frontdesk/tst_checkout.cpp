@@ -50,7 +50,7 @@ PaymentRequest byPassword(const char *typed, double amount)
 {
     PaymentRequest r;
     r.password = members::password::storedForm(QString::fromLatin1(typed));
-    r.amountAfterDiscount = amount;
+    r.amountAfterDiscount = kirn::Money::fromYuan(amount);
     return r;
 }
 
@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(checkout.kind(), payment::PaymentKind::WalkIn);
         checkout.prepare();
         PaymentRequest r;
-        r.coupon = 50;
+        r.coupon = kirn::Money::fromCents(5000);
         QVERIFY(checkout.pay(r));
         const QString id = bill->header().consumeId;
         KIRN_COMPARE_EXACT(billColumn(env, id, "ConsumeTicket").toDouble(), 50.0);
@@ -168,8 +168,8 @@ private slots:
         QCOMPARE(billColumn(env, id, "ConsumePayBoolean").toInt(), paid ? 1 : 0);
         if (paid) {
             KIRN_COMPARE_EXACT(after.remainSum, -20.0);
-            QCOMPARE(after.consumeAllMoney, before.consumeAllMoney + 50);
-            QCOMPARE(after.serverConsumeMoney, before.serverConsumeMoney + 50);
+            QCOMPARE(after.consumeAllMoney, before.consumeAllMoney + kirn::Money::fromCents(5000));
+            QCOMPARE(after.serverConsumeMoney, before.serverConsumeMoney + kirn::Money::fromCents(5000));
             QCOMPARE(after.consumeCount, before.consumeCount + 1);
             QCOMPARE(after.cent, before.cent + 5);
             QCOMPARE(after.lasterTime, QStringLiteral("2026-12-12"));
@@ -271,8 +271,8 @@ private slots:
         Checkout checkout(env.context(), *bill);
         QVERIFY(checkout.prepare());
         PaymentRequest r;
-        r.coupon = coupon;
-        r.received = received;
+        r.coupon = kirn::Money::fromYuan(coupon);
+        r.received = kirn::Money::fromYuan(received);
         QVERIFY(checkout.pay(r));
         const BillReceipt receipt = frontDeskReceipt(env.context(), bill->header(), bill->lines(), std::nullopt);
         if (expectedReceived < 0) {
@@ -312,13 +312,13 @@ private slots:
         QCOMPARE(checkout.kind(), payment::PaymentKind::MemberCash);
         QVERIFY(checkout.prepare());
         PaymentRequest r;
-        r.coupon = 20;
+        r.coupon = kirn::Money::fromCents(2000);
         QVERIFY(checkout.pay(r));
         MemberFigures expected;
-        expected.remainSum = 500;
-        expected.consumeAllMoney = 80;
-        expected.serverConsumeMoney = 80;
-        expected.goodsConsumeMoney = 0;
+        expected.remainSum = kirn::Money::fromCents(50000);
+        expected.consumeAllMoney = kirn::Money::fromCents(8000);
+        expected.serverConsumeMoney = kirn::Money::fromCents(8000);
+        expected.goodsConsumeMoney = kirn::Money();
         expected.cent = 11;
         expected.consumeCount = 2;
         expected.lasterTime = QStringLiteral("2026-12-12");
@@ -586,7 +586,7 @@ private slots:
         QCOMPARE(billColumn(env, id, "PayTypeName").toString(), QStringLiteral("卡付"));
         const MemberFigures after = figures(env, WellOff.card);
         KIRN_COMPARE_EXACT(after.remainSum, 950.0);
-        KIRN_COMPARE_EXACT(after.consumeAllMoney, before.consumeAllMoney + 50);
+        KIRN_COMPARE_EXACT(after.consumeAllMoney, before.consumeAllMoney + kirn::Money::fromCents(5000));
         QCOMPARE(after.consumeCount, before.consumeCount + 1);
         QVERIFY(!UnsettledCardWrite::leftBehind(env.home()));
         verifyBalanceOfRecord(env, WellOff.card);
@@ -709,7 +709,7 @@ private slots:
             Checkout checkout(env.context(), *bill);
             checkout.prepare();
             PaymentRequest r;
-            r.coupon = 20;
+            r.coupon = kirn::Money::fromCents(2000);
             QVERIFY(checkout.pay(r));
         }
         KIRN_COMPARE_EXACT(billColumn(env, bill->header().consumeId, "ConsumeTicket").toDouble(), 20.0);
@@ -963,7 +963,7 @@ private slots:
         addShop(env);
         std::optional<Bill> bill = Bill::openWalkIn(env.context());
         QVERIFY(bill->addLine(service("0101", 50)));
-        QVERIFY(bill->payInCash(0));
+        QVERIFY(bill->payInCash(kirn::Money()));
         QVERIFY(reopenPaidBill(env.context(), *bill, QString::fromUtf8(ModifierName)));
         QCOMPARE(env.scalar("SELECT logmemo FROM logrecord").toString(), QStringLiteral("修改收银单据号：") + bill->header().consumeId);
         QCOMPARE(billColumn(env, bill->header().consumeId, "ConsumePayBoolean").toInt(), 0);

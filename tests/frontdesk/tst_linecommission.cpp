@@ -98,7 +98,7 @@ bool payWalkIn(AppContext &context, Bill &bill, double coupon = 0)
     if (!checkout.prepare())
         return false;
     PaymentRequest r;
-    r.coupon = coupon;
+    r.coupon = kirn::Money::fromYuan(coupon);
     return checkout.pay(r);
 }
 
@@ -152,7 +152,7 @@ private slots:
         QVERIFY(checkout.prepare());
         PaymentRequest r;
         r.password = members::password::storedForm(QString::fromLatin1(WellOff.password));
-        r.amountAfterDiscount = 66.67;
+        r.amountAfterDiscount = kirn::Money::fromCents(6667);
         QVERIFY(checkout.pay(r));
         QCOMPARE(describe(commissionRows(env, bill->header().consumeId)),
                  QStringLiteral("01 A01 主 0 card 4445 356 #3 | 02 A01 主 0 card 2222 178 #3"));

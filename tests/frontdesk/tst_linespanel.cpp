@@ -168,7 +168,7 @@ private slots:
         remove->click();
         QCOMPARE(kind->removed, QList<int>{0});
         QCOMPARE(bill->lineCount(), 1);
-        QVERIFY(bill->payInCash(0));
+        QVERIFY(bill->payInCash(kirn::Money()));
         panel.billStateChanged();
         QVERIFY(!add->isEnabled() && !remove->isEnabled() && !panel.grid(1)->isEnabled());
         panel.showBill(nullptr);

@@ -6,6 +6,8 @@
 
 using namespace kirn::frontdesk;
 using namespace kirn::frontdesk::payment;
+using kirn::Money;
+using kirn::test::yuan;
 
 Q_DECLARE_METATYPE(kirn::frontdesk::payment::PaymentKind)
 
@@ -14,10 +16,10 @@ namespace {
 MemberFigures startingFigures()
 {
     MemberFigures f;
-    f.remainSum = 30;
-    f.consumeAllMoney = 400;
-    f.serverConsumeMoney = 380;
-    f.goodsConsumeMoney = 20;
+    f.remainSum = yuan(30);
+    f.consumeAllMoney = yuan(400);
+    f.serverConsumeMoney = yuan(380);
+    f.goodsConsumeMoney = yuan(20);
     f.cent = 7;
     f.consumeCount = 4;
     f.lasterTime = QStringLiteral("2026-11-30");
@@ -27,8 +29,8 @@ MemberFigures startingFigures()
 BillSums serviceSums(double service, double list)
 {
     BillSums s;
-    s.service = service;
-    s.list = list;
+    s.service = yuan(service);
+    s.list = yuan(list);
     return s;
 }
 
@@ -104,7 +106,7 @@ private slots:
         QFETCH(double, balance);
         QFETCH(int, cent);
         QFETCH(double, consumedInAll);
-        const MemberFigures after = afterCardPayment(startingFigures(), serviceSums(45, 60), amount, perPoint,
+        const MemberFigures after = afterCardPayment(startingFigures(), serviceSums(45, 60), yuan(amount), perPoint,
                                                      QStringLiteral("2026-12-12"));
         KIRN_COMPARE_EXACT(after.remainSum, balance);
         QCOMPARE(after.cent, cent);
@@ -133,7 +135,7 @@ private slots:
         QFETCH(double, balance);
         QFETCH(double, amount);
         QFETCH(bool, shortOf);
-        QCOMPARE(balanceShort(balance, amount), shortOf);
+        QCOMPARE(balanceShort(yuan(balance), yuan(amount)), shortOf);
     }
 
     // Paid at the till, a member bill counts like one paid from the card: a visit, its amount to
@@ -142,13 +144,13 @@ private slots:
     void tillPaymentCountsTheBillByItsSums()
     {
         BillSums sums = serviceSums(34.2, 38);
-        sums.goods = 12.5;
-        const MemberFigures after = afterCashPayment(startingFigures(), sums, 46.7, 10, QStringLiteral("2026-12-12"));
+        sums.goods = yuan(12.5);
+        const MemberFigures after = afterCashPayment(startingFigures(), sums, yuan(46.7), 10, QStringLiteral("2026-12-12"));
         MemberFigures expected;
-        expected.remainSum = 30;
-        expected.consumeAllMoney = 446.7;
-        expected.serverConsumeMoney = 414.2;
-        expected.goodsConsumeMoney = 32.5;
+        expected.remainSum = Money::fromCents(3000);
+        expected.consumeAllMoney = Money::fromCents(44670);
+        expected.serverConsumeMoney = Money::fromCents(41420);
+        expected.goodsConsumeMoney = Money::fromCents(3250);
         expected.cent = 11;
         expected.consumeCount = 5;
         expected.lasterTime = QStringLiteral("2026-12-12");
@@ -178,10 +180,11 @@ private slots:
         QFETCH(int, perPoint);
         const MemberFigures before = startingFigures();
         const BillSums sums = serviceSums(service, service);
-        const MemberFigures paid = fromCard ? afterCardPayment(before, sums, amount, perPoint, QStringLiteral("2026-12-12"))
-                                            : afterCashPayment(before, sums, amount, perPoint, QStringLiteral("2026-12-12"));
+        const MemberFigures paid = fromCard
+            ? afterCardPayment(before, sums, yuan(amount), perPoint, QStringLiteral("2026-12-12"))
+            : afterCashPayment(before, sums, yuan(amount), perPoint, QStringLiteral("2026-12-12"));
         QVERIFY(paid.consumeCount != before.consumeCount);
-        MemberFigures reversed = afterReversal(paid, sums, amount, perPoint, fromCard);
+        MemberFigures reversed = afterReversal(paid, sums, yuan(amount), perPoint, fromCard);
         QCOMPARE(reversed.lasterTime, QStringLiteral("2026-12-12"));
         reversed.lasterTime = before.lasterTime;
         QCOMPARE(reversed, before);
@@ -190,7 +193,7 @@ private slots:
     // A reversal of a bill paid at the till never touches the balance.
     void tillReversalKeepsTheBalance()
     {
-        const MemberFigures reversed = afterReversal(startingFigures(), serviceSums(80, 80), 80, 10, false);
+        const MemberFigures reversed = afterReversal(startingFigures(), serviceSums(80, 80), yuan(80), 10, false);
         KIRN_COMPARE_EXACT(reversed.remainSum, 30.0);
         KIRN_COMPARE_EXACT(reversed.consumeAllMoney, 320.0);
         KIRN_COMPARE_EXACT(reversed.serverConsumeMoney, 300.0);

@@ -69,7 +69,7 @@ private slots:
         expected.lines = {{QStringLiteral("洗剪吹"), 3.0, 50.0, 90.0, 135.0}};
         const MemberFigures after = figures(env, "0002");
         KIRN_COMPARE_EXACT(after.remainSum, 365.0);
-        expected.member = {365.0, double(after.cent), after.consumeAllMoney};
+        expected.member = {365.0, double(after.cent), after.consumeAllMoney.toYuan()};
         const ReceiptLayout layout = printer == QStringLiteral("POS58") ? ReceiptLayout::Pos58 : ReceiptLayout::Pos76;
         QCOMPARE(page.texts, billReceiptPage(layout, expected).texts);
         const QStringList texts = test::textsOf(page);

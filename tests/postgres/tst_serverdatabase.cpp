@@ -342,13 +342,13 @@ private slots:
                     return member && member->has_value() ? std::optional<double>((*member)->balance) : std::nullopt;
                 }
                 const auto figures = frontdesk::MemberRepository::readFigures(desk2, "C1", &error);
-                return figures ? std::optional<double>(figures->remainSum) : std::nullopt;
+                return figures ? std::optional<double>(figures->remainSum.toYuan()) : std::nullopt;
             };
             QVERIFY(desk1.transaction());
             std::optional<frontdesk::MemberFigures> figures = frontdesk::MemberRepository::readFigures(desk1, "C1", &error);
             QVERIFY(figures);
             KIRN_COMPARE_EXACT(figures->remainSum, 100.0);
-            figures->remainSum = 60;
+            figures->remainSum = kirn::Money::fromCents(6000);
             QVERIFY(frontdesk::MemberRepository::writeFigures(desk1, "C1", *figures, &error));
 
             // The second desk waits for the row; here it gives up after a moment.
@@ -413,7 +413,7 @@ private slots:
         env.prompter.queue(PromptAnswer(answer));
         frontdesk::PaymentRequest request;
         request.passwordChecked = true;
-        request.amountAfterDiscount = 80;
+        request.amountAfterDiscount = kirn::Money::fromCents(8000);
         const bool done = checkout.pay(request);
         QCOMPARE(other.finish(), QString());
 

@@ -61,7 +61,7 @@ inline bool payCash(AppContext &context, frontdesk::Bill &bill, double coupon = 
     if (!checkout.prepare())
         return false;
     frontdesk::PaymentRequest r;
-    r.coupon = coupon;
+    r.coupon = kirn::Money::fromYuan(coupon);
     return checkout.pay(r);
 }
 
@@ -107,7 +107,7 @@ inline bool buildShop(TestEnvironment &env, Bills *bills)
             return false;
         frontdesk::PaymentRequest r;
         r.password = members::password::storedForm(QString::fromLatin1(pos::WellOff.password));
-        r.amountAfterDiscount = 66.67;
+        r.amountAfterDiscount = kirn::Money::fromCents(6667);
         if (!checkout.pay(r))
             return false;
     }

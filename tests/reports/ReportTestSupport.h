@@ -119,7 +119,7 @@ inline bool createTwoShopDay(TestEnvironment &env)
         if (!bill || !bill->addLine(line(name, price)))
             return false;
         bill->setPayTypeName(QString::fromUtf8(payType));
-        return pay ? bill->payInCash(0) : bill->saveAll();
+        return pay ? bill->payInCash(kirn::Money()) : bill->saveAll();
     };
     if (!env.exec("INSERT INTO ServerClass (SerTypeID, SerTypeName) VALUES ('01', '剪发')") || !desk("01")
         || !walkIn("男士精剪", 38, "现金", true) || !walkIn("刘海修剪", 20, "微信", true) || !desk("02")
@@ -129,7 +129,7 @@ inline bool createTwoShopDay(TestEnvironment &env)
     member.name = QStringLiteral("李娜");
     member.cardId = QStringLiteral("C002");
     std::optional<Bill> bill = Bill::openForMember(env.context(), member);
-    return bill && bill->addLine(line("女士精剪", 46.4)) && bill->payByCard(QStringLiteral("C002"), 46.4);
+    return bill && bill->addLine(line("女士精剪", 46.4)) && bill->payByCard(QStringLiteral("C002"), kirn::Money::fromYuan(46.4));
 }
 
 // Runs `open`, which is expected to show the print preview modally; prints the preview to

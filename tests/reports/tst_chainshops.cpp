@@ -367,7 +367,7 @@ private slots:
             } else {
                 pos::addShop(env);
                 std::optional<frontdesk::Bill> bill = frontdesk::Bill::openWalkIn(env.context());
-                QVERIFY(bill && bill->payInCash(0));
+                QVERIFY(bill && bill->payInCash(kirn::Money()));
             }
             for (const auto &[name, open] : reportWindows()) {
                 std::unique_ptr<ReportWindow> window(open(env.context()));

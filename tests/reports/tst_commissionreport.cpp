@@ -216,7 +216,7 @@ private slots:
                 frontdesk::PaymentRequest r;
                 r.password = members::password::storedForm(QString::fromLatin1(pos::WellOff.password));
                 // A discount that leaves odd cents to spread.
-                r.amountAfterDiscount = std::round(sum * 87.3) / 100;
+                r.amountAfterDiscount = kirn::Money::fromYuan(std::round(sum * 87.3) / 100);
                 return bill->saveHeader() && checkout.prepare() && checkout.pay(r);
             };
             QVERIFY(pay());

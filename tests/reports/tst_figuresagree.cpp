@@ -285,9 +285,9 @@ private:
         if (!checkout.prepare())
             return false;
         PaymentRequest request;
-        request.coupon = b.coupon / 100.0;
+        request.coupon = kirn::Money::fromCents(b.coupon);
         request.password = members::password::initialStored();
-        request.amountAfterDiscount = b.money() / 100.0;
+        request.amountAfterDiscount = kirn::Money::fromCents(b.money());
         if (!checkout.pay(request))
             return false;
         b.paid = true;

@@ -145,7 +145,7 @@ private slots:
         {
             // One desk, one shop: no list.
             std::optional<frontdesk::Bill> bill = frontdesk::Bill::openWalkIn(env.context());
-            QVERIFY(bill && bill->payInCash(0));
+            QVERIFY(bill && bill->payInCash(kirn::Money()));
             auto single = openWindow(env, true);
             auto *shops = single->findChild<QComboBox *>("cmbshop");
             QVERIFY(shops);

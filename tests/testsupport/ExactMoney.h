@@ -4,6 +4,8 @@
 // the cent must remove (it takes 0.30000000000000004 for 0.3), so amounts are compared here bit
 // for bit against the literal the test states.
 
+#include "text/Money.h"
+
 #include <QString>
 #include <QTest>
 
@@ -11,6 +13,22 @@
 #include <cstdlib>
 
 namespace kirn::test {
+
+// An amount in yuan as the tests state it (38, 46.4), as the program's money value.
+inline Money yuan(double amount)
+{
+    return Money::fromYuan(amount);
+}
+
+// The amount compared: a double as it is, a money value as its yuan (exact to the cent).
+inline double amountOf(double amount)
+{
+    return amount;
+}
+inline double amountOf(const Money &amount)
+{
+    return amount.toYuan();
+}
 
 // "0.30000000000000004 is not exactly 0.29999999999999999": both values with every digit.
 inline QString inexactAmount(double actual, double expected)
@@ -39,8 +57,8 @@ inline QString yuanText(double amount)
 // 901.8 stands for the nearest double, which is what an amount rounded to the cent is).
 #define KIRN_COMPARE_EXACT(actual, expected)                                                       \
     do {                                                                                           \
-        const double kirnActual_ = double(actual);                                                 \
-        const double kirnExpected_ = double(expected);                                             \
+        const double kirnActual_ = ::kirn::test::amountOf(actual);                                 \
+        const double kirnExpected_ = ::kirn::test::amountOf(expected);                             \
         QVERIFY2(kirnActual_ == kirnExpected_,                                                     \
                  qPrintable(::kirn::test::inexactAmount(kirnActual_, kirnExpected_)));             \
     } while (false)
@@ -49,8 +67,8 @@ inline QString yuanText(double amount)
 // cents (a figure the program added up, against the same sum the test makes in its own order).
 #define KIRN_COMPARE_CENTS(actual, expected)                                                       \
     do {                                                                                           \
-        const double kirnActual_ = double(actual);                                                 \
-        const double kirnExpected_ = double(expected);                                             \
+        const double kirnActual_ = ::kirn::test::amountOf(actual);                                 \
+        const double kirnExpected_ = ::kirn::test::amountOf(expected);                             \
         QVERIFY2(std::llround(kirnActual_ * 100) == std::llround(kirnExpected_ * 100)              \
                      && double(std::llround(kirnActual_ * 100)) / 100.0 == kirnActual_,            \
                  qPrintable(::kirn::test::inexactAmount(kirnActual_, kirnExpected_)));             \
