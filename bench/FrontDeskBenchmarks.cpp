@@ -257,7 +257,7 @@ Operation memberCardCheckout(const QString &name, bool withStylists)
                 return std::function<void()>([bill, checkout] {
                     frontdesk::PaymentRequest request;
                     request.passwordChecked = true;
-                    request.amountAfterDiscount = Money::fromYuan(bill->header().money);
+                    request.amountAfterDiscount = bill->header().money;
                     if (!checkout->pay(request)) {
                         std::fprintf(stderr, "bench: checkout failed\n");
                         std::exit(1);

@@ -29,14 +29,8 @@ bool isCompleteNumber(const QString &id)
     return id.size() == 10;
 }
 
-// Amounts are kept to the cent from the moment they are computed, so what the cashier sees, what
-// the database stores and the sums over both always agree.
-double cents(double yuan)
-{
-    return money::roundToCent(yuan);
-}
-
-// The line and header fields hold yuan; the pricing rules work in whole cents.
+// Amounts are whole cents from the moment they are computed or typed, so what the cashier sees,
+// what the database stores and the sums over both always agree.
 Money inCents(double yuan)
 {
     return Money::fromYuan(yuan);
@@ -168,12 +162,12 @@ bool Bill::addLine(const PickedService &service)
     line.serTypeId = service.serTypeId;
     line.serverName = service.serverName;
     line.date = m_context->clock().todayText();
-    line.listPrice = service.listPrice;
+    line.listPrice = inCents(service.listPrice);
     line.quantity = 1;
     line.discount = pricing::lineDiscount(m_header.isWalkIn(), service.specialPrice,
                                           m_memberDiscounts.service);
-    line.salePrice = pricing::salePrice(inCents(line.listPrice), line.discount).toYuan();
-    line.amount = pricing::lineAmount(line.quantity, inCents(line.salePrice)).toYuan();
+    line.salePrice = pricing::salePrice(line.listPrice, line.discount);
+    line.amount = pricing::lineAmount(line.quantity, line.salePrice);
     line.jmsId = m_context->parameters().pointId;
     // The stylist usually does the whole bill: a new line starts with the previous line's.
     if (!m_lines.isEmpty())
@@ -202,7 +196,7 @@ bool Bill::setQuantity(int row, int quantity)
         return false;
     BillLine line = m_lines.at(row);
     line.quantity = pricing::effectiveQuantity(quantity);
-    line.amount = pricing::lineAmount(line.quantity, inCents(line.salePrice)).toYuan();
+    line.amount = pricing::lineAmount(line.quantity, line.salePrice);
     return commitLineChange(row, line, EditFailed);
 }
 
@@ -228,8 +222,8 @@ bool Bill::setDiscount(int row, double discount)
     }
     BillLine line = m_lines.at(row);
     line.discount = discount;
-    line.salePrice = pricing::salePrice(inCents(line.listPrice), discount).toYuan();
-    line.amount = pricing::lineAmount(line.quantity, inCents(line.salePrice)).toYuan();
+    line.salePrice = pricing::salePrice(line.listPrice, discount);
+    line.amount = pricing::lineAmount(line.quantity, line.salePrice);
     return commitLineChange(row, line, EditFailed);
 }
 
@@ -240,14 +234,14 @@ bool Bill::setSalePrice(int row, double typedPrice)
     const Money salePrice = inCents(typedPrice);
     BillLine line = m_lines.at(row);
     // Without a list price no discount can be derived: refuse before anything is changed.
-    const std::optional<double> discount = pricing::derivedDiscount(salePrice, inCents(line.listPrice));
+    const std::optional<double> discount = pricing::derivedDiscount(salePrice, line.listPrice);
     if (!discount) {
         m_context->prompter().error(EditFailed);
         return false;
     }
-    line.salePrice = salePrice.toYuan();
+    line.salePrice = salePrice;
     line.discount = *discount;
-    line.amount = pricing::lineAmount(line.quantity, salePrice).toYuan();
+    line.amount = pricing::lineAmount(line.quantity, salePrice);
     return commitLineChange(row, line, EditFailed);
 }
 
@@ -257,7 +251,7 @@ bool Bill::setListPrice(int row, double listPrice)
         return false;
     // The cashier corrects the list price only; sale price and amount stay as they are.
     BillLine line = m_lines.at(row);
-    line.listPrice = cents(listPrice);
+    line.listPrice = inCents(listPrice);
     m_lines.replace(row, line);
     return true;
 }
@@ -285,8 +279,8 @@ bool Bill::commitLineChange(int row, const BillLine &line, const QString &failur
 void Bill::recomputeTotals()
 {
     const BillSums sums = m_lines.sums();
-    m_header.money = pricing::billMoney(sums).toYuan();
-    m_header.serverMoney = pricing::billServerMoney(sums).toYuan();
+    m_header.money = pricing::billMoney(sums);
+    m_header.serverMoney = pricing::billServerMoney(sums);
 }
 
 void Bill::recordOverallDiscount()
@@ -303,9 +297,9 @@ Money Bill::memberDiscountedAmount() const
 bool Bill::payInCash(Money coupon, const ExtraWrites &extra)
 {
     BillHeader paid = m_header;
-    const pricing::CashPart part = pricing::cashPart(inCents(paid.money), coupon);
-    paid.ticket = part.ticket.toYuan();
-    paid.cash = part.cash.toYuan();
+    const pricing::CashPart part = pricing::cashPart(paid.money, coupon);
+    paid.ticket = part.ticket;
+    paid.cash = part.cash;
     paid.endTime = m_context->clock().timeText();
     paid.paid = true;
     paid.received.reset();
@@ -315,8 +309,8 @@ bool Bill::payInCash(Money coupon, const ExtraWrites &extra)
 
 void Bill::noteCashTender(Money received, Money change)
 {
-    m_header.received = received.toYuan();
-    m_header.change = change.toYuan();
+    m_header.received = received;
+    m_header.change = change;
 }
 
 bool Bill::payByCard(const QString &cardId, Money amount, const ExtraWrites &extra)
@@ -325,11 +319,11 @@ bool Bill::payByCard(const QString &cardId, Money amount, const ExtraWrites &ext
     paid.cardId = cardId;
     paid.endTime = m_context->clock().timeText();
     paid.paid = true;
-    paid.money = amount.toYuan();
-    paid.cash = 0;
+    paid.money = amount;
+    paid.cash = Money();
     // No coupon is taken from a card: one of an earlier payment at the till (the bill was
     // reopened) goes.
-    paid.ticket = 0;
+    paid.ticket = Money();
     paid.received.reset();
     paid.change.reset();
     return writeAs(paid, fixingCommission(extra));

@@ -44,8 +44,8 @@ BillSums BillLineCache::sums() const
 {
     BillSums sums;
     for (const Row &row : m_rows) {
-        sums.service += Money::fromYuan(row.line.amount);
-        sums.list += Money::fromYuan(row.line.listPrice);
+        sums.service += row.line.amount;
+        sums.list += row.line.listPrice;
     }
     return sums;
 }

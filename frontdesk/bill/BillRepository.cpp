@@ -24,9 +24,15 @@ QVariant numberOrNull(const std::optional<double> &value)
     return value ? QVariant(*value) : QVariant(QMetaType::fromType<double>());
 }
 
-QVariant cents(double yuan)
+// The database edge: amounts are written as yuan from their cents and read back to cents.
+QVariant cents(Money amount)
 {
-    return money::roundToCent(yuan);
+    return amount.toYuan();
+}
+
+Money moneyAt(const QSqlQuery &q, int column)
+{
+    return Money::fromYuan(q.value(column).toDouble());
 }
 
 bool run(QSqlQuery &q, QString *error)
@@ -67,11 +73,11 @@ BillLine lineFrom(const QSqlQuery &q)
     line.serTypeId = q.value(3).toString();
     line.serverName = q.value(4).toString();
     line.date = q.value(5).toString();
-    line.listPrice = q.value(6).toDouble();
+    line.listPrice = moneyAt(q, 6);
     line.quantity = q.value(7).toInt();
     line.discount = q.value(8).toDouble();
-    line.salePrice = q.value(9).toDouble();
-    line.amount = q.value(10).toDouble();
+    line.salePrice = moneyAt(q, 9);
+    line.amount = moneyAt(q, 10);
     line.jmsId = q.value(11).toString();
     line.employeeId = q.value(12).toString();
     line.assistantId = q.value(13).toString();
@@ -162,13 +168,13 @@ std::optional<BillHeader> BillRepository::loadHeader(const QString &consumeId, Q
     h.date = q.value(4).toString();
     h.beginTime = q.value(5).toString();
     h.endTime = q.value(6).toString();
-    h.money = q.value(7).toDouble();
-    h.serverMoney = q.value(8).toDouble();
-    h.goodsMoney = q.value(9).toDouble();
+    h.money = moneyAt(q, 7);
+    h.serverMoney = moneyAt(q, 8);
+    h.goodsMoney = moneyAt(q, 9);
     if (!q.value(10).isNull())
         h.discount = q.value(10).toDouble();
-    h.ticket = q.value(11).toDouble();
-    h.cash = q.value(12).toDouble();
+    h.ticket = moneyAt(q, 11);
+    h.cash = moneyAt(q, 12);
     h.payTypeName = q.value(13).toString();
     h.paid = db::boolValue(q.value(14)) != 0;
     h.flag = q.value(15).toString();

@@ -28,12 +28,12 @@ struct BillHeader
     QString date;           // ConsumeDate "YYYY-MM-DD"
     QString beginTime;      // ConsumeBeginTime "HH:MM:SS"
     QString endTime;        // ConsumeEndTime, set when paid
-    double money = 0;       // ConsumeMoney
-    double serverMoney = 0; // ConsumeServerMoney
-    double goodsMoney = 0;  // ConsumeGoodsMoney
+    Money money;            // ConsumeMoney
+    Money serverMoney;      // ConsumeServerMoney
+    Money goodsMoney;       // ConsumeGoodsMoney
     std::optional<double> discount; // ConsumeDiscount; empty on a member bill until paid
-    double ticket = 0;      // ConsumeTicket: coupon
-    double cash = 0;        // ConsumeCash: cash part
+    Money ticket;           // ConsumeTicket: coupon
+    Money cash;             // ConsumeCash: cash part
     QString payTypeName;    // PayTypeName
     bool paid = false;      // ConsumePayBoolean
     QString flag;           // Consumeflag: "0" walk-in, "1" member
@@ -41,8 +41,8 @@ struct BillHeader
     QString jmsId;          // JMSID: shop number of the desk that opened the bill
     // What the cashier took for a cash payment and gave back, as the checkout showed them. Never
     // stored: a bill read from the database has neither.
-    std::optional<double> received;
-    std::optional<double> change;
+    std::optional<Money> received;
+    std::optional<Money> change;
 
     bool isWalkIn() const { return consumeName == walkInCustomerName(); }
     // The member's card: the one the bill was opened for, else (older bills) the one that paid.
@@ -58,11 +58,11 @@ struct BillLine
     QString serTypeId;     // SerTypeID
     QString serverName;    // ServerName
     QString date;          // ServerconDATE
-    double listPrice = 0;  // ServerPrice (标价)
+    Money listPrice;       // ServerPrice (标价)
     int quantity = 1;      // ServerNumber
     double discount = 100; // discount, percent
-    double salePrice = 0;  // ServerSailPrcie (售价), per unit
-    double amount = 0;     // Servermoney (服务金额)
+    Money salePrice;       // ServerSailPrcie (售价), per unit
+    Money amount;          // Servermoney (服务金额)
     QString jmsId;         // JMSID
     QString employeeId;    // EmployeeID: the stylist (工号)
     QString assistantId;   // AssistantID: the assistant, if any

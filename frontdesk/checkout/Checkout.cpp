@@ -125,7 +125,7 @@ void Checkout::noteCashTender(const PaymentRequest &request)
     if (m_bill.header().payTypeName != QStringLiteral("现金"))
         return;
     const pricing::Tender tender
-        = pricing::tenderForReceived(Money::fromYuan(m_bill.header().money), request.coupon, request.received);
+        = pricing::tenderForReceived(m_bill.header().money, request.coupon, request.received);
     if (tender.change)
         m_bill.noteCashTender(tender.received, *tender.change);
 }
@@ -140,7 +140,7 @@ bool Checkout::payMemberCash(Money coupon)
         m_context.prompter().error(QueryFailed + error);
         return false;
     }
-    const Money money = Money::fromYuan(m_bill.header().money);
+    const Money money = m_bill.header().money;
     const BillSums sums = m_sums;
     const int perPoint = m_context.parameters().sysCent;
     const QString today = m_context.clock().todayText();

@@ -89,7 +89,7 @@ Tfm_sk::Tfm_sk(Checkout &checkout, const BillHeader &bill, const QString &classN
                QWidget *parent)
     : QDialog(parent)
     , m_checkout(checkout)
-    , m_money(Money::fromYuan(bill.money))
+    , m_money(bill.money)
     , m_pages(new QTabWidget(this))
 {
     setObjectName(className);

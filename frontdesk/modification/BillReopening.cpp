@@ -54,7 +54,7 @@ bool reopenPaidBill(AppContext &context, Bill &bill, const QString &modifyingOpe
     }
 
     const QString consumeId = header.consumeId;
-    const Money money = Money::fromYuan(header.money);
+    const Money money = header.money;
     const BillSums sums = bill.sums();
     const int perPoint = context.parameters().sysCent;
     const QString date = context.clock().todayText();

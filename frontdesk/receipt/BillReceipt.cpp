@@ -257,7 +257,8 @@ void addPos76(ReceiptPage &page, const BillReceipt &receipt)
 
 BillReceiptLine BillReceiptLine::fromBillLine(const BillLine &line)
 {
-    return {line.serverName, double(line.quantity), line.listPrice, line.discount, line.amount, line.employeeId};
+    return {line.serverName, double(line.quantity), line.listPrice.toYuan(), line.discount, line.amount.toYuan(),
+            line.employeeId};
 }
 
 BillReceipt BillReceipt::forBill(const BillHeader &header, const QList<BillLine> &lines)
@@ -267,9 +268,11 @@ BillReceipt BillReceipt::forBill(const BillHeader &header, const QList<BillLine>
     receipt.consumeName = header.consumeName;
     receipt.cardId = header.cardId;
     receipt.payTypeName = header.payTypeName;
-    receipt.consumeMoney = header.money;
-    receipt.received = header.received;
-    receipt.change = header.change;
+    receipt.consumeMoney = header.money.toYuan();
+    if (header.received)
+        receipt.received = header.received->toYuan();
+    if (header.change)
+        receipt.change = header.change->toYuan();
     for (const BillLine &line : lines)
         receipt.lines.append(BillReceiptLine::fromBillLine(line));
     return receipt;

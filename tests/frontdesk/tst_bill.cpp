@@ -52,14 +52,15 @@ private:
 
     static void verifyInvariant(const TestEnvironment &env, const Bill &bill)
     {
-        double sum = 0;
+        kirn::Money sum;
         for (const BillLine &line : bill.lines())
             sum += line.amount;
-        QVERIFY(qAbs(bill.header().money - sum) < 1e-9);
-        QVERIFY(qAbs(bill.header().serverMoney - sum) < 1e-9);
-        QVERIFY(qAbs(storedMoney(env, bill.header().consumeId) - sum) < 1e-9);
-        QVERIFY(qAbs(env.scalar("SELECT ConsumeServerMoney FROM Consume WHERE ConsumeID = ?",
-                                {bill.header().consumeId}).toDouble() - sum) < 1e-9);
+        QCOMPARE(bill.header().money.cents(), sum.cents());
+        QCOMPARE(bill.header().serverMoney.cents(), sum.cents());
+        KIRN_COMPARE_EXACT(storedMoney(env, bill.header().consumeId), sum);
+        KIRN_COMPARE_EXACT(env.scalar("SELECT ConsumeServerMoney FROM Consume WHERE ConsumeID = ?",
+                                      {bill.header().consumeId}).toDouble(),
+                           sum);
     }
 
 private slots:
@@ -181,12 +182,12 @@ private slots:
         QCOMPARE(bill->lineCount(), 1);
         const BillLine &line = bill->line(0);
         QCOMPARE(line.quantity, 1);
-        QCOMPARE(line.listPrice, listPrice);
+        KIRN_COMPARE_EXACT(line.listPrice, listPrice);
         QCOMPARE(line.discount, discount);
-        QCOMPARE(line.salePrice, salePrice);
-        QCOMPARE(line.amount, salePrice);
-        QCOMPARE(bill->header().money, salePrice);
-        QCOMPARE(bill->header().serverMoney, salePrice);
+        KIRN_COMPARE_EXACT(line.salePrice, salePrice);
+        KIRN_COMPARE_EXACT(line.amount, salePrice);
+        KIRN_COMPARE_EXACT(bill->header().money, salePrice);
+        KIRN_COMPARE_EXACT(bill->header().serverMoney, salePrice);
         // The header reaches the database at once, the line only when the bill is saved.
         QCOMPARE(storedMoney(env, bill->header().consumeId), salePrice);
         QCOMPARE(storedLineCount(env, bill->header().consumeId), 0);
@@ -201,7 +202,7 @@ private slots:
         bill->setMemberDiscounts(MemberDiscounts{70, 70, 70, 70});
         QVERIFY(bill->addLine(service("S01", 100)));
         QCOMPARE(bill->line(0).discount, 100.0);
-        QCOMPARE(bill->header().money, 100.0);
+        KIRN_COMPARE_EXACT(bill->header().money, 100.0);
     }
 
     void newLineCopiesTheService()
@@ -237,8 +238,8 @@ private slots:
         std::optional<Bill> bill = openBill(env, false, 80);
         QVERIFY(bill->addLine(service("S01", 50)));
         QVERIFY(bill->addLine(service("S02", 50, true)));
-        QCOMPARE(bill->line(0).amount, 40.0);
-        QCOMPARE(bill->line(1).amount, 50.0);
+        KIRN_COMPARE_EXACT(bill->line(0).amount, 40.0);
+        KIRN_COMPARE_EXACT(bill->line(1).amount, 50.0);
         QCOMPARE(storedMoney(env, bill->header().consumeId), 90.0);
         // Checkout's amount after discount must not take the 80 % a second time.
         QCOMPARE(bill->memberDiscountedAmount().cents(), 9000);
@@ -289,12 +290,12 @@ private slots:
         const BillLine &line = bill->line(1);
         QCOMPARE(line.quantity, quantity);
         QCOMPARE(line.discount, discount);
-        QCOMPARE(line.salePrice, salePrice);
-        QCOMPARE(line.amount, amount);
-        QCOMPARE(line.listPrice, storedListPrice);
-        QCOMPARE(bill->line(0).amount, 10.0);
+        KIRN_COMPARE_EXACT(line.salePrice, salePrice);
+        KIRN_COMPARE_EXACT(line.amount, amount);
+        KIRN_COMPARE_EXACT(line.listPrice, storedListPrice);
+        KIRN_COMPARE_EXACT(bill->line(0).amount, 10.0);
         verifyInvariant(env, *bill);
-        QCOMPARE(bill->header().money, 10 + amount);
+        KIRN_COMPARE_EXACT(bill->header().money, 10 + amount);
         // The edited figures are what the database gets.
         QVERIFY(bill->saveAll());
         std::optional<Bill> stored = Bill::load(env.context(), bill->header().consumeId);
@@ -316,7 +317,7 @@ private slots:
         QVERIFY(!bill->setSalePrice(0, 25));
         QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("数据更新出错！")});
         QCOMPARE(bill->lines(), before);
-        QCOMPARE(bill->header().money, header.money);
+        KIRN_COMPARE_EXACT(bill->header().money, header.money);
         QCOMPARE(storedMoney(env, id), 999.0);
     }
 
@@ -342,7 +343,7 @@ private slots:
         std::optional<Bill> bill = openBill(env, true);
         QVERIFY(bill->addLine(service("S01", 60)));
         const QList<BillLine> before = bill->lines();
-        const double money = bill->header().money;
+        const kirn::Money money = bill->header().money;
         QCOMPARE(bill->setDiscount(0, discount), accepted);
         if (accepted) {
             QVERIFY(env.prompter.messages.isEmpty());
@@ -350,8 +351,8 @@ private slots:
         } else {
             QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("折扣只能在0到100之间（100表示不打折）!")});
             QCOMPARE(bill->lines(), before);
-            QCOMPARE(bill->header().money, money);
-            QCOMPARE(storedMoney(env, bill->header().consumeId), money);
+            KIRN_COMPARE_EXACT(bill->header().money, money);
+            KIRN_COMPARE_EXACT(storedMoney(env, bill->header().consumeId), money);
         }
         verifyInvariant(env, *bill);
     }
@@ -481,7 +482,7 @@ private slots:
         std::optional<Bill> stored = Bill::load(env.context(), id);
         QVERIFY(stored);
         QCOMPARE(stored->lines(), cached);
-        QCOMPARE(stored->header().money, 230.0);
+        KIRN_COMPARE_EXACT(stored->header().money, 230.0);
     }
 
     void overallDiscountAtPayment_data()
@@ -606,7 +607,7 @@ private slots:
         QVERIFY(!bill->payByCard(QStringLiteral("C001"), kirn::Money::fromYuan(60), member));
         QCOMPARE(env.prompter.messages.size(), 1);
         QVERIFY(!bill->isPaid());
-        QCOMPARE(bill->header().money, 100.0);
+        KIRN_COMPARE_EXACT(bill->header().money, 100.0);
         QVERIFY(bill->header().cardId.isEmpty());
         QVERIFY(bill->hasUnwrittenLines());
         QCOMPARE(storedLineCount(env, bill->header().consumeId), 0);
@@ -738,7 +739,7 @@ private slots:
         std::optional<Bill> stored = Bill::load(env.context(), bill->header().consumeId);
         QVERIFY(stored);
         QCOMPARE(stored->lines(), bill->lines());
-        QCOMPARE(stored->header().money, bill->header().money);
+        KIRN_COMPARE_EXACT(stored->header().money, bill->header().money);
     }
 };
 

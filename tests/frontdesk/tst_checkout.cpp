@@ -635,7 +635,7 @@ private slots:
 
         Checkout again(env.context(), *bill);
         again.prepare();
-        QVERIFY(again.pay(byPassword("222", bill->header().money)));
+        QVERIFY(again.pay(byPassword("222", bill->header().money.toYuan())));
         QCOMPARE(figures(env, WangFang2.card), paidOnce);
         verifyBalanceOfRecord(env, WangFang2.card);
         QVERIFY(env.prompter.messages.isEmpty());

@@ -214,7 +214,7 @@ private slots:
         });
         accelerator(front, Qt::Key_F);
         QTRY_COMPARE(front->currentBill()->lineCount(), 2);
-        QCOMPARE(front->currentBill()->header().money, 96.0);
+        KIRN_COMPARE_EXACT(front->currentBill()->header().money, 96.0);
         QString change;
         onNextDialog<Tfm_sk>([&change](Tfm_sk &dialog) {
             key(&dialog, Qt::Key_Return);             // no coupon
@@ -253,7 +253,7 @@ private slots:
         onNextDialog<Tfmbf_ser>([](Tfmbf_ser &picker) { key(&picker, Qt::Key_Return); });
         accelerator(front, Qt::Key_F);
         QTRY_COMPARE(front->currentBill()->lineCount(), 1);
-        const double amount = front->currentBill()->header().money;
+        const double amount = front->currentBill()->header().money.toYuan();
         QCOMPARE(amount, 34.2); // 38 at the silver card's 90 %
         onNextDialog<Tfm_sk>([](Tfm_sk &dialog) {
             typeIn(&dialog, QStringLiteral("123456"));

@@ -7,6 +7,8 @@
 
 #include <QHash>
 #include <QPushButton>
+#include "ExactMoney.h"
+
 #include <QtTest>
 
 using namespace kirn;
@@ -57,7 +59,7 @@ public:
         }
         QVariant value(const Bill &bill, int row, const QString &field) const override
         {
-            return field == QLatin1String("Name") ? QVariant(bill.line(row).serverName) : QVariant(bill.line(row).amount);
+            return field == QLatin1String("Name") ? QVariant(bill.line(row).serverName) : QVariant(bill.line(row).amount.toYuan());
         }
         bool isEditable(const Bill &, int, const QString &) const override { return false; }
         bool setValue(Bill &, int, const QString &, const QVariant &) override { return false; }
@@ -135,8 +137,8 @@ private slots:
         QCOMPARE(worker->workers.value(bill->line(0).lineId), QStringLiteral("阿杰"));
         QCOMPARE(grid->value(0, QStringLiteral("Worker")).toString(), QStringLiteral("阿杰"));
         QVERIFY(model->setData(model->index(0, grid->columnOf("ServerNumber")), 3));
-        QCOMPARE(bill->line(0).amount, 120.0);
-        QCOMPARE(bill->header().money, 120.0);
+        KIRN_COMPARE_EXACT(bill->line(0).amount, 120.0);
+        KIRN_COMPARE_EXACT(bill->header().money, 120.0);
         QCOMPARE(changed.count(), 3);
         panel.showBill(nullptr);
     }

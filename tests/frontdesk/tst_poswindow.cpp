@@ -185,7 +185,7 @@ private slots:
         QCOMPARE(pos.find<QComboBox>("dbpaytype")->currentText(), QStringLiteral("卡付"));
         QCOMPARE(pos.text("MemberCardID"), QStringLiteral("0002"));
         pos.addService(QStringLiteral("0102"));
-        QCOMPARE(window.currentBill()->line(0).amount, 72.0);
+        KIRN_COMPARE_EXACT(window.currentBill()->line(0).amount, 72.0);
         Settlement s;
         s.password = QStringLiteral("222");
         s.enterInPassword = enter;
@@ -362,11 +362,11 @@ private slots:
         const QString second = pos.currentBillId();
         pos.addService(QStringLiteral("0101"));
         // Prices follow each member's own discount: 100 % and 90 %.
-        QCOMPARE(window.currentBill()->line(0).amount, 45.0);
+        KIRN_COMPARE_EXACT(window.currentBill()->line(0).amount, 45.0);
         pos.selectBill(first);
         QCOMPARE(pos.text("MemberCardID"), QStringLiteral("0001"));
         QCOMPARE(pos.text("MemberRemainSuM"), QStringLiteral("￥30.00"));
-        QCOMPARE(window.currentBill()->line(0).amount, 50.0);
+        KIRN_COMPARE_EXACT(window.currentBill()->line(0).amount, 50.0);
         pos.selectBill(second);
         QCOMPARE(pos.text("MemberCardID"), QStringLiteral("0002"));
         Settlement s;
@@ -409,7 +409,7 @@ private slots:
         QCOMPARE(grid->displayText(1, sale), QStringLiteral("￥25.50"));
         QVERIFY(model->setData(model->index(0, sale), 42.5));
         QCOMPARE(window.currentBill()->line(0).discount, 85.0);
-        QCOMPARE(window.currentBill()->line(0).amount, 127.5);
+        KIRN_COMPARE_EXACT(window.currentBill()->line(0).amount, 127.5);
         // The list price is edited only after a double-click on its column.
         QVERIFY(!(model->flags(model->index(0, list)) & Qt::ItemIsEditable));
         QVERIFY(!model->setData(model->index(0, list), 70));
@@ -419,7 +419,7 @@ private slots:
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
         QVERIFY(model->flags(model->index(0, list)) & Qt::ItemIsEditable);
         QVERIFY(model->setData(model->index(0, list), 70));
-        QCOMPARE(window.currentBill()->line(0).amount, 127.5);
+        KIRN_COMPARE_EXACT(window.currentBill()->line(0).amount, 127.5);
         // Header, list and footer follow every change.
         const QString id = pos.currentBillId();
         KIRN_COMPARE_EXACT(billValue(env, id, "ConsumeMoney").toDouble(), 153.0);

@@ -543,14 +543,14 @@ private slots:
         header.consumeId = QStringLiteral("ZD00000007");
         header.consumeName = QStringLiteral("散客");
         header.payTypeName = QStringLiteral("现金");
-        header.money = 54;
+        header.money = kirn::Money::fromCents(5400);
         BillLine line;
         line.serverName = QStringLiteral("洗剪吹");
         line.quantity = 3;
-        line.listPrice = 20;
+        line.listPrice = kirn::Money::fromCents(2000);
         line.discount = 90;
-        line.salePrice = 18;
-        line.amount = 54;
+        line.salePrice = kirn::Money::fromCents(1800);
+        line.amount = kirn::Money::fromCents(5400);
         const BillReceipt receipt = BillReceipt::forBill(header, {line});
         QVERIFY(receipt.isWalkIn());
         QCOMPARE(receipt.consumeId, QStringLiteral("ZD00000007"));

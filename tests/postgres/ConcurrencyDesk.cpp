@@ -120,7 +120,7 @@ private:
         checkout.prepare();
         frontdesk::PaymentRequest request;
         request.passwordChecked = true;
-        request.amountAfterDiscount = kirn::Money::fromYuan(bill->header().money);
+        request.amountAfterDiscount = bill->header().money;
         if (!checkout.pay(request))
             return fail(QStringLiteral("bill %1 not paid").arg(id));
         ++m_tally.paid;

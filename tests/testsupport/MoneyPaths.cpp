@@ -161,7 +161,7 @@ bool checkOut(AppContext &context, const QString &consumeId, QString *error)
     checkout.prepare();
     frontdesk::PaymentRequest request;
     request.password = members::password::initialStored();
-    request.amountAfterDiscount = Money::fromYuan(bill->header().money);
+    request.amountAfterDiscount = bill->header().money;
     if (checkout.kind() == frontdesk::payment::PaymentKind::WalkIn)
         request.coupon = Money::fromCents(600);
     return checkout.pay(request) || fail(error, QStringLiteral("checkout of %1 refused").arg(consumeId));

@@ -57,16 +57,17 @@ QVariant ServiceColumns::value(const Bill &bill, int row, const QString &field) 
         return line.serverId;
     if (field == ServerName)
         return line.serverName;
+    // Amounts reach the grid as yuan, which it shows in the money format.
     if (field == ServerPrice)
-        return line.listPrice;
+        return line.listPrice.toYuan();
     if (field == ServerNumber)
         return line.quantity;
     if (field == Discount)
         return line.discount;
     if (field == ServerSailPrcie)
-        return line.salePrice;
+        return line.salePrice.toYuan();
     if (field == Servermoney)
-        return line.amount;
+        return line.amount.toYuan();
     return {};
 }
 
