@@ -8,12 +8,18 @@
 #include "TestEnvironment.h"
 #include "Workbook.h"
 #include "bill/Bill.h"
+#include "db/Database.h"
+#include "queries/ReportQuery.h"
 
 #include <QApplication>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTimer>
+
+#include <cmath>
 
 #include <functional>
 
@@ -130,6 +136,28 @@ inline bool createTwoShopDay(TestEnvironment &env)
     member.cardId = QStringLiteral("C002");
     std::optional<Bill> bill = Bill::openForMember(env.context(), member);
     return bill && bill->addLine(line("女士精剪", 46.4)) && bill->payByCard(QStringLiteral("C002"), kirn::Money::fromYuan(46.4));
+}
+
+// Every row of a report statement as "value|value|..." of the named fields, in the order the
+// statement gives them; amounts (the fields named in `money`) in cents. A failed statement gives
+// the one row "<failed>" (and its reason as a warning).
+inline QStringList statementRows(TestEnvironment &env, const reports::ReportQuery &statement,
+                                 const QStringList &fields, const QStringList &money = {})
+{
+    QSqlQuery q(env.db());
+    if (!db::execBound(q, statement.sql, statement.values)) {
+        qWarning() << q.lastError().text() << statement.sql;
+        return {QStringLiteral("<failed>")};
+    }
+    QStringList rows;
+    while (q.next()) {
+        QStringList values;
+        for (const QString &f : fields)
+            values << (money.contains(f) ? QString::number(std::llround(q.value(f).toDouble() * 100))
+                                         : q.value(f).toString());
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
 }
 
 // Runs `open`, which is expected to show the print preview modally; prints the preview to

@@ -13,6 +13,7 @@
 #include "CommissionShop.h"
 #include "ExactMoney.h"
 #include "PdfText.h"
+#include "ReportTestSupport.h"
 #include "TestEnvironment.h"
 #include "bill/Bill.h"
 #include "bill/BillRepository.h"
@@ -114,24 +115,11 @@ bool buildChain(TestEnvironment &env, ChainBills *bills)
         && services::ShopDirectory(env.db()).save(Lakeside, nullptr);
 }
 
-// Every row of a statement as "value|value|..." of the named fields; amounts (fields named in
-// `money`) in cents.
+// The rows of a statement (see statementRows), sorted: the shops' rows come in no set order.
 QStringList rowsOf(TestEnvironment &env, const ReportQuery &statement, const QStringList &fields,
                    const QStringList &money = {})
 {
-    QSqlQuery q(env.db());
-    if (!db::execBound(q, statement.sql, statement.values)) {
-        qWarning() << q.lastError().text() << statement.sql;
-        return {QStringLiteral("<failed>")};
-    }
-    QStringList rows;
-    while (q.next()) {
-        QStringList values;
-        for (const QString &f : fields)
-            values << (money.contains(f) ? QString::number(std::llround(q.value(f).toDouble() * 100))
-                                         : q.value(f).toString());
-        rows << values.join(QLatin1Char('|'));
-    }
+    QStringList rows = test::statementRows(env, statement, fields, money);
     rows.sort();
     return rows;
 }

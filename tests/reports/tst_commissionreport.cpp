@@ -4,6 +4,7 @@
 // bill reopened and paid again with another stylist, one reopened and left open.
 
 #include "CommissionShop.h"
+#include "ReportTestSupport.h"
 #include "DemoMainWindow.h"
 #include "ExactMoney.h"
 #include "ShopInvariants.h"
@@ -31,25 +32,10 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
-// Every row of a statement, each as "value|value|..." of the named fields; amounts (fields
-// named in `money`) in cents.
 QStringList rowsOf(TestEnvironment &env, const ReportQuery &statement, const QStringList &fields,
                    const QStringList &money = {})
 {
-    QSqlQuery q(env.db());
-    if (!db::execBound(q, statement.sql, statement.values)) {
-        qWarning() << q.lastError().text() << statement.sql;
-        return {QStringLiteral("<failed>")};
-    }
-    QStringList rows;
-    while (q.next()) {
-        QStringList values;
-        for (const QString &f : fields)
-            values << (money.contains(f) ? QString::number(std::llround(q.value(f).toDouble() * 100))
-                                         : q.value(f).toString());
-        rows << values.join(QLatin1Char('|'));
-    }
-    return rows;
+    return test::statementRows(env, statement, fields, money);
 }
 
 // The paid bills' takings of a range, in cents, as the turnover counts them.
