@@ -24,22 +24,9 @@ namespace {
 
 const DateRange December{QStringLiteral("2026-12-01"), QStringLiteral("2026-12-10")};
 
-// Every row of a statement, each as "value|value|..." of the named fields.
 QStringList rowsOf(TestEnvironment &env, const ReportQuery &statement, const QStringList &fields)
 {
-    QSqlQuery q(env.db());
-    if (!db::execBound(q, statement.sql, statement.values)) {
-        qWarning() << q.lastError().text() << statement.sql;
-        return {QStringLiteral("<failed>")};
-    }
-    QStringList rows;
-    while (q.next()) {
-        QStringList values;
-        for (const QString &f : fields)
-            values << q.value(f).toString();
-        rows << values.join(QLatin1Char('|'));
-    }
-    return rows;
+    return test::statementRows(env, statement, fields);
 }
 
 double sumOf(TestEnvironment &env, const ReportQuery &statement, const QString &field)
