@@ -53,11 +53,11 @@ void CardFollowUp::afterFailedCommit()
     }
 }
 
-void CardFollowUp::tellIfLeftBehind(double balance) const
+void CardFollowUp::tellIfLeftBehind(Money balance) const
 {
     if (!m_cardWorkOn || m_card.cardTakesPart())
         return;
-    m_context.prompter().inform(LeftBehind.arg(m_cardNumber, QString::number(balance, 'f', 2)));
+    m_context.prompter().inform(LeftBehind.arg(m_cardNumber, balance.toPlainText()));
 }
 
 } // namespace kirn::cards

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cardlayer/CardOperation.h"
+#include "text/Money.h"
 
 #include <QString>
 #include <functional>
@@ -45,7 +46,7 @@ public:
 
     // After the commit, when the card was not in the reader: tells the operator that the card
     // still shows its old balance until its next payment or top-up writes `balance`.
-    void tellIfLeftBehind(double balance) const;
+    void tellIfLeftBehind(Money balance) const;
 
 private:
     AppContext &m_context;

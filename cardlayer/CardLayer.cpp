@@ -48,10 +48,16 @@ void sleepPause(int milliseconds)
     QThread::msleep(static_cast<unsigned long>(milliseconds));
 }
 
-// An amount as it is written to a card: rounded to the cent, in single precision.
-float cardAmount(double yuan)
+// An amount as it is written to a card: whole cents, in single precision.
+float cardAmount(Money amount)
 {
-    return static_cast<float>(money::roundToCent(yuan));
+    return static_cast<float>(amount.toYuan());
+}
+
+// What a float field of the card holds, to the cent.
+Money fromCard(float value)
+{
+    return Money::fromYuan(double(value));
 }
 
 QString amountText(double yuan)
@@ -266,7 +272,7 @@ IssueOutcome CardLayer::issuecard(const CardIssue &issue)
         return IssueOutcome::Skipped;
     QByteArray shop;
     QString problem = fieldProblem(issue.cardNumber, &shop);
-    for (const double amount : {issue.balance, issue.usableAmount, issue.points}) {
+    for (const double amount : {issue.balance.toYuan(), issue.usableAmount.toYuan(), issue.points}) {
         if (problem.isEmpty())
             problem = amountProblem(amount);
     }
@@ -356,8 +362,8 @@ bool CardLayer::rewritecard(const CardAccount &account)
         return true;
     QByteArray shop;
     QString problem = fieldProblem(account.cardNumber, &shop);
-    for (const double amount : {account.balance, account.usableAmount, account.payments, account.spending,
-                                account.points}) {
+    for (const double amount : {account.balance.toYuan(), account.usableAmount.toYuan(), account.payments,
+                                account.spending.toYuan(), account.points}) {
         if (problem.isEmpty())
             problem = amountProblem(amount);
     }
@@ -499,37 +505,38 @@ bool CardLayer::changeAccount(const QString &cardNumber, const AccountChange &ch
     return true;
 }
 
-bool CardLayer::paycard(const QString &cardNumber, double newBalance, double amountCharged, double points)
+bool CardLayer::paycard(const QString &cardNumber, Money newBalance, Money amountCharged, double points)
 {
     if (!enabled())
         return true;
-    if (!amountsFit({newBalance, amountCharged, points}))
+    if (!amountsFit({newBalance.toYuan(), amountCharged.toYuan(), points}))
         return false;
     return changeAccount(cardNumber, [&](const layout::AccountValues &old, QString *problem) -> std::optional<layout::AccountValues> {
-        const layout::AccountValues target{old.payments + 1, cardAmount(newBalance),
-                                           cardAmount(double(old.spending) + amountCharged), static_cast<float>(points)};
-        if (!target.isSane()) {
-            *problem = amountProblem(double(old.spending) + amountCharged);
+        const Money spending = fromCard(old.spending) + amountCharged;
+        const layout::AccountValues target{old.payments + 1, cardAmount(newBalance), cardAmount(spending),
+                                           static_cast<float>(points)};
+        if (!target.isSane() || !amountProblem(spending).isEmpty()) {
+            *problem = amountProblem(spending);
             return std::nullopt;
         }
         return target;
     });
 }
 
-bool CardLayer::topupcard(const QString &cardNumber, double addition, float *newBalance)
+bool CardLayer::topupcard(const QString &cardNumber, Money addition, Money *newBalance)
 {
     if (!enabled())
         return true;
-    if (!amountsFit({addition}))
+    if (!amountsFit({addition.toYuan()}))
         return false;
-    float written = 0;
+    Money written;
     const bool changed = changeAccount(cardNumber, [&](const layout::AccountValues &old, QString *problem) -> std::optional<layout::AccountValues> {
-        const double raised = double(old.balance) + addition;
+        const Money raised = fromCard(old.balance) + addition;
         if (*problem = amountProblem(raised); !problem->isEmpty())
             return std::nullopt;
         layout::AccountValues target = old;
         target.balance = cardAmount(raised);
-        written = target.balance;
+        written = raised;
         return target;
     });
     if (changed && newBalance)
@@ -537,26 +544,26 @@ bool CardLayer::topupcard(const QString &cardNumber, double addition, float *new
     return changed;
 }
 
-bool CardLayer::refundcard(const QString &cardNumber, double newBalance, double amountRefunded, double points)
+bool CardLayer::refundcard(const QString &cardNumber, Money newBalance, Money amountRefunded, double points)
 {
     if (!enabled())
         return true;
-    if (!amountsFit({newBalance, amountRefunded, points}))
+    if (!amountsFit({newBalance.toYuan(), amountRefunded.toYuan(), points}))
         return false;
     return changeAccount(cardNumber, [&](const layout::AccountValues &old, QString *) -> std::optional<layout::AccountValues> {
         // A bill paid from an earlier card of the member was never counted on this one: payments
         // and spending never go below 0.
         return layout::AccountValues{std::max(0.0f, old.payments - 1), cardAmount(newBalance),
-                                     cardAmount(std::max(0.0, double(old.spending) - amountRefunded)),
+                                     cardAmount(std::max(Money(), fromCard(old.spending) - amountRefunded)),
                                      static_cast<float>(points)};
     });
 }
 
-bool CardLayer::settlecard(const QString &cardNumber, double balance, double points)
+bool CardLayer::settlecard(const QString &cardNumber, Money balance, double points)
 {
     if (!enabled())
         return true;
-    if (!amountsFit({balance, points}))
+    if (!amountsFit({balance.toYuan(), points}))
         return false;
     return changeAccount(cardNumber, [&](const layout::AccountValues &old, QString *) -> std::optional<layout::AccountValues> {
         layout::AccountValues target = old;

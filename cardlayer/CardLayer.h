@@ -4,6 +4,7 @@
 #include "cardlayer/CardDevice.h"
 #include "cardlayer/CardLayout.h"
 #include "cardlayer/KeyFile.h"
+#include "text/Money.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,8 +25,8 @@ enum class IssueOutcome { Written, Skipped, Failed, Damaged };
 struct CardIssue
 {
     QString cardNumber;    // at most six single-byte characters
-    double balance = 0;    // money on the card
-    double usableAmount = 0;   // written once: the usable amount of a sale, the member's total
+    Money balance;         // money on the card
+    Money usableAmount;    // written once: the usable amount of a sale, the member's total
                                // consumption at a replacement
     double points = 0;     // starting points
     QString blankPsc;      // the security code the blank card is expected to carry
@@ -35,10 +36,10 @@ struct CardIssue
 struct CardAccount
 {
     QString cardNumber;
-    double balance = 0;
-    double usableAmount = 0;
+    Money balance;
+    Money usableAmount;
     double payments = 0;   // card payments made
-    double spending = 0;   // money spent from the card
+    Money spending;        // money spent from the card
     double points = 0;
 };
 
@@ -116,11 +117,11 @@ public:
     // own access (checkcard to IC_Down). True: the card holds the new values. False: nothing
     // changed as far as the card counts (its message says what the card holds), and the caller
     // must not store the payment.
-    bool paycard(const QString &cardNumber, double newBalance, double amountCharged, double points);
+    bool paycard(const QString &cardNumber, Money newBalance, Money amountCharged, double points);
     // The top-up write to the card `cardNumber`: the balance on the card (read in the same access)
     // raised by `addition`. Runs its own access; true and false as with paycard. The new balance
     // goes to `newBalance`.
-    bool topupcard(const QString &cardNumber, double addition, float *newBalance = nullptr);
+    bool topupcard(const QString &cardNumber, Money addition, Money *newBalance = nullptr);
 
     // What the card layer says when the card in the reader is not the one a write is meant for.
     static QString wrongCardMessage(const QString &inReader, const QString &expected);
@@ -128,11 +129,11 @@ public:
     // and points of record after the refund, one payment fewer and the refunded amount off the
     // spending (neither below 0). Only onto the card numbered `cardNumber`: another card is
     // refused before any code is presented. True and false as with paycard.
-    bool refundcard(const QString &cardNumber, double newBalance, double amountRefunded, double points);
+    bool refundcard(const QString &cardNumber, Money newBalance, Money amountRefunded, double points);
     // Puts the member's balance and points of record onto his card (numbered `cardNumber`) after
     // his books changed without it, a top-up deleted or corrected; payments and spending stay.
     // True and false as with paycard.
-    bool settlecard(const QString &cardNumber, double balance, double points);
+    bool settlecard(const QString &cardNumber, Money balance, double points);
 
     // The number of the card in the reader, read without a word to the operator and without a
     // code: nothing when card work is off, the reader does not answer, no card or a card of
@@ -151,7 +152,9 @@ public:
     // Empty when the number fits a card, otherwise the message that refuses it.
     static QString cardNumberProblem(const QString &number);
     // Empty when the amount may be written to a card, otherwise the message that refuses it.
+    // Points and counts are judged as the float field takes them.
     static QString amountProblem(double amount);
+    static QString amountProblem(Money amount) { return amountProblem(amount.toYuan()); }
 
     const CardKeys &keys() const { return m_keys; }
     const QString &presentedPsc() const { return m_presentedPsc; }

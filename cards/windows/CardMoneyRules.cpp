@@ -25,22 +25,24 @@ AmountInput parseAmount(const QString &label, const QString &text, Blank blank)
     const QString typed = text.trimmed();
     if (typed.isEmpty()) {
         if (blank == Blank::Refused)
-            return {0, Empty.arg(label)};
-        return {0, {}};
+            return {Money(), Empty.arg(label)};
+        return {Money(), {}};
     }
     // Plain decimal numbers only: no exponents, no "inf" or "nan", no thousands separators.
     static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
     bool ok = false;
     const double value = decimal.match(typed).hasMatch() ? QLocale::c().toDouble(typed, &ok) : 0;
     if (!ok || !std::isfinite(value))
-        return {0, NotANumber.arg(label, typed)};
-    const double cents = money::roundToCent(value);
-    if (cents < 0)
-        return {0, Negative.arg(label)};
-    if (cents > MaxCardAmount)
-        return {0, TooLarge.arg(label, format::general(MaxCardAmount))};
-    // -0 would print as "-0".
-    return {cents == 0 ? 0.0 : cents, {}};
+        return {Money(), NotANumber.arg(label, typed)};
+    // Beyond the card's limit before it is rounded: a number past what cents in 64 bits hold is
+    // refused as too large, not taken for nothing.
+    const std::optional<Money> amount = std::fabs(value) <= 2 * MaxCardAmount ? Money::fromYuanChecked(value) : std::nullopt;
+    if (value < 0 && (!amount || amount->isNegative()))
+        return {Money(), Negative.arg(label)};
+    if (!amount || amount->toYuan() > MaxCardAmount)
+        return {Money(), TooLarge.arg(label, format::general(MaxCardAmount))};
+    // -0.001 rounds to nothing and is taken as 0.
+    return {*amount, {}};
 }
 
 PointsInput parsePoints(const QString &label, const QString &text)
@@ -66,24 +68,24 @@ bool isDateText(const QString &text)
     return form.match(text).hasMatch() && QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
 }
 
-double owedAfterTopUp(double owed, double net, double reward)
+Money owedAfterTopUp(Money owed, Money net, Money reward)
 {
-    if (owed <= 0)
-        return money::roundToCent(owed);
-    const double paid = net + reward;
+    if (owed <= Money())
+        return owed;
+    const Money paid = net + reward;
     if (paid > owed)
-        return 0;
-    return money::roundToCent(owed - paid);
+        return Money();
+    return owed - paid;
 }
 
-double debtSettled(double owed, double net, double reward)
+Money debtSettled(Money owed, Money net, Money reward)
 {
-    return money::roundToCent(money::roundToCent(owed) - owedAfterTopUp(owed, net, reward));
+    return owed - owedAfterTopUp(owed, net, reward);
 }
 
-double balanceAfterTopUp(double balance, double net, double reward)
+Money balanceAfterTopUp(Money balance, Money net, Money reward)
 {
-    return money::roundToCent(balance + net + reward);
+    return balance + net + reward;
 }
 
 } // namespace kirn::cards::rules

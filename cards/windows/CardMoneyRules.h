@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cardlayer/CardLayout.h"
+#include "text/Money.h"
 
 #include <QString>
 
@@ -18,7 +19,7 @@ inline constexpr int MaxPoints = 10000000;
 // the text (not a number, negative, beyond what a card holds, or empty where it is required).
 struct AmountInput
 {
-    double value = 0;
+    Money value;
     QString problem;
 
     bool ok() const { return problem.isEmpty(); }
@@ -47,12 +48,12 @@ bool isDateText(const QString &text);
 
 // What the member owes the shop after a top-up of `net` with `reward`: a debt is paid off first,
 // to nothing when the money exceeds it; a member without debt keeps what he has.
-double owedAfterTopUp(double owed, double net, double reward);
+Money owedAfterTopUp(Money owed, Money net, Money reward);
 
 // The part of the debt a top-up of `net` with `reward` pays off: what owedAfterTopUp takes away.
-double debtSettled(double owed, double net, double reward);
+Money debtSettled(Money owed, Money net, Money reward);
 
 // The member's balance after a top-up: the money paid in and the reward both go on the account.
-double balanceAfterTopUp(double balance, double net, double reward);
+Money balanceAfterTopUp(Money balance, Money net, Money reward);
 
 } // namespace kirn::cards::rules

@@ -14,11 +14,10 @@ namespace {
 const TextStyle Plain = TextStyle::plain(9);
 const TextStyle Bold = TextStyle::boldFace(9);
 
-// An amount in the one money format, taken to the cent first so that sums and differences of
-// stored amounts never show binary noise.
-QString amountText(double amount)
+// An amount in the one money format.
+QString amountText(Money amount)
 {
-    return Money::fromYuan(amount).toDisplayText();
+    return amount.toDisplayText();
 }
 
 // The lines both card receipts end with.

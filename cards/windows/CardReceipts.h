@@ -2,6 +2,7 @@
 
 #include "printing/ReceiptPage.h"
 #include "printing/ReceiptPrinter.h"
+#include "text/Money.h"
 
 #include <QString>
 
@@ -25,8 +26,8 @@ struct CardSaleReceipt
     QString consumeId;          // ConsumeID of the sale
     QString memberName;         // MemberName of the sale
     QString cardId;             // CardID of the sale (printed trimmed)
-    double salePrice = 0;       // ICcardSailPrice of the card
-    double usableAmount = 0;    // ICUseMoney of the card
+    Money salePrice;            // ICcardSailPrice of the card
+    Money usableAmount;         // ICUseMoney of the card
     QString operatorName;       // login name of the logged-in operator
 };
 
@@ -38,10 +39,10 @@ struct TopUpReceipt
     QString date;               // Card_AddReduceDate: "YYYY-MM-DD"
     QString topUpId;            // Card_AddReduceID
     QString memberName;         // MemberName of the member
-    double money = 0;           // Card_AddReduceMoney: the amount topped up
-    double reward = 0;          // RewardMoney: the bonus money
+    Money money;                // Card_AddReduceMoney: the amount topped up
+    Money reward;               // RewardMoney: the bonus money
     QString memberCardId;       // MemberCardID of the member
-    double balance = 0;         // MemberRemainSum after the recomputation: the balance after it
+    Money balance;              // MemberRemainSum after the recomputation: the balance after it
     QString operatorName;       // Card_AddReduceOperateName: who made the top-up
 };
 

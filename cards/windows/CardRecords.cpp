@@ -42,7 +42,7 @@ std::optional<bool> numberTaken(const QSqlDatabase &db, const QString &number, Q
     return q.value(0).toInt() != 0;
 }
 
-std::optional<double> balanceOfRecord(const QSqlDatabase &db, const QString &card, QString *error)
+std::optional<Money> balanceOfRecord(const QSqlDatabase &db, const QString &card, QString *error)
 {
     QSqlQuery q(db);
     if (!db::execBound(q, QStringLiteral("SELECT sum(XFJE) FROM vw_memberconall WHERE cardid = ?"), {card})
@@ -50,7 +50,7 @@ std::optional<double> balanceOfRecord(const QSqlDatabase &db, const QString &car
         failed(q, error);
         return std::nullopt;
     }
-    return money::roundToCent(q.value(0).toDouble());
+    return Money::fromYuan(q.value(0).toDouble());
 }
 
 bool lockMemberOfCard(const QSqlDatabase &db, const QString &card, QString *error)
@@ -61,7 +61,7 @@ bool lockMemberOfCard(const QSqlDatabase &db, const QString &card, QString *erro
         || failed(q, error);
 }
 
-std::optional<double> storeBalanceOfRecord(const QSqlDatabase &db, const QString &card, QString *error)
+std::optional<Money> storeBalanceOfRecord(const QSqlDatabase &db, const QString &card, QString *error)
 {
     // The member row first: a desk moving money on the same member meanwhile has committed its
     // movement before the sum below is taken, or waits for this transaction, so the balance
@@ -69,11 +69,11 @@ std::optional<double> storeBalanceOfRecord(const QSqlDatabase &db, const QString
     if (!lockMemberOfCard(db, card, error))
         return std::nullopt;
     QSqlQuery q(db);
-    const std::optional<double> balance = balanceOfRecord(db, card, error);
+    const std::optional<Money> balance = balanceOfRecord(db, card, error);
     if (!balance)
         return std::nullopt;
     if (!db::execBound(q, QStringLiteral("UPDATE Member SET MemberRemainSuM = ? WHERE MemberCardID = ?"),
-                       {*balance, card})) {
+                       {balance->toYuan(), card})) {
         failed(q, error);
         return std::nullopt;
     }

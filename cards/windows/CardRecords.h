@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Transaction.h"
+#include "text/Money.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -32,7 +33,7 @@ std::optional<bool> numberTaken(const QSqlDatabase &db, const QString &number, Q
 
 // The balance of record of a card: the sum of its movements in vw_memberconall, to the cent
 // (0 for a card without movements). Nothing when the query fails.
-std::optional<double> balanceOfRecord(const QSqlDatabase &db, const QString &card, QString *error);
+std::optional<Money> balanceOfRecord(const QSqlDatabase &db, const QString &card, QString *error);
 
 // Locks the member row of the card until the caller's transaction ends, so that a desk moving
 // money on the same member waits for it (on a server; one SQLite writer needs no lock).
@@ -41,7 +42,7 @@ bool lockMemberOfCard(const QSqlDatabase &db, const QString &card, QString *erro
 // Stores the balance of record in the member row of the card; the balance, or nothing when a
 // statement fails. Runs inside the caller's transaction: the member row stays locked until it
 // ends (on a server; one SQLite writer needs no lock).
-std::optional<double> storeBalanceOfRecord(const QSqlDatabase &db, const QString &card, QString *error);
+std::optional<Money> storeBalanceOfRecord(const QSqlDatabase &db, const QString &card, QString *error);
 
 // The payment type names of table PayType, in code order.
 std::optional<QStringList> payTypeNames(const QSqlDatabase &db, QString *error);

@@ -47,7 +47,7 @@ std::optional<OldCard> CardReplacement::takeOldCard(const members::PickedMember 
 {
     QString error;
     ScopedTransaction transaction(m_context.database());
-    const std::optional<double> balance = transaction.started()
+    const std::optional<Money> balance = transaction.started()
         ? records::storeBalanceOfRecord(m_context.database(), picked.cardNumber, &error)
         : std::nullopt;
     if (!balance || !transaction.commit(&error)) {
@@ -99,21 +99,21 @@ CardReplacement::Result CardReplacement::replace(const OldCard &old, const QStri
         return failed(transaction.startError());
     // The member as he is now, his row locked until the new card is written: another desk may
     // have paid or topped up from the old card since his balance was shown.
-    const std::optional<double> balance = records::storeBalanceOfRecord(db, old.cardNumber, &error);
+    const std::optional<Money> balance = records::storeBalanceOfRecord(db, old.cardNumber, &error);
     if (!balance)
         return failed(error);
     const std::optional<CardFigures> figures = m_repository.cardFigures(old.cardNumber, &error);
     if (!figures)
         return failed(error);
-    if (layer && std::fabs(*balance) > rules::MaxCardAmount) {
-        prompter.warn(BalanceOutOfRange.arg(format::general(*balance)));
+    if (layer && !CardLayer::amountProblem(*balance).isEmpty()) {
+        prompter.warn(BalanceOutOfRange.arg(format::general(balance->toYuan())));
         return Result::NotReplaced;
     }
     // The balance of record is the sum of the movements carrying the member's card number: left
     // under the old number, they would no longer count for him. The bills the old card paid
     // move with the member in any case; the sale and top-ups that paid for them must go along.
-    if (!moveRecords && *balance != 0) {
-        prompter.warn(BalanceNeedsRecords.arg(format::general(*balance)));
+    if (!moveRecords && !balance->isZero()) {
+        prompter.warn(BalanceNeedsRecords.arg(format::general(balance->toYuan())));
         return Result::NotReplaced;
     }
     if (!moveRecords) {

@@ -20,7 +20,7 @@ struct OldCard
 {
     QString cardNumber;
     QString name;
-    double balance = 0;  // balance of record, recomputed from the card's movements, as shown
+    Money balance;       // balance of record, recomputed from the card's movements, as shown
 };
 
 // Moving a member from his old card number onto a new blank card. Every refusal and failure

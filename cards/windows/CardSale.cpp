@@ -160,7 +160,7 @@ std::optional<QString> CardSale::sell(const SaleForm &form)
         sale.consumeId = m_context.nextDocumentId(DocCounter::XFLSD);
         sale.saleId = m_context.nextDocumentId(DocCounter::KXSDH);
         const auto commissions = staff::CardCommission::of(db, staff::RuleTarget::CardSale,
-                                                           Money::fromYuan(salePrice.value), form.salespeople, why);
+                                                           salePrice.value, form.salespeople, why);
         if (!commissions)
             return CardOperation::Stored::Failed;
         sale.salespeople.commissions = *commissions;
@@ -343,15 +343,15 @@ bool CardSale::correct(const SaleCorrection &correction)
     // The usable amount is the sale's movement on the member's account: the balance of record
     // follows it in the same transaction, and the member's card follows a changed amount as
     // after any change of the books made at the desk; the selling price stays the money taken.
-    const bool cardConcerned = !money::sameCents(sale->usableAmount, usable.value);
+    const bool cardConcerned = sale->usableAmount != usable.value;
     CardFollowUp card(m_context, cardConcerned ? sale->cardId : QString());
     QSqlDatabase db = m_context.database();
     ScopedTransaction transaction(db);
-    std::optional<double> balance;
+    std::optional<Money> balance;
     // The commission follows the corrected price and salespeople, by the rules as they are now.
     const auto withCommission = [&] {
         const auto commissions = staff::CardCommission::of(db, staff::RuleTarget::CardSale,
-                                                           Money::fromYuan(salePrice.value), correction.salespeople, &error);
+                                                           salePrice.value, correction.salespeople, &error);
         if (commissions)
             change.salespeople.commissions = *commissions;
         return commissions.has_value();

@@ -33,9 +33,9 @@ const QString DeleteFailed = QStringLiteral("删除充值单据出错，没有�
 
 // The salesperson of a corrected top-up and his commission on its amount, by the 充值 rules as
 // they are now, in the correction's transaction.
-bool setCommission(QSqlDatabase &db, const QString &id, const QString &salesperson, double amount, QString *error)
+bool setCommission(QSqlDatabase &db, const QString &id, const QString &salesperson, Money amount, QString *error)
 {
-    const auto commission = staff::CardCommission::of(db, staff::RuleTarget::TopUp, Money::fromYuan(amount),
+    const auto commission = staff::CardCommission::of(db, staff::RuleTarget::TopUp, amount,
                                                       {salesperson}, error);
     return commission && TopUpRepository(db).setSalesperson(id, salesperson, commission->front(), error);
 }
@@ -150,7 +150,7 @@ std::optional<QString> CardTopUp::topUp(const TopUpMember &found, const TopUpFor
 
     QSqlDatabase db = m_context.database();
     TopUpRecord row;
-    double addition = 0;
+    Money addition;
     CardInTransaction card(m_context.homeFolder(), layer);
     const CardOperation::Result result = CardOperation::run(db, card, [&](std::optional<CardChange> *change, QString *why) {
         // The member as he is now: another window may have changed him since "确定".
@@ -163,7 +163,7 @@ std::optional<QString> CardTopUp::topUp(const TopUpMember &found, const TopUpFor
         }
         const TopUpMember &member = **current;
         // The amount paid in; a debt carried on the member is settled from it below.
-        const double net = amount.value;
+        const Money net = amount.value;
 
         row.id = m_context.nextDocumentId(DocCounter::CZDBH);
         row.consumeId = m_context.nextDocumentId(DocCounter::XFLSD);
@@ -178,7 +178,7 @@ std::optional<QString> CardTopUp::topUp(const TopUpMember &found, const TopUpFor
         row.pointId = m_context.parameters().pointId;
         row.salesperson = form.salesperson.trimmed();
         // The salesperson's commission on the amount paid in, by the 充值 rules.
-        const auto commission = staff::CardCommission::of(db, staff::RuleTarget::TopUp, Money::fromYuan(net),
+        const auto commission = staff::CardCommission::of(db, staff::RuleTarget::TopUp, net,
                                                           {row.salesperson}, why);
         if (!commission)
             return CardOperation::Stored::Failed;
@@ -195,14 +195,14 @@ std::optional<QString> CardTopUp::topUp(const TopUpMember &found, const TopUpFor
         const bool stored = m_repository.insertTopUp(row, why) && m_repository.creditMember(credit, why)
             && m_context.writeLog(QStringLiteral("卡充值"),
                                   QStringLiteral("卡号：") + member.cardId + QStringLiteral("充现金：")
-                                      + format::general(amount.value),
+                                      + format::general(amount.value.toYuan()),
                                   why);
         if (!stored)
             return CardOperation::Stored::Failed;
         if (!layer)
             return CardOperation::Stored::Yes;
 
-        const double paidIn = net + reward.value;
+        const Money paidIn = net + reward.value;
         addition = paidIn;
         // The money goes onto this member's card only.
         const std::optional<CardReading> reading = layer->inspectcard();
@@ -216,9 +216,9 @@ std::optional<QString> CardTopUp::topUp(const TopUpMember &found, const TopUpFor
         // The card takes the balance of record: a card the books went ahead of (a bill reopened
         // or a top-up deleted while it was not in the reader) catches up with this top-up.
         if (reading->state == CardState::Issued)
-            addition = money::roundToCent(credit.balance - double(reading->account().balance));
+            addition = credit.balance - Money::fromYuan(double(reading->account().balance));
         const QString cardId = member.cardId;
-        *change = CardChange{QStringLiteral("充值单%1，卡号%2，%3元").arg(row.id, cardId, QString::number(paidIn, 'f', 2)),
+        *change = CardChange{QStringLiteral("充值单%1，卡号%2，%3元").arg(row.id, cardId, paidIn.toPlainText()),
                              [cardId, addition](CardLayer &l) { return l.topupcard(cardId, addition); },
                              [cardId, addition](CardLayer &l) { return l.topupcard(cardId, -addition); }};
         return CardOperation::Stored::Yes;
@@ -236,7 +236,7 @@ std::optional<QString> CardTopUp::topUp(const TopUpMember &found, const TopUpFor
         case CardInTransaction::AfterFailedCommit::Untouched: databaseError(TopUpFailed, result.error); break;
         case CardInTransaction::AfterFailedCommit::PutBack: databaseError(CardRestored, result.error); break;
         case CardInTransaction::AfterFailedCommit::KeepsChange:
-            databaseError(CardKeepsTopUp.arg(format::general(addition)), result.error);
+            databaseError(CardKeepsTopUp.arg(format::general(addition.toYuan())), result.error);
             break;
         }
         return std::nullopt;
@@ -330,15 +330,15 @@ bool CardTopUp::correct(const TopUpCorrection &correction)
     // The amount is a movement on the member's account: the balance of record follows it, and
     // the debt the top-up paid off follows the corrected amount (the difference goes back to or
     // comes off the member's debt). The points it credited were typed, not computed, and stay.
-    const double owedBefore = holder->value_or(TopUpMember{}).owed + topUp->oweSettled;
-    const double settled = rules::debtSettled(owedBefore, amount.value, topUp->reward);
+    const Money owedBefore = holder->value_or(TopUpMember{}).owed + topUp->oweSettled;
+    const Money settled = rules::debtSettled(owedBefore, amount.value, topUp->reward);
     // Only a changed amount changes what the card should hold.
-    const bool cardConcerned = holder->has_value() && !money::sameCents(topUp->money, amount.value);
+    const bool cardConcerned = holder->has_value() && topUp->money != amount.value;
     CardFollowUp card(m_context, cardConcerned ? topUp->card : QString());
     QSqlDatabase db = m_context.database();
     ScopedTransaction transaction(db);
     std::optional<int> points;
-    std::optional<double> balance;
+    std::optional<Money> balance;
     const bool stored = transaction.started()
         && m_repository.takeBackFromMember(topUp->card, topUp->oweSettled - settled, 0, &points, &error)
         && m_repository.changeTopUp(topUp->id, amount.value, payType, date, settled, &error)
@@ -377,7 +377,7 @@ bool CardTopUp::remove(const QString &id)
     QSqlDatabase db = m_context.database();
     ScopedTransaction transaction(db);
     std::optional<int> points;
-    std::optional<double> balance;
+    std::optional<Money> balance;
     const bool deleted = transaction.started()
         && m_context.writeLog(QStringLiteral("删除卡充值"),
                               QStringLiteral("卡号：") + topUp->card + QStringLiteral("充值单据：") + topUp->id, &error)

@@ -66,7 +66,7 @@ std::optional<CardFigures> MemberCardRepository::cardFigures(const QString &card
         records::failed(error, QStringLiteral("没有卡号为%1的会员").arg(card));
         return std::nullopt;
     }
-    return CardFigures{q.value(0).toDouble(), q.value(1).toInt()};
+    return CardFigures{Money::fromYuan(q.value(0).toDouble()), q.value(1).toInt()};
 }
 
 bool MemberCardRepository::renumberMember(const QString &oldCard, const QString &newCard, QString *error) const

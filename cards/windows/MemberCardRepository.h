@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/Money.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
@@ -25,7 +27,7 @@ struct CardHolder
 // What a replacement writes onto the new card besides the balance.
 struct CardFigures
 {
-    double totalConsumption = 0; // MemberConsumeAllMoney
+    Money totalConsumption;      // MemberConsumeAllMoney
     int points = 0;              // MemberCent
 };
 

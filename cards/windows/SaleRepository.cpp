@@ -87,9 +87,9 @@ bool SaleRepository::insertSale(const NewSale &s, QString *error) const
     if (!db::execBound(q,
                        QStringLiteral("INSERT INTO ICcard (ICLicenseID, ICcardTypeID, ICOutDate, ICcardPrice, ICcardSailPrice,"
                                       " ICUseMoney, icown, ICcent, JMSID, ISUSE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"),
-                       {s.cardNumber, s.type.id, s.date, money::roundToCent(s.listPrice),
-                        money::roundToCent(s.salePrice), money::roundToCent(s.usableAmount),
-                        money::roundToCent(s.owed), s.type.cent, s.pointId}))
+                       {s.cardNumber, s.type.id, s.date, s.listPrice.toYuan(),
+                        s.salePrice.toYuan(), s.usableAmount.toYuan(),
+                        s.owed.toYuan(), s.type.cent, s.pointId}))
         return records::failed(q, error);
     // The member starts with the usable amount as his balance, the money his card holds; the
     // selling price is the money the shop took, counted in the turnover.
@@ -99,8 +99,8 @@ bool SaleRepository::insertSale(const NewSale &s, QString *error) const
                                       " MemberconTreatdis, MemberconNursedis, owemoney, MemberFristTime)"
                                       " VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?)"),
                        {s.cardNumber, s.cardNumber, s.type.name, s.cardNumber, s.memberPassword,
-                        money::roundToCent(s.usableAmount), s.type.cent, s.type.normaldis, s.type.goodsdis,
-                        s.type.treatdis, s.type.nursedis, money::roundToCent(s.owed), s.date}))
+                        s.usableAmount.toYuan(), s.type.cent, s.type.normaldis, s.type.goodsdis,
+                        s.type.treatdis, s.type.nursedis, s.owed.toYuan(), s.date}))
         return records::failed(q, error);
     if (!db::execBound(q,
                        QStringLiteral("INSERT INTO CardSailer (ConsumeID, SailCardID, SailCardManID, CardID, MemberName,"
@@ -141,10 +141,10 @@ std::optional<SaleRecord> SaleRepository::loadSale(const QString &saleId, QStrin
     r.cardFound = !q.value(7).isNull();
     r.typeId = q.value(8).toString();
     r.outDate = q.value(9).toString();
-    r.listPrice = q.value(10).toDouble();
-    r.salePrice = q.value(11).toDouble();
-    r.usableAmount = q.value(12).toDouble();
-    r.owed = q.value(13).toDouble();
+    r.listPrice = Money::fromYuan(q.value(10).toDouble());
+    r.salePrice = Money::fromYuan(q.value(11).toDouble());
+    r.usableAmount = Money::fromYuan(q.value(12).toDouble());
+    r.owed = Money::fromYuan(q.value(13).toDouble());
     for (int i = 0; i < 3; ++i) {
         r.salespeople.ids << q.value(14 + i).toString();
         r.salespeople.commissions.push_back(Money::fromYuan(q.value(17 + i).toDouble()));
@@ -187,8 +187,8 @@ bool SaleRepository::changeSale(const SaleChange &c, QString *error) const
     if (!db::execBound(q,
                        QStringLiteral("UPDATE ICcard SET ICcardPrice = ?, ICcardSailPrice = ?, ICUseMoney = ?, icown = ?,"
                                       " ICcardTypeID = ? WHERE ICLicenseID = ?"),
-                       {money::roundToCent(c.listPrice), money::roundToCent(c.salePrice),
-                        money::roundToCent(c.usableAmount), money::roundToCent(c.owed), c.type.id, c.cardId}))
+                       {c.listPrice.toYuan(), c.salePrice.toYuan(),
+                        c.usableAmount.toYuan(), c.owed.toYuan(), c.type.id, c.cardId}))
         return records::failed(q, error);
     if (q.numRowsAffected() != 1)
         return records::failed(error, QStringLiteral("卡%1的卡信息记录已不存在").arg(c.cardId));

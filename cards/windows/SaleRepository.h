@@ -44,10 +44,10 @@ struct NewSale
 {
     QString cardNumber;
     CardTypeValues type;
-    double listPrice = 0;     // ICcardPrice
-    double salePrice = 0;     // ICcardSailPrice, the money taken at the till
-    double usableAmount = 0;  // ICUseMoney, the money the card holds: the member's starting balance
-    double owed = 0;          // icown, also the member's debt
+    Money listPrice;          // ICcardPrice
+    Money salePrice;          // ICcardSailPrice, the money taken at the till
+    Money usableAmount;       // ICUseMoney, the money the card holds: the member's starting balance
+    Money owed;               // icown, also the member's debt
     QString payType;
     QString manualNumber;
     QString date;             // "YYYY-MM-DD"
@@ -71,10 +71,10 @@ struct SaleRecord
     bool cardFound = false;
     QString typeId;        // ICcardTypeID
     QString outDate;       // ICOutDate
-    double listPrice = 0;  // ICcardPrice
-    double salePrice = 0;  // ICcardSailPrice
-    double usableAmount = 0; // ICUseMoney
-    double owed = 0;       // icown
+    Money listPrice;       // ICcardPrice
+    Money salePrice;       // ICcardSailPrice
+    Money usableAmount;    // ICUseMoney
+    Money owed;            // icown
     SaleSalespeople salespeople;
     QString shop;          // ICcard.JMSID: the shop that issued the card
 };
@@ -84,10 +84,10 @@ struct SaleChange
 {
     QString saleId;
     QString cardId;
-    double listPrice = 0;
-    double salePrice = 0;
-    double usableAmount = 0;
-    double owed = 0;
+    Money listPrice;
+    Money salePrice;
+    Money usableAmount;
+    Money owed;
     CardTypeChoice type;
     QString payType;
     SaleSalespeople salespeople;

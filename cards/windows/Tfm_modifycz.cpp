@@ -17,7 +17,7 @@ Tfm_modifycz::Tfm_modifycz(CardTopUp &topUp, const TopUpRecord &record, QWidget 
     : QDialog(parent)
     , m_topUp(topUp)
     , m_id(record.id)
-    , m_amount(parts::moneyBox(QStringLiteral("edtmoney"), Money::fromYuan(record.money).toPlainText(), this))
+    , m_amount(parts::moneyBox(QStringLiteral("edtmoney"), record.money.toPlainText(), this))
     , m_payType(new QComboBox(this))
     , m_date(new QLineEdit(record.date, this))
     , m_salesperson(new staff::EmployeeIdBox(topUp.context(), QStringLiteral("edtsailer"), this))

@@ -90,7 +90,7 @@ void Tfmhuanka::pickOldCard()
         return;
     m_old = old;
     m_name->setText(old->name);
-    m_balance->setText(Money::fromYuan(old->balance).toDisplayText());
+    m_balance->setText(old->balance.toDisplayText());
     m_replace->setEnabled(true);
 }
 

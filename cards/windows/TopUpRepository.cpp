@@ -32,9 +32,9 @@ std::optional<std::optional<TopUpMember>> TopUpRepository::member(const QString 
     m.memberId = q.value(0).toString();
     m.cardId = q.value(1).toString();
     m.name = q.value(2).toString();
-    m.balance = q.value(3).toDouble();
+    m.balance = Money::fromYuan(q.value(3).toDouble());
     m.points = q.value(4).toInt();
-    m.owed = q.value(5).toDouble();
+    m.owed = Money::fromYuan(q.value(5).toDouble());
     m.inUse = db::boolValue(q.value(6)) != 0;
     return std::optional<TopUpMember>(m);
 }
@@ -64,9 +64,9 @@ bool TopUpRepository::insertTopUp(const TopUpRecord &t, QString *error) const
                                       " Card_AddReduceOperateName, Card_AddReduceMoney, RewardMoney, Addcent,"
                                       " Card_AddReduceMemo, paytype, JMSID, OweSettled, sailer1, expound1)"
                                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {t.id, t.consumeId, t.card, t.date, t.operatorName, money::roundToCent(t.money),
-                        money::roundToCent(t.reward), t.points, t.memo, t.payType, t.pointId,
-                        money::roundToCent(t.oweSettled),
+                       {t.id, t.consumeId, t.card, t.date, t.operatorName, t.money.toYuan(),
+                        t.reward.toYuan(), t.points, t.memo, t.payType, t.pointId,
+                        t.oweSettled.toYuan(),
                         t.salesperson.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(t.salesperson),
                         t.commission.toYuan()}))
         return records::failed(q, error);
@@ -79,7 +79,7 @@ bool TopUpRepository::creditMember(const MemberCredit &c, QString *error) const
     if (!db::execBound(q,
                        QStringLiteral("UPDATE Member SET owemoney = ?, MemberRemainSuM = ?, MemberCent = MemberCent + ?"
                                       " WHERE MemberID = ? AND MemberUseState = 1"),
-                       {money::roundToCent(c.owed), money::roundToCent(c.balance), c.pointsAdded, c.memberId}))
+                       {c.owed.toYuan(), c.balance.toYuan(), c.pointsAdded, c.memberId}))
         return records::failed(q, error);
     if (q.numRowsAffected() != 1)
         return records::failed(error, QStringLiteral("会员%1已不存在或者会员卡已经挂失").arg(c.memberId));
@@ -106,27 +106,27 @@ std::optional<TopUpRecord> TopUpRepository::loadTopUp(const QString &id, QString
     t.card = q.value(1).toString();
     t.consumeId = q.value(2).toString();
     t.date = q.value(3).toString();
-    t.money = q.value(4).toDouble();
-    t.reward = q.value(5).toDouble();
+    t.money = Money::fromYuan(q.value(4).toDouble());
+    t.reward = Money::fromYuan(q.value(5).toDouble());
     t.points = q.value(6).toInt();
     t.payType = q.value(7).toString();
     t.operatorName = q.value(8).toString();
     t.memo = q.value(9).toString();
-    t.oweSettled = q.value(10).toDouble();
+    t.oweSettled = Money::fromYuan(q.value(10).toDouble());
     t.salesperson = q.value(11).toString();
     t.commission = Money::fromYuan(q.value(12).toDouble());
     t.pointId = q.value(13).toString();
     return t;
 }
 
-bool TopUpRepository::changeTopUp(const QString &id, double money, const QString &payType, const QString &date,
-                                  double oweSettled, QString *error) const
+bool TopUpRepository::changeTopUp(const QString &id, Money money, const QString &payType, const QString &date,
+                                  Money oweSettled, QString *error) const
 {
     QSqlQuery q(m_db);
     if (!db::execBound(q,
                        QStringLiteral("UPDATE Card_AddReduce SET Card_AddReduceMoney = ?, paytype = ?, Card_AddReduceDate = ?,"
                                       " OweSettled = ? WHERE Card_AddReduceID = ?"),
-                       {money::roundToCent(money), payType, date, money::roundToCent(oweSettled), id}))
+                       {money.toYuan(), payType, date, oweSettled.toYuan(), id}))
         return records::failed(q, error);
     if (q.numRowsAffected() != 1)
         return records::failed(error, QStringLiteral("充值单据%1已不存在").arg(id));
@@ -156,7 +156,7 @@ bool TopUpRepository::deleteTopUp(const QString &id, QString *error) const
     return true;
 }
 
-bool TopUpRepository::takeBackFromMember(const QString &card, double oweGivenBack, int pointsTakenBack,
+bool TopUpRepository::takeBackFromMember(const QString &card, Money oweGivenBack, int pointsTakenBack,
                                          std::optional<int> *points, QString *error) const
 {
     points->reset();
@@ -170,7 +170,7 @@ bool TopUpRepository::takeBackFromMember(const QString &card, double oweGivenBac
     const int newPoints = m.points - pointsTakenBack;
     QSqlQuery q(m_db);
     if (!db::execBound(q, QStringLiteral("UPDATE Member SET owemoney = ?, MemberCent = ? WHERE MemberID = ?"),
-                       {money::roundToCent(m.owed + oweGivenBack), newPoints, m.memberId}))
+                       {(m.owed + oweGivenBack).toYuan(), newPoints, m.memberId}))
         return records::failed(q, error);
     *points = newPoints;
     return true;

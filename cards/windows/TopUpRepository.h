@@ -14,9 +14,9 @@ struct TopUpMember
     QString memberId;     // MemberID
     QString cardId;       // MemberCardID
     QString name;         // MemberName
-    double balance = 0;   // MemberRemainSuM
+    Money balance;        // MemberRemainSuM
     int points = 0;       // MemberCent
-    double owed = 0;      // owemoney
+    Money owed;           // owemoney
     bool inUse = false;   // MemberUseState
 };
 
@@ -27,14 +27,14 @@ struct TopUpRecord
     QString card;           // ICID
     QString consumeId;      // Consumeid
     QString date;           // Card_AddReduceDate
-    double money = 0;       // Card_AddReduceMoney: the net amount paid in
-    double reward = 0;      // RewardMoney
+    Money money;            // Card_AddReduceMoney: the net amount paid in
+    Money reward;           // RewardMoney
     int points = 0;         // Addcent
     QString payType;        // paytype
     QString operatorName;   // Card_AddReduceOperateName
     QString memo;           // Card_AddReduceMemo
     QString pointId;        // JMSID: the shop of the desk that took the money
-    double oweSettled = 0;  // OweSettled: the member's debt the top-up paid off
+    Money oweSettled;       // OweSettled: the member's debt the top-up paid off
     QString salesperson;    // sailer1: 工号 of who took the top-up, empty for nobody
     Money commission;       // expound1: his commission on it
 };
@@ -43,8 +43,8 @@ struct TopUpRecord
 struct MemberCredit
 {
     QString memberId;
-    double owed = 0;
-    double balance = 0;
+    Money owed;
+    Money balance;
     int pointsAdded = 0;
 };
 
@@ -70,7 +70,7 @@ public:
     bool creditMember(const MemberCredit &credit, QString *error) const;
 
     std::optional<TopUpRecord> loadTopUp(const QString &id, QString *error) const;
-    bool changeTopUp(const QString &id, double money, const QString &payType, const QString &date, double oweSettled,
+    bool changeTopUp(const QString &id, Money money, const QString &payType, const QString &date, Money oweSettled,
                      QString *error) const;
     // The salesperson of a top-up and his commission.
     bool setSalesperson(const QString &id, const QString &salesperson, Money commission, QString *error) const;
@@ -79,7 +79,7 @@ public:
     // credited (negative figures add them), in the caller's transaction with the row locked.
     // The member's points afterwards go to `points`; nothing is changed when no member carries
     // the card (then `points` is empty).
-    bool takeBackFromMember(const QString &card, double oweGivenBack, int pointsTakenBack, std::optional<int> *points,
+    bool takeBackFromMember(const QString &card, Money oweGivenBack, int pointsTakenBack, std::optional<int> *points,
                             QString *error) const;
 
 private:

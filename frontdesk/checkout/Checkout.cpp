@@ -215,11 +215,11 @@ bool Checkout::payMemberCard(const PaymentRequest &request)
         const cards::CardChange change{
             QStringLiteral("单据%1卡付款，卡号%2，%3元").arg(m_bill.header().consumeId, cardId, amount.toPlainText()),
             [cardId, after, amount](cards::CardLayer &l) {
-                return l.paycard(cardId, after.remainSum.toYuan(), amount.toYuan(), after.cent);
+                return l.paycard(cardId, after.remainSum, amount, after.cent);
             },
             // The card goes back to the figures the books still hold.
             [cardId, before, amount](cards::CardLayer &l) {
-                return l.refundcard(cardId, before.remainSum.toYuan(), amount.toYuan(), before.cent);
+                return l.refundcard(cardId, before.remainSum, amount, before.cent);
             }};
         if (!cardWrite.write(change)) {
             *why = CardWriteFailed;

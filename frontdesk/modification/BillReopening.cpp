@@ -80,11 +80,11 @@ bool reopenPaidBill(AppContext &context, Bill &bill, const QString &modifyingOpe
         if (card
             && !card->write(QStringLiteral("重开单据%1，卡号%2，退回%3元").arg(consumeId, cardId, money.toPlainText()),
                             [cardId, after, money](cards::CardLayer &layer) {
-                                return layer.refundcard(cardId, after.remainSum.toYuan(), money.toYuan(), after.cent);
+                                return layer.refundcard(cardId, after.remainSum, money, after.cent);
                             },
                             // A reopening the database did not keep charges the card again.
                             [cardId, before, money](cards::CardLayer &layer) {
-                                return layer.paycard(cardId, before.remainSum.toYuan(), money.toYuan(), before.cent);
+                                return layer.paycard(cardId, before.remainSum, money, before.cent);
                             })) {
             *why = CardWriteFailed;
             return false;
@@ -92,7 +92,7 @@ bool reopenPaidBill(AppContext &context, Bill &bill, const QString &modifyingOpe
         return true;
     });
     if (reopened && card)
-        card->tellIfLeftBehind(balanceAfter.toYuan());
+        card->tellIfLeftBehind(balanceAfter);
     else if (card)
         card->afterFailedCommit();
     return reopened;

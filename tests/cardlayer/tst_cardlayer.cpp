@@ -1,4 +1,5 @@
 #include "CardTestRig.h"
+#include "ExactMoney.h"
 #include "TestEnvironment.h"
 #include "cardlayer/CardLayout.h"
 
@@ -9,6 +10,7 @@ using namespace kirn;
 using namespace kirn::cards;
 using kirn::test::CardTestRig;
 using kirn::test::TestEnvironment;
+using kirn::test::yuan;
 
 namespace {
 
@@ -19,8 +21,8 @@ CardIssue sale(const QString &number = QStringLiteral("A12345"))
 {
     CardIssue issue;
     issue.cardNumber = number;
-    issue.balance = 300;
-    issue.usableAmount = 280;
+    issue.balance = yuan(300);
+    issue.usableAmount = yuan(280);
     issue.points = 30;
     issue.blankPsc = Blank;
     return issue;
@@ -213,7 +215,7 @@ void TestCardLayer::wrongPscsNeverLockTheCardUnasked()
     const QByteArray before = rig.card(QStringLiteral("c1"))->memory();
 
     for (int tries = 2; tries >= 1; --tries) {
-        QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), 100, 10, 5));
+        QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), yuan(100), yuan(10), 5));
         QCOMPARE(rig.card(QStringLiteral("c1"))->triesLeft(), tries);
         QCOMPARE(env.prompter.lastText(), QStringLiteral("检验用户密码出错！"));
     }
@@ -221,24 +223,24 @@ void TestCardLayer::wrongPscsNeverLockTheCardUnasked()
     env.prompter.clear();
     env.prompter.queue(PromptAnswer::No);
     rig.calls().clear();
-    QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), 100, 10, 5));
+    QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), yuan(100), yuan(10), 5));
     QCOMPARE(rig.calls().filter(QStringLiteral("CheckPass")), QStringList());
     QCOMPARE(env.prompter.messages.size(), 1);
     QCOMPARE(env.prompter.messages.first().caption, QStringLiteral("系统提示"));
     QCOMPARE(rig.card(QStringLiteral("c1"))->triesLeft(), 1);
     env.prompter.queue(PromptAnswer::No);
-    QVERIFY(!rig.layer().topupcard(QStringLiteral("A12345"), 10));
+    QVERIFY(!rig.layer().topupcard(QStringLiteral("A12345"), yuan(10)));
     QCOMPARE(rig.card(QStringLiteral("c1"))->triesLeft(), 1);
 
     // Told to go on with the wrong code, the card locks; from then on it is reported as locked
     // and no code is presented any more.
     env.prompter.clear();
     env.prompter.queue(PromptAnswer::Yes);
-    QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), 100, 10, 5));
+    QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), yuan(100), yuan(10), 5));
     QVERIFY(rig.card(QStringLiteral("c1"))->locked());
     env.prompter.clear();
     rig.calls().clear();
-    QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), 100, 10, 5));
+    QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), yuan(100), yuan(10), 5));
     QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("IC卡已锁死，不能再使用")});
     QCOMPARE(rig.calls().filter(QStringLiteral("CheckPass")), QStringList());
     QCOMPARE(rig.card(QStringLiteral("c1"))->memory(), before);
@@ -271,11 +273,11 @@ void TestCardLayer::lockedCardReportedAsLocked()
         QVERIFY(rig.layer().checkcard());
         QCOMPARE(rig.layer().issuecard(sale()), IssueOutcome::Failed);
     } else if (operation == QLatin1String("payment")) {
-        QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), 100, 10, 5));
+        QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), yuan(100), yuan(10), 5));
     } else if (operation == QLatin1String("top-up")) {
-        QVERIFY(!rig.layer().topupcard(QStringLiteral("A12345"), 10));
+        QVERIFY(!rig.layer().topupcard(QStringLiteral("A12345"), yuan(10)));
     } else {
-        QVERIFY(!rig.layer().rewritecard({QStringLiteral("A12345"), 300, 280, 0, 0, 30}));
+        QVERIFY(!rig.layer().rewritecard({QStringLiteral("A12345"), yuan(300), yuan(280), 0, yuan(0), 30}));
     }
     QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("IC卡已锁死，不能再使用")});
     QCOMPARE(rig.calls().filter(QStringLiteral("Pass")), QStringList());
@@ -302,7 +304,7 @@ void TestCardLayer::halfIssuedCardIsFinishedWithTheShopsCode()
     QVERIFY(c.issued);
     QCOMPARE(c.balance, 300.0f);
     QCOMPARE(c.points, 30.0f);
-    QVERIFY(rig.layer().paycard(QStringLiteral("A12345"), 250, 50, 35));
+    QVERIFY(rig.layer().paycard(QStringLiteral("A12345"), yuan(250), yuan(50), 35));
 }
 
 void TestCardLayer::unfitCardNumberRefusedBeforeTouchingTheCard_data()
@@ -381,7 +383,7 @@ void TestCardLayer::paycardCountsPaymentsAndReplacesPoints()
     QVERIFY(rig.insertIssuedCard(QStringLiteral("c1"), sale()));
     rig.calls().clear();
 
-    QVERIFY(rig.layer().paycard(QStringLiteral("A12345"), 250, 50, 35));
+    QVERIFY(rig.layer().paycard(QStringLiteral("A12345"), yuan(250), yuan(50), 35));
     // The old values are recorded on the card before the fields change and the record is
     // closed once the new values read back.
     const QStringList expected{
@@ -396,7 +398,7 @@ void TestCardLayer::paycardCountsPaymentsAndReplacesPoints()
         "IC_Down"};
     QCOMPARE(rig.calls(), expected);
 
-    QVERIFY(rig.layer().paycard(QStringLiteral("A12345"), 212.5, 37.5, 12));
+    QVERIFY(rig.layer().paycard(QStringLiteral("A12345"), yuan(212.5), yuan(37.5), 12));
     QCOMPARE(env.prompter.texts(), QStringList());
     const layout::CardContents c = rig.contents(QStringLiteral("c1"));
     QCOMPARE(c.balance, 212.5f);
@@ -426,7 +428,7 @@ void TestCardLayer::paycardNeedsTheSystemPsc()
     const QByteArray before = rig.card(QStringLiteral("c1"))->memory();
     rig.calls().clear();
 
-    const bool done = topUp ? rig.layer().topupcard(QStringLiteral("A12345"), 100) : rig.layer().paycard(QStringLiteral("A12345"), 250, 50, 35);
+    const bool done = topUp ? rig.layer().topupcard(QStringLiteral("A12345"), yuan(100)) : rig.layer().paycard(QStringLiteral("A12345"), yuan(250), yuan(50), 35);
     QVERIFY(!done);
     QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("检验用户密码出错！")});
     QCOMPARE(rig.card(QStringLiteral("c1"))->memory(), before);
@@ -465,7 +467,7 @@ void TestCardLayer::cardPulledOutMidPayment()
     QVERIFY(rig.insertIssuedCard(QStringLiteral("c1"), sale()));
 
     rig.pullCardOutAfter(pulledBefore);
-    QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), 250, 50, 35));
+    QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), yuan(250), yuan(50), 35));
     QCOMPARE(env.prompter.texts(), QStringList{message});
 }
 
@@ -482,9 +484,9 @@ void TestCardLayer::topupRaisesTheBalanceOnTheCard()
     rig.layer().endAccess();
     rig.calls().clear();
 
-    float balance = 0;
-    QVERIFY(rig.layer().topupcard(QStringLiteral("A12345"), 150.5, &balance));
-    QCOMPARE(balance, 450.5f);
+    Money balance;
+    QVERIFY(rig.layer().topupcard(QStringLiteral("A12345"), yuan(150.5), &balance));
+    QCOMPARE(balance, yuan(450.5));
     QCOMPARE(rig.contents(QStringLiteral("c1")).balance, 450.5f);
     const QStringList expected{"IC_Status", "IC_InitType 16", "IC_Read 32 49",
                                "IC_ReadCount_4442", "IC_CheckPass_4442hex 7C5E19",
@@ -567,9 +569,9 @@ void TestCardLayer::cardLayerOffTouchesNothing()
     QCOMPARE(layer.readCardNumber(), std::nullopt);
     QCOMPARE(layer.readBalance(), std::nullopt);
     QCOMPARE(layer.issuecard(sale()), IssueOutcome::Skipped);
-    QVERIFY(layer.paycard(QStringLiteral("A12345"), 250, 50, 35));
-    QVERIFY(layer.topupcard(QStringLiteral("A12345"), 100));
-    QVERIFY(layer.rewritecard({QStringLiteral("A12345"), 1, 1, 1, 1, 1}));
+    QVERIFY(layer.paycard(QStringLiteral("A12345"), yuan(250), yuan(50), 35));
+    QVERIFY(layer.topupcard(QStringLiteral("A12345"), yuan(100)));
+    QVERIFY(layer.rewritecard({QStringLiteral("A12345"), yuan(1), yuan(1), 1, yuan(1), 1}));
     QCOMPARE(layer.inspectcard(), std::nullopt);
     layer.endAccess();
 
@@ -613,8 +615,8 @@ void TestCardLayer::pulledCardThenRetried()
             return rig.layer().issuecard(sale()) == IssueOutcome::Written;
         }
         if (operation == QLatin1String("payment"))
-            return rig.layer().paycard(QStringLiteral("A12345"), 250, 50, 35);
-        return rig.layer().topupcard(QStringLiteral("A12345"), 120.5);
+            return rig.layer().paycard(QStringLiteral("A12345"), yuan(250), yuan(50), 35);
+        return rig.layer().topupcard(QStringLiteral("A12345"), yuan(120.5));
     };
     auto isNew = [&](const layout::CardContents &c) {
         if (issue)
@@ -672,7 +674,7 @@ void TestCardLayer::abandonedPaymentIsUndoneByTheNextWrite()
     QVERIFY(rig.insertIssuedCard(QStringLiteral("c1"), sale()));
     // Pulled after the balance and payments were changed: the checkout stores nothing.
     rig.pullCardOutAfter(9);
-    QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), 250, 50, 35));
+    QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), yuan(250), yuan(50), 35));
     layout::CardContents c = rig.contents(QStringLiteral("c1"));
     QVERIFY(c.changePending);
     QCOMPARE(c.balance, 250.0f);
@@ -684,9 +686,9 @@ void TestCardLayer::abandonedPaymentIsUndoneByTheNextWrite()
     QVERIFY(rig.layer().checkcard());
     QCOMPARE(rig.layer().readBalance(), std::optional<float>(300.0f));
     rig.layer().endAccess();
-    float balance = 0;
-    QVERIFY(rig.layer().topupcard(QStringLiteral("A12345"), 100, &balance));
-    QCOMPARE(balance, 400.0f);
+    Money balance;
+    QVERIFY(rig.layer().topupcard(QStringLiteral("A12345"), yuan(100), &balance));
+    QCOMPARE(balance, yuan(400));
     c = rig.contents(QStringLiteral("c1"));
     QVERIFY(!c.changePending);
     QCOMPARE(c.accountValues(), (layout::AccountValues{0, 400, 0, 30}));
@@ -707,8 +709,8 @@ void TestCardLayer::damagedCardReportedAndRewritten()
 
     QVERIFY(rig.layer().checkcard());
     QCOMPARE(rig.layer().issuecard(sale()), IssueOutcome::Damaged);
-    QVERIFY(!rig.layer().topupcard(QStringLiteral("A12345"), 100));
-    QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), 250, 50, 35));
+    QVERIFY(!rig.layer().topupcard(QStringLiteral("A12345"), yuan(100)));
+    QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), yuan(250), yuan(50), 35));
     QCOMPARE(env.prompter.texts(), (QStringList{message, message, message}));
     QCOMPARE(rig.calls().filter(QStringLiteral("Pass")), QStringList());
     QCOMPARE(rig.card(QStringLiteral("c1"))->memory(), damaged);
@@ -716,12 +718,12 @@ void TestCardLayer::damagedCardReportedAndRewritten()
 
     // The account of record goes back onto the card; it is usable again.
     env.prompter.clear();
-    QVERIFY(rig.layer().rewritecard({QStringLiteral("A12345"), 180, 280, 3, 120, 42}));
+    QVERIFY(rig.layer().rewritecard({QStringLiteral("A12345"), yuan(180), yuan(280), 3, yuan(120), 42}));
     layout::CardContents c = rig.contents(QStringLiteral("c1"));
     QCOMPARE(c.accountValues(), (layout::AccountValues{3, 180, 120, 42}));
     QCOMPARE(c.usableAmount, 280.0f);
     QVERIFY(c.issued);
-    QVERIFY(rig.layer().topupcard(QStringLiteral("A12345"), 20));
+    QVERIFY(rig.layer().topupcard(QStringLiteral("A12345"), yuan(20)));
     QCOMPARE(rig.contents(QStringLiteral("c1")).balance, 200.0f);
     QCOMPARE(env.prompter.texts(), QStringList());
 }
@@ -733,7 +735,6 @@ void TestCardLayer::insaneAmountsRefusedBeforeAnyWrite_data()
     QTest::addColumn<double>("cardBalance");   // what the card holds before
     QTest::addColumn<QString>("message");
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
     const QString damaged = QStringLiteral("IC卡已发卡，但卡上的余额等资料已损坏，不能使用。\r\n请按数据库中的会员资料重写此卡");
     auto range = [](const char *amount) {
         return QStringLiteral("金额 %1 超出IC卡允许的范围（-10000000 至 10000000 元），没有写卡").arg(QLatin1String(amount));
@@ -741,14 +742,10 @@ void TestCardLayer::insaneAmountsRefusedBeforeAnyWrite_data()
     QTest::newRow("top-up of a card holding 1e30") << "top-up" << 10.0 << 1e30 << damaged;
     QTest::newRow("top-up of a card holding NaN") << "top-up" << 10.0 << nan << damaged;
     QTest::newRow("top-up of a card in debt beyond the limit") << "top-up" << 10.0 << -2e7 << damaged;
-    QTest::newRow("top-up by NaN") << "top-up" << nan << 300.0 << range("nan");
-    QTest::newRow("top-up by infinity") << "top-up" << inf << 300.0 << range("inf");
     QTest::newRow("top-up beyond 1e7") << "top-up" << 9999800.0 << 300.0 << range("10000100.00");
-    QTest::newRow("payment leaving NaN") << "payment" << nan << 300.0 << range("nan");
     QTest::newRow("payment leaving a debt beyond 1e7") << "payment" << -1.5e7 << 300.0 << range("-15000000.00");
     QTest::newRow("payment to a card holding 1e30") << "payment" << 250.0 << 1e30 << damaged;
     QTest::newRow("issue of 1e8") << "issue" << 1e8 << 0.0 << range("100000000.00");
-    QTest::newRow("issue of -inf") << "issue" << -inf << 0.0 << range("-inf");
 }
 
 void TestCardLayer::insaneAmountsRefusedBeforeAnyWrite()
@@ -771,12 +768,12 @@ void TestCardLayer::insaneAmountsRefusedBeforeAnyWrite()
     rig.calls().clear();
 
     if (operation == QLatin1String("top-up")) {
-        QVERIFY(!rig.layer().topupcard(QStringLiteral("A12345"), amount));
+        QVERIFY(!rig.layer().topupcard(QStringLiteral("A12345"), yuan(amount)));
     } else if (operation == QLatin1String("payment")) {
-        QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), amount, 50, 35));
+        QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), yuan(amount), yuan(50), 35));
     } else {
         CardIssue issue = sale();
-        issue.balance = amount;
+        issue.balance = yuan(amount);
         QCOMPARE(rig.layer().issuecard(issue), IssueOutcome::Failed);
     }
     QCOMPARE(env.prompter.texts(), QStringList{message});
@@ -826,7 +823,7 @@ void TestCardLayer::unloadedKeysAreNeverPresented()
     QVERIFY(rig.insertIssuedCard(QStringLiteral("c1"), sale()));
     CardLayer fresh(env.context(), std::make_unique<SimulatedReader>(env.home()));
     QVERIFY(fresh.opencardport());
-    QVERIFY(!fresh.paycard(QStringLiteral("A12345"), 250, 50, 35));
+    QVERIFY(!fresh.paycard(QStringLiteral("A12345"), yuan(250), yuan(50), 35));
     QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("检验用户密码出错！")});
     QCOMPARE(rig.card(QStringLiteral("c1"))->triesLeft(), 3);
     QCOMPARE(rig.contents(QStringLiteral("c1")).balance, 300.0f);
@@ -840,8 +837,8 @@ void TestCardLayer::blankCardCostsNoTryAtPayment()
     const QByteArray before = rig.card(QStringLiteral("c1"))->memory();
     rig.calls().clear();
 
-    QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), 100, 10, 5));
-    QVERIFY(!rig.layer().topupcard(QStringLiteral("A12345"), 10));
+    QVERIFY(!rig.layer().paycard(QStringLiteral("A12345"), yuan(100), yuan(10), 5));
+    QVERIFY(!rig.layer().topupcard(QStringLiteral("A12345"), yuan(10)));
     QCOMPARE(env.prompter.texts(), (QStringList{QStringLiteral("这张IC卡还没有发卡，不能使用"),
                                                 QStringLiteral("这张IC卡还没有发卡，不能使用")}));
     QCOMPARE(rig.calls().filter(QStringLiteral("Pass")), QStringList());
@@ -872,13 +869,13 @@ void TestCardLayer::writesRefuseAnotherCard()
     const QString member = QStringLiteral("A12345");
     bool written = true;
     if (write == "rewrite")
-        written = rig.layer().rewritecard({member, 1, 1, 0, 0, 0});
+        written = rig.layer().rewritecard({member, yuan(1), yuan(1), 0, yuan(0), 0});
     else if (write == "payment")
-        written = rig.layer().paycard(member, 250, 50, 35);
+        written = rig.layer().paycard(member, yuan(250), yuan(50), 35);
     else if (write == "top-up")
-        written = rig.layer().topupcard(member, 100);
+        written = rig.layer().topupcard(member, yuan(100));
     else
-        written = rig.layer().topupcard(member, -100);
+        written = rig.layer().topupcard(member, yuan(-100));
     QVERIFY(!written);
     QCOMPARE(env.prompter.texts(),
              QStringList{QStringLiteral("读卡器中的卡不是该会员的卡\r\nIC卡上的卡号“B7”与会员卡号“A12345”不符，没有写卡")});

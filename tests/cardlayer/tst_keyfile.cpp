@@ -1,4 +1,5 @@
 #include "CardTestRig.h"
+#include "ExactMoney.h"
 #include "TestEnvironment.h"
 #include "cardlayer/KeyFile.h"
 
@@ -15,6 +16,7 @@ using namespace kirn;
 using namespace kirn::cards;
 using kirn::test::CardTestRig;
 using kirn::test::TestEnvironment;
+using kirn::test::yuan;
 
 namespace {
 
@@ -193,9 +195,9 @@ void TestKeyFile::keyFileUsedByTheLayer()
     CardTestRig rig(env);
     QVERIFY(QFile::remove(keyfile::path(env.home())));
     rig.layer().loadKeys();
-    CardIssue issue{QStringLiteral("1001"), 100, 100, 0, rig.layer().keys().beforeformatpwd};
+    CardIssue issue{QStringLiteral("1001"), yuan(100), yuan(100), 0, rig.layer().keys().beforeformatpwd};
     QVERIFY(rig.insertIssuedCard(QStringLiteral("c1"), issue));
-    QVERIFY(rig.layer().paycard(QStringLiteral("1001"), 80, 20, 2));
+    QVERIFY(rig.layer().paycard(QStringLiteral("1001"), yuan(80), yuan(20), 2));
     QCOMPARE(rig.reader().calls().filter(QStringLiteral("CheckPass")).last(),
              QStringLiteral("IC_CheckPass_4442hex 7C5E19"));
     QCOMPARE(rig.contents(QStringLiteral("c1")).balance, 80.0f);
@@ -203,7 +205,7 @@ void TestKeyFile::keyFileUsedByTheLayer()
     // With the installation's own codes the layer presents those.
     QVERIFY(keyfile::write(env.home(), {QStringLiteral("2B2B2B"), QStringLiteral("5A5A5A")}, nullptr));
     rig.layer().loadKeys();
-    QVERIFY(!rig.layer().paycard(QStringLiteral("1001"), 60, 20, 2));
+    QVERIFY(!rig.layer().paycard(QStringLiteral("1001"), yuan(60), yuan(20), 2));
     QCOMPARE(rig.layer().presentedPsc(), QStringLiteral("5A5A5A"));
 }
 

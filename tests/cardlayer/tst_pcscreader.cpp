@@ -1,5 +1,6 @@
 #include "CardTestRig.h"
 #include "PcscTestDaemon.h"
+#include "ExactMoney.h"
 #include "TestEnvironment.h"
 #include "VirtualCardProcess.h"
 #include "cardlayer/CardLayout.h"
@@ -17,6 +18,7 @@ using namespace kirn::cards;
 using kirn::test::CardTestRig;
 using kirn::test::PcscTestDaemon;
 using kirn::test::TestEnvironment;
+using kirn::test::yuan;
 using kirn::test::VirtualCardProcess;
 
 namespace {
@@ -518,9 +520,9 @@ void TestPcscReader::cardsHoldTheSameBytesAsOnTheSimulatedReader()
     auto cardLife = [](CardTestRig::Reader kind) -> std::optional<SimulatedCard> {
         TestEnvironment env;
         CardTestRig rig(env, kind);
-        CardIssue issue{QStringLiteral("K0815"), 300, 280, 30, Blank};
-        if (!rig.insertIssuedCard(QStringLiteral("c1"), issue) || !rig.layer().paycard(QStringLiteral("K0815"), 250.5, 49.5, 35)
-            || !rig.layer().paycard(QStringLiteral("K0815"), 212.25, 38.25, 12) || !rig.layer().topupcard(QStringLiteral("K0815"), 100.1)
+        CardIssue issue{QStringLiteral("K0815"), yuan(300), yuan(280), 30, Blank};
+        if (!rig.insertIssuedCard(QStringLiteral("c1"), issue) || !rig.layer().paycard(QStringLiteral("K0815"), yuan(250.5), yuan(49.5), 35)
+            || !rig.layer().paycard(QStringLiteral("K0815"), yuan(212.25), yuan(38.25), 12) || !rig.layer().topupcard(QStringLiteral("K0815"), yuan(100.1))
             || !env.prompter.texts().isEmpty())
             return std::nullopt;
         return rig.card(QStringLiteral("c1"));

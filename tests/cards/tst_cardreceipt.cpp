@@ -1,4 +1,5 @@
 #include "PdfText.h"
+#include "ExactMoney.h"
 #include "TestEnvironment.h"
 #include "printing/PdfFileOutput.h"
 #include "windows/CardReceipts.h"
@@ -7,6 +8,7 @@
 #include <QtTest>
 
 using namespace kirn;
+using kirn::test::yuan;
 using namespace kirn::cards;
 using kirn::printing::PositionedText;
 using kirn::printing::PrintResult;
@@ -45,8 +47,8 @@ CardSaleReceipt sale()
     r.consumeId = QStringLiteral("ZD00000003");
     r.memberName = QStringLiteral("100001");
     r.cardId = QStringLiteral(" 100001 ");
-    r.salePrice = 1200;
-    r.usableAmount = 1000;
+    r.salePrice = yuan(1200);
+    r.usableAmount = yuan(1000);
     r.operatorName = QStringLiteral("小李");
     return r;
 }
@@ -58,10 +60,10 @@ TopUpReceipt topUp()
     r.date = QStringLiteral("2026-12-12");
     r.topUpId = QStringLiteral("CZ00000001");
     r.memberName = QStringLiteral("王芳");
-    r.money = 100;
-    r.reward = 20;
+    r.money = yuan(100);
+    r.reward = yuan(20);
     r.memberCardId = QStringLiteral("100001");
-    r.balance = 240.5;
+    r.balance = yuan(240.5);
     r.operatorName = QStringLiteral("小李");
     return r;
 }
@@ -122,8 +124,8 @@ private slots:
         QFETCH(QString, saleLine);
         QFETCH(QString, usableLine);
         CardSaleReceipt receipt = sale();
-        receipt.salePrice = salePrice;
-        receipt.usableAmount = usable;
+        receipt.salePrice = yuan(salePrice);
+        receipt.usableAmount = yuan(usable);
         const ReceiptPage page = cardSaleReceiptPage(receipt);
         QCOMPARE(textAt(page, 130), saleLine);
         QCOMPARE(textAt(page, 180), usableLine);
@@ -176,9 +178,9 @@ private slots:
         QFETCH(double, balance);
         QFETCH(QStringList, lines);
         TopUpReceipt receipt = topUp();
-        receipt.money = money;
-        receipt.reward = reward;
-        receipt.balance = balance;
+        receipt.money = yuan(money);
+        receipt.reward = yuan(reward);
+        receipt.balance = yuan(balance);
         const ReceiptPage page = topUpReceiptPage(receipt);
         QCOMPARE((QStringList{textAt(page, 130), textAt(page, 180), textAt(page, 250), textAt(page, 300)}), lines);
     }

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 using namespace kirn::cards;
+using kirn::Money;
 
 class TestCardRules : public QObject
 {
@@ -44,7 +45,7 @@ private slots:
         QCOMPARE(amount.problem, problem);
         QCOMPARE(amount.ok(), problem.isEmpty());
         KIRN_COMPARE_EXACT(amount.value, value);
-        QVERIFY(!std::signbit(amount.value));
+        QVERIFY(!amount.value.isNegative());
     }
 
     void points_data()
@@ -92,32 +93,38 @@ private slots:
     // A debt is settled from the money paid in and the reward before anything else.
     void debtAfterTopUp_data()
     {
-        QTest::addColumn<double>("owed");
-        QTest::addColumn<double>("net");
-        QTest::addColumn<double>("reward");
-        QTest::addColumn<double>("after");
-        QTest::newRow("debt 300, 200 with reward 50 leaves 50") << 300.0 << 200.0 << 50.0 << 50.0;
-        QTest::newRow("debt 100, 200 settles it") << 100.0 << 200.0 << 0.0 << 0.0;
-        QTest::newRow("exactly the debt") << 250.0 << 200.0 << 50.0 << 0.0;
-        QTest::newRow("no debt stays none") << 0.0 << 200.0 << 0.0 << 0.0;
-        QTest::newRow("cents") << 100.3 << 0.1 << 0.1 << 100.1;
+        // In cents.
+        QTest::addColumn<qint64>("owed");
+        QTest::addColumn<qint64>("net");
+        QTest::addColumn<qint64>("reward");
+        QTest::addColumn<qint64>("after");
+        QTest::addColumn<qint64>("settled");
+        QTest::newRow("debt 300, 200 with reward 50 leaves 50") << 300'00LL << 200'00LL << 50'00LL << 50'00LL << 250'00LL;
+        QTest::newRow("debt 100, 200 settles it") << 100'00LL << 200'00LL << 0LL << 0LL << 100'00LL;
+        QTest::newRow("exactly the debt") << 250'00LL << 200'00LL << 50'00LL << 0LL << 250'00LL;
+        QTest::newRow("no debt stays none") << 0LL << 200'00LL << 0LL << 0LL << 0LL;
+        QTest::newRow("credit stays as it is") << -5'00LL << 200'00LL << 0LL << -5'00LL << 0LL;
+        QTest::newRow("cents") << 100'30LL << 10LL << 10LL << 100'10LL << 20LL;
     }
     void debtAfterTopUp()
     {
-        QFETCH(double, owed);
-        QFETCH(double, net);
-        QFETCH(double, reward);
-        QFETCH(double, after);
-        const double result = rules::owedAfterTopUp(owed, net, reward);
-        KIRN_COMPARE_EXACT(result, after);
+        QFETCH(qint64, owed);
+        QFETCH(qint64, net);
+        QFETCH(qint64, reward);
+        QFETCH(qint64, after);
+        QFETCH(qint64, settled);
+        const auto cents = Money::fromCents;
+        QCOMPARE(rules::owedAfterTopUp(cents(owed), cents(net), cents(reward)).cents(), after);
+        QCOMPARE(rules::debtSettled(cents(owed), cents(net), cents(reward)).cents(), settled);
     }
 
     void balanceAfterTopUpIsToTheCent()
     {
-        KIRN_COMPARE_EXACT(rules::balanceAfterTopUp(500, 200, 50), 750.0);
+        const auto yuan = kirn::test::yuan;
+        KIRN_COMPARE_EXACT(rules::balanceAfterTopUp(yuan(500), yuan(200), yuan(50)), 750.0);
         // 0.1 + 0.2 is 0.30000000000000004 in binary.
-        KIRN_COMPARE_EXACT(rules::balanceAfterTopUp(0.1, 0.2, 0), 0.3);
-        KIRN_COMPARE_EXACT(rules::balanceAfterTopUp(801.5, 100.1, 0.2), 901.8);
+        KIRN_COMPARE_EXACT(rules::balanceAfterTopUp(yuan(0.1), yuan(0.2), Money()), 0.3);
+        KIRN_COMPARE_EXACT(rules::balanceAfterTopUp(yuan(801.5), yuan(100.1), yuan(0.2)), 901.8);
     }
 };
 

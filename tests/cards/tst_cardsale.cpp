@@ -20,6 +20,7 @@ using namespace kirn;
 using namespace kirn::cards;
 using kirn::test::CardTestRig;
 using kirn::test::TestEnvironment;
+using kirn::test::yuan;
 using namespace kirn::test::widgets;
 
 namespace {
@@ -196,7 +197,7 @@ private slots:
         frontdesk::MemberRepository members(env.db());
         QVERIFY2(members.refreshFromMovements(QStringLiteral("100001"), QStringLiteral("100001"), &error), qPrintable(error));
         KIRN_COMPARE_EXACT(env.scalar("SELECT MemberRemainSuM FROM Member").toDouble(), 1000.0);
-        QVERIFY(shop.rig->layer().paycard(QStringLiteral("100001"), 950, 50, 50));
+        QVERIFY(shop.rig->layer().paycard(QStringLiteral("100001"), yuan(950), yuan(50), 50));
         QCOMPARE(shop.rig->contents("c1").balance, 950.0f);
         const std::optional<reports::BusinessFigures> figures
             = reports::BusinessStatistics(env.db()).compute({QStringLiteral("2026-12-12"), QStringLiteral("2026-12-12")});
@@ -264,7 +265,7 @@ private slots:
         TestEnvironment &env = shop.env;
         CardIssue other;
         other.cardNumber = QStringLiteral("555");
-        other.balance = 20;
+        other.balance = yuan(20);
         other.blankPsc = QStringLiteral("2B2B2B");
         QVERIFY(shop.rig->insertIssuedCard("old", other));
         const QString before = saleFootprint(env);

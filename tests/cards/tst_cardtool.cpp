@@ -1,4 +1,5 @@
 #include "CardTestRig.h"
+#include "ExactMoney.h"
 #include "TestEnvironment.h"
 
 #include <QProcess>
@@ -8,6 +9,7 @@ using namespace kirn;
 using namespace kirn::cards;
 using kirn::test::CardTestRig;
 using kirn::test::TestEnvironment;
+using kirn::test::yuan;
 
 namespace {
 
@@ -70,9 +72,9 @@ void TestCardTool::cardIssuedByTheLayerShowsFieldByField()
 
     // The running program sees the card the tool inserted and issues it.
     QVERIFY(rig.layer().checkcard());
-    QCOMPARE(rig.layer().issuecard({QStringLiteral("C0815"), 500, 450, 25, QStringLiteral("2B2B2B")}),
+    QCOMPARE(rig.layer().issuecard({QStringLiteral("C0815"), yuan(500), yuan(450), 25, QStringLiteral("2B2B2B")}),
              IssueOutcome::Written);
-    QVERIFY(rig.layer().paycard(QStringLiteral("C0815"), 420, 80, 33));
+    QVERIFY(rig.layer().paycard(QStringLiteral("C0815"), yuan(420), yuan(80), 33));
 
     const Run dump = kirnCard({"--home", home, "dump"});
     QCOMPARE(dump.exitCode, 0);
@@ -88,7 +90,7 @@ void TestCardTool::cardIssuedByTheLayerShowsFieldByField()
 
     // A payment interrupted after the balance was written: the dump says what the card counts as.
     rig.reader().pullCardOutAfter(8);
-    QVERIFY(!rig.layer().paycard(QStringLiteral("C0815"), 400, 20, 35));
+    QVERIFY(!rig.layer().paycard(QStringLiteral("C0815"), yuan(400), yuan(20), 35));
     const Run interrupted = kirnCard({"--home", home, "dump", "member1"});
     QVERIFY2(interrupted.out.contains(QStringLiteral("余额: 400.00")), qPrintable(interrupted.out));
     QVERIFY2(interrupted.out.contains(QStringLiteral(

@@ -66,8 +66,8 @@ public:
     {
         CardIssue issue;
         issue.cardNumber = number;
-        issue.balance = balance;
-        issue.usableAmount = balance;
+        issue.balance = Money::fromYuan(double(balance));
+        issue.usableAmount = issue.balance;
         issue.blankPsc = QStringLiteral("2B2B2B");
         return rig->insertIssuedCard(name, issue);
     }

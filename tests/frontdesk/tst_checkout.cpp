@@ -81,8 +81,8 @@ cards::CardIssue issueFor(const ShopMember &m, double balance)
 {
     cards::CardIssue issue;
     issue.cardNumber = QString::fromLatin1(m.card);
-    issue.balance = balance;
-    issue.usableAmount = balance;
+    issue.balance = test::yuan(balance);
+    issue.usableAmount = test::yuan(balance);
     issue.points = 3;
     issue.blankPsc = QStringLiteral("2B2B2B");
     return issue;

@@ -300,7 +300,7 @@ private slots:
         CardTestRig rig(env);
         cards::CardIssue issue;
         issue.cardNumber = QStringLiteral("0005");
-        issue.balance = 1000;
+        issue.balance = test::yuan(1000);
         issue.blankPsc = QStringLiteral("2B2B2B");
         QVERIFY(rig.insertIssuedCard(QStringLiteral("zhao"), issue));
         Tfmpos_tem window(env.context());
@@ -506,7 +506,7 @@ private slots:
         CardTestRig rig(env);
         cards::CardIssue issue;
         issue.cardNumber = QStringLiteral("0005");
-        issue.balance = 1000;
+        issue.balance = test::yuan(1000);
         issue.blankPsc = QStringLiteral("2B2B2B");
         QVERIFY(rig.insertIssuedCard(QStringLiteral("zhao"), issue));
         Tfmpos_tem window(env.context());

@@ -23,14 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (rules::Blank blank : {rules::Blank::IsZero, rules::Blank::Refused}) {
         const rules::AmountInput amount = rules::parseAmount(QStringLiteral("金额"), text, blank);
         if (amount.ok()) {
-            FUZZ_CHECK(std::isfinite(amount.value));
-            FUZZ_CHECK(amount.value >= 0);
-            FUZZ_CHECK(amount.value <= rules::MaxCardAmount);
-            FUZZ_CHECK(money::roundToCent(amount.value) == amount.value);
-            FUZZ_CHECK(!std::signbit(amount.value));
+            FUZZ_CHECK(!amount.value.isNegative());
+            FUZZ_CHECK(amount.value.cents() <= std::int64_t(rules::MaxCardAmount) * 100);
             FUZZ_CHECK(blank == rules::Blank::IsZero || !text.trimmed().isEmpty());
+            // The card windows read a typed amount as every other money box does.
+            const Money::Parsed typed = Money::parse(text);
+            FUZZ_CHECK(!typed.ok() || *typed.value == amount.value);
         } else {
-            FUZZ_CHECK(amount.value == 0);
+            FUZZ_CHECK(amount.value.isZero());
             FUZZ_CHECK(!amount.problem.isEmpty());
         }
     }

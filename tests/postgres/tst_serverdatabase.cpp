@@ -339,7 +339,7 @@ private slots:
             const auto secondDeskBalance = [&]() -> std::optional<double> {
                 if (topUp) {
                     const auto member = cards::TopUpRepository(desk2).lockUsableMember("C1", &error);
-                    return member && member->has_value() ? std::optional<double>((*member)->balance) : std::nullopt;
+                    return member && member->has_value() ? std::optional<double>((*member)->balance.toYuan()) : std::nullopt;
                 }
                 const auto figures = frontdesk::MemberRepository::readFigures(desk2, "C1", &error);
                 return figures ? std::optional<double>(figures->remainSum.toYuan()) : std::nullopt;

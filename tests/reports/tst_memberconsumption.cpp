@@ -11,6 +11,7 @@
 #include <QtTest>
 
 using namespace kirn;
+using kirn::test::yuan;
 using namespace kirn::reports;
 using kirn::test::CardTestRig;
 using kirn::test::TestEnvironment;
@@ -21,8 +22,8 @@ cards::CardIssue issueOf(const QString &number)
 {
     cards::CardIssue issue;
     issue.cardNumber = number;
-    issue.balance = 632;
-    issue.usableAmount = 500;
+    issue.balance = yuan(632);
+    issue.usableAmount = yuan(500);
     issue.blankPsc = QStringLiteral("2B2B2B");
     return issue;
 }
