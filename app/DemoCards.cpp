@@ -56,7 +56,7 @@ bool readAccount(const QSqlDatabase &database, const QString &card, Account *acc
                   {card, true}, error))
         return false;
     account->payments = q.value(0).toDouble();
-    account->spending = money::roundToCent(q.value(1).toDouble());
+    account->spending = Money::fromYuan(q.value(1).toDouble()).toYuan();
     return true;
 }
 

@@ -196,7 +196,7 @@ void Tfm_updatembdis::save()
     for (int row = 0; row < m_members->rowCount(); ++row) {
         const QModelIndex index = m_members->index(row, debt);
         if (const std::optional<double> owed = format::toNumber(index.data(Qt::EditRole))) {
-            const double rounded = money::roundToCent(*owed);
+            const double rounded = Money::fromYuan(*owed).toYuan();
             if (rounded != *owed)
                 m_members->setData(index, rounded);
         }

@@ -117,10 +117,10 @@ CardReplacement::Result CardReplacement::replace(const OldCard &old, const QStri
         return Result::NotReplaced;
     }
     if (!moveRecords) {
-        const std::optional<double> payments = m_repository.cardPayments(old.cardNumber, &error);
+        const std::optional<Money> payments = m_repository.cardPayments(old.cardNumber, &error);
         if (!payments)
             return failed(error);
-        if (!money::sameCents(*payments, 0)) {
+        if (!payments->isZero()) {
             prompter.warn(PaymentsNeedRecords);
             return Result::NotReplaced;
         }

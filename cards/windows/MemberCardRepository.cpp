@@ -85,7 +85,7 @@ bool MemberCardRepository::renumberMember(const QString &oldCard, const QString 
     return true;
 }
 
-std::optional<double> MemberCardRepository::cardPayments(const QString &card, QString *error) const
+std::optional<Money> MemberCardRepository::cardPayments(const QString &card, QString *error) const
 {
     QSqlQuery q(m_db);
     if (!db::execBound(q, QStringLiteral("SELECT sum(consumemoney) FROM vw_paidbill WHERE cardid = ? AND cardpaid = 1"),
@@ -94,7 +94,7 @@ std::optional<double> MemberCardRepository::cardPayments(const QString &card, QS
         records::failed(q, error);
         return std::nullopt;
     }
-    return q.value(0).toDouble();
+    return Money::fromYuan(q.value(0).toDouble());
 }
 
 bool MemberCardRepository::moveRecords(const QString &oldCard, const QString &newCard, QString *error) const

@@ -58,7 +58,7 @@ public:
     // that paid them.
     bool renumberMember(const QString &oldCard, const QString &newCard, QString *error) const;
     // The money of the paid bills the card paid (0 for none).
-    std::optional<double> cardPayments(const QString &card, QString *error) const;
+    std::optional<Money> cardPayments(const QString &card, QString *error) const;
     // Moves the bills, top-ups, sale and stock row of the old card number to the new one.
     bool moveRecords(const QString &oldCard, const QString &newCard, QString *error) const;
 

@@ -239,7 +239,7 @@ struct MemberCard
     QString name;
     const CardType *type;
     QDate since;
-    double balance = 0; // running balance, to top up before the card runs dry
+    Money balance; // running balance, to top up before the card runs dry
 };
 
 // Sells a card: stock row, sale row and the member with the usable amount as balance (the
@@ -248,11 +248,11 @@ MemberCard sellCard(Writer &w, int index, const QDate &date)
 {
     const Person &p = Members[index];
     const CardType &t = CardTypes[index % 3];
-    MemberCard m{QStringLiteral("%1").arg(1001 + index), QString::fromUtf8(p.name), &t, date, t.usable};
+    MemberCard m{QStringLiteral("%1").arg(1001 + index), QString::fromUtf8(p.name), &t, date, Money::fromYuan(t.usable)};
     w.exec(QStringLiteral("INSERT INTO ICcard (ICLicenseID, ICcardTypeID, ICOutDate, ICcardPrice, ICcardSailPrice,"
                           " ICUseMoney, icown, ICcent, ICAddstock, ISUSE, JMSID) VALUES (?, ?, ?, ?, ?, ?, 0, ?, 1, 1, '01')"),
-           {m.card, QString::fromUtf8(t.id), dateText(date), money::roundToCent(t.price), money::roundToCent(t.price),
-            money::roundToCent(t.usable), t.cent});
+           {m.card, QString::fromUtf8(t.id), dateText(date), Money::fromYuan(t.price).toYuan(),
+            Money::fromYuan(t.price).toYuan(), m.balance.toYuan(), t.cent});
     const QString consumeId = w.next(DocCounter::XFLSD);
     // Sold by one of the directors and stylists in turn.
     w.exec(QStringLiteral("INSERT INTO CardSailer (SailCardID, ConsumeID, CardID, MemberName, Sailcarddate, paytype, Sailer1,"
@@ -267,28 +267,28 @@ MemberCard sellCard(Writer &w, int index, const QDate &date)
            {m.card, m.name, QString::fromUtf8(p.sex), QString::fromUtf8(p.birthday),
             QStringLiteral("0%1").arg(1 + index % 3), m.card, QString::fromUtf8(t.name),
             gbk::storedPasswordForm(QStringLiteral("123456")), QString::fromUtf8(p.mobile), dateText(date),
-            money::roundToCent(t.usable), t.cent, t.discount});
+            m.balance.toYuan(), t.cent, t.discount});
     return m;
 }
 
-void topUp(Writer &w, MemberCard &m, const QDate &date, double amount, double reward, int cent)
+void topUp(Writer &w, MemberCard &m, const QDate &date, Money amount, Money reward, int cent)
 {
     // The stylist the member came to sells the top-up, by the day.
     const Employee &seller = Staff[date.day() % Stylists];
     w.exec(QStringLiteral("INSERT INTO Card_AddReduce (Card_AddReduceID, ICID, Consumeid, Card_AddReduceDate,"
                           " Card_AddReduceMoney, RewardMoney, Addcent, paytype, Card_AddReduceOperateName, sailer1, expound1)"
                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-           {w.next(DocCounter::CZDBH), m.card, w.next(DocCounter::XFLSD), dateText(date), money::roundToCent(amount),
-            money::roundToCent(reward), cent,
+           {w.next(DocCounter::CZDBH), m.card, w.next(DocCounter::XFLSD), dateText(date), amount.toYuan(),
+            reward.toYuan(), cent,
             QStringLiteral("现金"), QString::fromUtf8(ManagerLogin), QString::fromUtf8(seller.id),
-            Money::fromYuan(amount).percent(TopUpRate).toYuan()});
+            amount.percent(TopUpRate).toYuan()});
     w.exec(QStringLiteral("UPDATE Member SET MemberCent = MemberCent + ? WHERE MemberCardID = ?"), {cent, m.card});
     m.balance += amount + reward;
 }
 
-double discounted(double price, double discount)
+Money discounted(double price, double discount)
 {
-    return money::roundToCent(price * discount / 100.0);
+    return Money::fromYuan(price).percent(discount);
 }
 
 // How a bill is paid at the till: cash mostly, then bank card and the phone payments.
@@ -300,12 +300,12 @@ void bill(Writer &w, QRandomGenerator &rng, QRandomGenerator &staffRng, const QD
 {
     const QString id = w.next(DocCounter::XFLSD);
     const int lines = 1 + int(rng.bounded(3));
-    double listSum = 0;
-    double serviceSum = 0;
+    Money listSum;
+    Money serviceSum;
     for (int i = 0; i < lines; ++i) {
         const Service &s = Services[rng.bounded(int(std::size(Services)))];
         const double discount = (member && !s.special) ? member->type->discount : 100;
-        const double sale = discounted(s.price, discount);
+        const Money sale = discounted(s.price, discount);
         // Every line names its stylist; one customer in three asked for him, every other line
         // had an assistant.
         const Employee &stylist = Staff[staffRng.bounded(Stylists)];
@@ -318,25 +318,26 @@ void bill(Writer &w, QRandomGenerator &rng, QRandomGenerator &staffRng, const QD
                               " EmployeeID, AssistantID, Designated)"
                               " VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, '01', ?, ?, ?)"),
                {w.next(DocCounter::FWXFD), id, QString::fromUtf8(s.id), QString::fromUtf8(s.type),
-                QString::fromUtf8(s.name), dateText(date), s.price, discount, sale, sale, QString::fromUtf8(stylist.id),
+                QString::fromUtf8(s.name), dateText(date), s.price, discount, sale.toYuan(), sale.toYuan(), QString::fromUtf8(stylist.id),
                 assistant, designated ? 1 : 0});
-        listSum += s.price;
-        serviceSum = money::roundToCent(serviceSum + sale);
+        listSum += Money::fromYuan(s.price);
+        serviceSum += sale;
     }
     const QString begin = timeText(minute);
     const QString end = timeText(minute + 25 + int(rng.bounded(60)));
-    const double discount = listSum > 0 ? std::round(serviceSum / listSum * 100) : 100;
+    const double discount = listSum > Money() ? std::round(double(serviceSum.cents()) / double(listSum.cents()) * 100) : 100;
     const QString tillPayType = QString::fromUtf8(TillPayTypes[rng.bounded(int(std::size(TillPayTypes)))]);
     if (member) {
         const bool fromCard = rng.bounded(5) != 0;
-        const int points = int(std::nearbyint(serviceSum)) / 10;
+        const int points = int(std::nearbyint(serviceSum.toYuan())) / 10;
         w.exec(QStringLiteral("INSERT INTO Consume (ConsumeID, CardID, MemberCardNo, ConsumeName, ConsumeDate,"
                               " ConsumeBeginTime, ConsumeEndTime, ConsumeMoney, ConsumeGoodsMoney, ConsumeServerMoney,"
                               " ConsumeDiscount, ConsumeTicket, ConsumeCash, PayTypeName, ConsumePayBoolean, OperatorID,"
                               " Consumeflag, JMSID)"
                               " VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, 0, ?, ?, 1, '02', '1', '01')"),
                {id, fromCard ? QVariant(member->card) : QVariant(QMetaType::fromType<QString>()), member->card,
-                member->name, dateText(date), begin, end, serviceSum, serviceSum, discount, fromCard ? 0.0 : serviceSum,
+                member->name, dateText(date), begin, end, serviceSum.toYuan(), serviceSum.toYuan(), discount,
+                fromCard ? 0.0 : serviceSum.toYuan(),
                 fromCard ? QStringLiteral("卡付") : tillPayType});
         w.exec(QStringLiteral("UPDATE Member SET MemberCent = MemberCent + ?, MemberConsumeCount = MemberConsumeCount + 1,"
                               " MemberLasterTime = ? WHERE MemberCardID = ?"),
@@ -348,7 +349,7 @@ void bill(Writer &w, QRandomGenerator &rng, QRandomGenerator &staffRng, const QD
                               " ConsumeMoney, ConsumeGoodsMoney, ConsumeServerMoney, ConsumeDiscount, ConsumeTicket,"
                               " ConsumeCash, PayTypeName, ConsumePayBoolean, OperatorID, Consumeflag, JMSID)"
                               " VALUES (?, '散客', ?, ?, ?, ?, 0, ?, 100, 0, ?, ?, 1, '02', '0', '01')"),
-               {id, dateText(date), begin, end, serviceSum, serviceSum, serviceSum, tillPayType});
+               {id, dateText(date), begin, end, serviceSum.toYuan(), serviceSum.toYuan(), serviceSum.toYuan(), tillPayType});
     }
     w.billPaid(id);
 }
@@ -381,14 +382,14 @@ void generate(Writer &w, const QDate &today)
                 if (m.since <= day)
                     member = &m;
             }
-            if (member && member->balance < 400)
-                topUp(w, *member, day, 1000, 100, 100);
+            if (member && member->balance < Money::fromCents(400'00))
+                topUp(w, *member, day, Money::fromCents(1000'00), Money::fromCents(100'00), 100);
             bill(w, rng, staffRng, day, minute, member);
         }
         if (day.dayOfWeek() == Qt::Saturday) {
             MemberCard &m = members[rng.bounded(int(members.size()))];
             if (m.since <= day)
-                topUp(w, m, day, 500, 50, 50);
+                topUp(w, m, day, Money::fromCents(500'00), Money::fromCents(50'00), 50);
         }
         w.exec(QStringLiteral("INSERT INTO logrecord (logtype, logoperator, logdate, logtime, logmemo) VALUES (?, ?, ?, ?, ?)"),
                {QStringLiteral("登录"), QString::fromUtf8(CashierLogin), dateText(day), QStringLiteral("08:55:12"),
@@ -409,8 +410,8 @@ void generate(Writer &w, const QDate &today)
     for (const QVariantList &account : accounts)
         w.exec(QStringLiteral("UPDATE Member SET MemberRemainSuM = ?, MemberServerConsumeMoney = ?,"
                               " MemberGoodsConsumeMoney = 0, MemberConsumeAllMoney = ? WHERE MemberID = ?"),
-               {money::roundToCent(account.at(1).toDouble()), money::roundToCent(account.at(2).toDouble()),
-                money::roundToCent(account.at(3).toDouble()), account.at(0)});
+               {Money::fromYuan(account.at(1).toDouble()).toYuan(), Money::fromYuan(account.at(2).toDouble()).toYuan(),
+                Money::fromYuan(account.at(3).toDouble()).toYuan(), account.at(0)});
 }
 
 } // namespace

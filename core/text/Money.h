@@ -7,8 +7,9 @@
 #include <optional>
 #include <vector>
 
-// Money is held in yuan as a double and stored rounded to the cent: every amount written to the
-// database goes through roundToCent, so a balance always equals the sum of its movements.
+// The one rounding rule of money. Amounts are kirn::Money (whole cents, below); yuan as a double
+// appear only where the database, the card, a spreadsheet or a typed box is met, and are taken to
+// the cent there by this rule, so a balance always equals the sum of its movements.
 namespace kirn::money {
 
 // The amount rounded to whole cents, halves away from zero, judged on the amount's shortest

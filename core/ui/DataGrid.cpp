@@ -2,6 +2,7 @@
 
 #include "app/Prompter.h"
 #include "db/StatementText.h"
+#include "text/Money.h"
 #include "ui/DisplayFormat.h"
 #include "ui/GridColumnModel.h"
 #include "ui/GridFooter.h"
@@ -16,6 +17,15 @@
 #include <QSqlRecord>
 
 namespace kirn {
+namespace {
+
+// A column of amounts of money (shown in the one money format), whose sums are whole cents.
+bool isMoneyColumn(const GridColumn &column)
+{
+    return column.format == format::moneyFormat() || column.footerFormat == format::moneyFormat();
+}
+
+} // namespace
 
 QString GridColumn::groupTitle() const
 {
@@ -448,8 +458,12 @@ bool DataGrid::aggregateTotals(int *rows, QList<double> *sums) const
         return false;
     *rows = query.value(0).toInt();
     *sums = QList<double>(all.size(), 0.0);
-    for (int k = 0; k < sumColumns.size(); ++k)
-        (*sums)[sumColumns.at(k)] = format::toNumber(query.value(k + 1)).value_or(0.0);
+    for (int k = 0; k < sumColumns.size(); ++k) {
+        const int column = sumColumns.at(k);
+        const double sum = format::toNumber(query.value(k + 1)).value_or(0.0);
+        // Money columns hold whole cents: their sum is one too, without the noise of adding REALs.
+        (*sums)[column] = isMoneyColumn(all.at(column)) ? Money::fromYuan(sum).toYuan() : sum;
+    }
     return true;
 }
 
@@ -463,6 +477,13 @@ void DataGrid::modelTotals(int *rows, QList<double> *sums)
     for (int i = 0; i < all.size(); ++i) {
         if (all.at(i).footer != FooterKind::Sum)
             continue;
+        if (isMoneyColumn(all.at(i))) {
+            Money sum;
+            for (int r = 0; r < *rows; ++r)
+                sum += Money::fromYuan(format::toNumber(m_columns->rawValue(r, i)).value_or(0.0));
+            (*sums)[i] = sum.toYuan();
+            continue;
+        }
         double sum = 0.0;
         for (int r = 0; r < *rows; ++r)
             sum += format::toNumber(m_columns->rawValue(r, i)).value_or(0.0);

@@ -112,7 +112,7 @@ public:
             break;
         case ExportFieldClass::Money:
             if (number) // to the cent, so that a total carries no binary noise
-                write(row, column, money::roundToCent(*number), m_money);
+                write(row, column, Money::fromYuan(*number).toYuan(), m_money);
             else
                 text(row, column, format::display(QString(), value));
             break;

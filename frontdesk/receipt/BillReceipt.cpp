@@ -24,9 +24,14 @@ const QString Pos58Rule = QStringLiteral("－－－－－－－－－－－－�
 const QString Pos76Rule = QStringLiteral("------------------------------------");
 
 // The totals and the member's figures: the one money format.
+QString moneyText(Money amount)
+{
+    return amount.toDisplayText();
+}
+
 QString moneyText(double amount)
 {
-    return Money::fromYuan(amount).toDisplayText();
+    return moneyText(Money::fromYuan(amount));
 }
 
 // An amount in a line's column: two decimals, without sign or separators, which the column
@@ -168,9 +173,8 @@ int addLineTable(ReceiptPage &page, int y, TextStyle titleStyle, const QList<Bil
 // was received and the change. Returns the y of the last of them.
 int addTotals(ReceiptPage &page, int y, const BillReceipt &receipt)
 {
-    const double list = receiptListTotal(receipt.lines);
-    // Rounded to the cent first, so that binary noise never prints as "-0.00".
-    const double discount = money::roundToCent(list - receipt.consumeMoney);
+    const Money list = receiptListTotal(receipt.lines);
+    const Money discount = list - Money::fromYuan(receipt.consumeMoney);
     page.add(1, y, Plain, QStringLiteral("合计金额:") + moneyText(list));
     page.add(1, y += LineHeight, Plain, QStringLiteral("优惠金额:") + moneyText(discount));
     page.add(1, y += LineHeight, Plain, QStringLiteral("应付金额:") + moneyText(receipt.consumeMoney));
@@ -278,12 +282,12 @@ BillReceipt BillReceipt::forBill(const BillHeader &header, const QList<BillLine>
     return receipt;
 }
 
-double receiptListTotal(const QList<BillReceiptLine> &lines)
+Money receiptListTotal(const QList<BillReceiptLine> &lines)
 {
-    double total = 0;
+    Money total;
     for (const BillReceiptLine &line : lines)
-        total += line.listPrice.value_or(0) * line.quantity.value_or(0);
-    return money::roundToCent(total);
+        total += Money::fromYuan(line.listPrice.value_or(0)).scaled(line.quantity.value_or(0));
+    return total;
 }
 
 ReceiptPage billReceiptPage(ReceiptLayout layout, const BillReceipt &receipt)

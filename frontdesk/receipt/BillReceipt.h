@@ -71,7 +71,7 @@ struct BillReceipt
 };
 
 // Sum over the lines of list price × quantity (empty values count 0).
-double receiptListTotal(const QList<BillReceiptLine> &lines);
+Money receiptListTotal(const QList<BillReceiptLine> &lines);
 
 // The page of a bill receipt in the given layout, shop header included. Both layouts set their
 // columns (name, quantity, unit price, discount, amount) by the GBK width of what they hold on

@@ -11,9 +11,9 @@ namespace kirn::reports {
 namespace {
 
 // A sum of amounts, to the cent: the binary noise of adding many of them is not a figure.
-double number(const QSqlQuery &q, int column)
+Money number(const QSqlQuery &q, int column)
 {
-    return money::roundToCent(format::toNumber(q.value(column)).value_or(0.0));
+    return Money::fromYuan(format::toNumber(q.value(column)).value_or(0.0));
 }
 
 // Runs a one-row statement; false with the driver's text on failure. A statement yielding no
@@ -146,18 +146,18 @@ std::optional<BusinessFigures> BusinessStatistics::compute(const DateRange &rang
         return std::nullopt;
     if (row) {
         f.topUps = number(q, 0);
-        f.cash = money::roundToCent(f.cash + number(q, 1));
-        f.bankCard = money::roundToCent(f.bankCard + number(q, 2));
+        f.cash = f.cash + number(q, 1);
+        f.bankCard = f.bankCard + number(q, 2);
     }
 
     if (!runRow(q, cardSaleFiguresQuery(range, m_shop), &row, error))
         return std::nullopt;
     if (row) {
         f.cardSales = number(q, 0);
-        f.cash = money::roundToCent(f.cash + number(q, 1));
-        f.bankCard = money::roundToCent(f.bankCard + number(q, 2));
+        f.cash = f.cash + number(q, 1);
+        f.bankCard = f.bankCard + number(q, 2);
     }
-    f.turnover = money::roundToCent(f.turnover + f.cardSales + f.topUps);
+    f.turnover += f.cardSales + f.topUps;
 
     if (!runRow(q, cardBalanceQuery(m_shop), &row, error))
         return std::nullopt;
@@ -200,7 +200,7 @@ std::optional<QList<PeriodTurnover>> BusinessStatistics::turnoverPerPeriod(const
             *error = q.lastError().text();
         return std::nullopt;
     }
-    QHash<QString, double> taken;
+    QHash<QString, Money> taken;
     while (q.next())
         taken.insert(q.value(0).toString(), number(q, 1));
 
@@ -212,7 +212,7 @@ std::optional<QList<PeriodTurnover>> BusinessStatistics::turnoverPerPeriod(const
     QDate at = period == ChartPeriod::Day ? from : QDate(from.year(), from.month(), 1);
     while (at <= to) {
         const QString text = periodText(at, period);
-        periods.append({text, taken.value(text, 0.0)});
+        periods.append({text, taken.value(text)});
         at = period == ChartPeriod::Day ? at.addDays(1) : at.addMonths(1);
     }
     return periods;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "queries/ReportQuery.h"
+#include "text/Money.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -15,41 +16,41 @@ struct PayTypeFigures
 {
     QString payType;
     bool paidFromCard = false;
-    double bills = 0;      // paid bills
-    double topUps = 0;     // money paid in at top-ups
-    double cardSales = 0;  // money taken for sold cards
+    Money bills;          // paid bills
+    Money topUps;         // money paid in at top-ups
+    Money cardSales;      // money taken for sold cards
 
-    double total() const { return bills + topUps + cardSales; }
+    Money total() const { return bills + topUps + cardSales; }
     bool operator==(const PayTypeFigures &) const = default;
 };
 
-// The figures of the business statistics of a date range, in yuan.
+// The figures of the business statistics of a date range.
 struct BusinessFigures
 {
-    double turnover = 0;      // paid bills not paid by card + top-ups + card sales (总营业额)
-    double cash = 0;          // cash on cash bills + cash top-ups + cash card sales
-    double cardPayments = 0;  // paid bills paid from member cards (刷卡消费)
-    double bankCard = 0;      // bank-card bills + bank-card top-ups + bank-card card sales
-    double coupons = 0;       // coupons on paid bills
-    double services = 0;      // services part of paid bills
-    double goods = 0;         // goods part of paid bills
-    double topUps = 0;        // money paid in at top-ups
-    double cardSales = 0;     // money taken for sold cards
-    double cardBalances = 0;  // balance held on every member card, whatever the range
-    double expenditure = 0;   // no source of expenditure figures exists yet
+    Money turnover;          // paid bills not paid by card + top-ups + card sales (总营业额)
+    Money cash;              // cash on cash bills + cash top-ups + cash card sales
+    Money cardPayments;      // paid bills paid from member cards (刷卡消费)
+    Money bankCard;          // bank-card bills + bank-card top-ups + bank-card card sales
+    Money coupons;           // coupons on paid bills
+    Money services;          // services part of paid bills
+    Money goods;             // goods part of paid bills
+    Money topUps;            // money paid in at top-ups
+    Money cardSales;         // money taken for sold cards
+    Money cardBalances;      // balance held on every member card, whatever the range
+    Money expenditure;       // no source of expenditure figures exists yet
     // One row per payment type that occurs in the range, money taken at the till in the order
     // of the payment types' codes (types no longer listed after them, by name), then the card
     // payments. The rows taken at the till add up to the turnover.
     QList<PayTypeFigures> byPayType;
 
-    double profit() const { return turnover - expenditure; }
+    Money profit() const { return turnover - expenditure; }
 };
 
 // Turnover of one period of the chart: a day ("YYYY-MM-DD") or a month ("YYYY-MM").
 struct PeriodTurnover
 {
     QString period;
-    double turnover = 0;
+    Money turnover;
     bool operator==(const PeriodTurnover &) const = default;
 };
 

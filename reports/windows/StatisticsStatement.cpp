@@ -10,9 +10,9 @@
 
 namespace kirn::reports {
 
-QString figureText(double value)
+QString figureText(Money value)
 {
-    return format::number(format::moneyFormat(), value);
+    return format::number(format::moneyFormat(), value.toYuan());
 }
 
 QString payTypeRowName(const PayTypeFigures &figures)

@@ -40,7 +40,7 @@ private:
 };
 
 // A figure of the statistics as the window and the statement show it ("#,##0.00").
-QString figureText(double value);
+QString figureText(Money value);
 
 // The name under which the statistics show a payment type's row: the card payments as "卡付",
 // also those of older bills whose type was named otherwise when they were paid from the card.

@@ -196,23 +196,23 @@ void Tfm_count::compute()
 void Tfm_count::showFigures()
 {
     const BusinessFigures &f = *m_figures;
-    const std::pair<const char *, double> shown[] = {
+    const std::pair<const char *, Money> shown[] = {
         {"all", f.turnover},      {"cash", f.cash},       {"member", f.cardPayments}, {"yinlian", f.bankCard},
         {"ticket", f.coupons},    {"server", f.services}, {"goods", f.goods},         {"cardin", f.topUps},
         {"sailcard", f.cardSales}, {"cardremain", f.cardBalances}, {"benefit", f.profit()},
     };
     for (const auto &[name, value] : shown)
         m_values.value(QString::fromUtf8(name))->setText(figureText(value));
-    m_values.value(QStringLiteral("benefit"))->setStyleSheet(f.profit() < 0 ? QStringLiteral("color: red") : QString());
+    m_values.value(QStringLiteral("benefit"))->setStyleSheet(f.profit().isNegative() ? QStringLiteral("color: red") : QString());
 
     m_payTypes->setSourceModel(nullptr);
     m_payTypeRows->removeRows(0, m_payTypeRows->rowCount());
     for (const PayTypeFigures &t : f.byPayType) {
         QList<QStandardItem *> row;
         row << new QStandardItem(payTypeRowName(t));
-        for (const double value : {t.bills, t.topUps, t.cardSales, money::roundToCent(t.total())}) {
+        for (const Money value : {t.bills, t.topUps, t.cardSales, t.total()}) {
             auto *item = new QStandardItem;
-            item->setData(value, Qt::DisplayRole);
+            item->setData(value.toYuan(), Qt::DisplayRole);
             row << item;
         }
         m_payTypeRows->appendRow(row);

@@ -35,7 +35,7 @@ double axisMaximum(const QList<PeriodTurnover> &periods)
 {
     double top = 0;
     for (const PeriodTurnover &p : periods)
-        top = std::max(top, p.turnover);
+        top = std::max(top, p.turnover.toYuan());
     if (top <= 0)
         return 100;
     const double step = std::pow(10.0, std::floor(std::log10(top)));
@@ -75,7 +75,7 @@ void build(QChart &chart, const QList<PeriodTurnover> &periods, ChartPeriod peri
     auto *set = new QBarSet(QStringLiteral("营业额"));
     set->setColor(QColor(0x33, 0x66, 0xcc));
     for (const PeriodTurnover &p : periods)
-        *set << p.turnover;
+        *set << p.turnover.toYuan();
     auto *series = new QBarSeries;
     series->append(set);
     series->setBarWidth(0.8);

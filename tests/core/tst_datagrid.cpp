@@ -177,6 +177,34 @@ private slots:
             QVERIFY(grid.model()->rowCount() < 600);
     }
 
+    // A sum of money is whole cents: a thousand amounts of ￥0.01 add up to ￥10.00 exactly, not to
+    // the 9.99999999999983 their binary values make, whether the grid adds them up itself or the
+    // database does.
+    void moneySumsAreWholeCents()
+    {
+        for (const bool ownQuery : {true, false}) {
+            TestEnvironment env;
+            QVERIFY(env.exec("CREATE TABLE Cents (amount REAL, weight REAL)"));
+            QVERIFY(env.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000)"
+                             " INSERT INTO Cents SELECT 0.01, 0.01 FROM n"));
+            DataGrid grid;
+            grid.setColumns({GridColumn("amount", "金额").asMoney().withFooterSum(),
+                             GridColumn("weight", "重量").withFormat("0.00").withFooterSum()});
+            QSqlQueryModel callerModel;
+            const QString statement = QStringLiteral("SELECT amount, weight FROM Cents");
+            if (ownQuery) {
+                QVERIFY(grid.showQuery(env.db(), statement));
+            } else {
+                callerModel.setQuery(statement, env.db());
+                grid.setSourceModel(&callerModel);
+            }
+            QCOMPARE(grid.footerValue(0), std::optional<double>(10.0));
+            QCOMPARE(grid.footerText(0), QStringLiteral("￥10.00"));
+            // Other numbers are summed as they are.
+            QVERIFY(grid.footerValue(1) && *grid.footerValue(1) != 10.0);
+        }
+    }
+
     void footerRowOnScreenShowsTotalsAndFits()
     {
         TestEnvironment env;

@@ -129,6 +129,11 @@ qint64 cents(double amount)
     return std::llround(amount * 100);
 }
 
+qint64 cents(Money amount)
+{
+    return amount.cents();
+}
+
 printing::ShopTexts parameterTexts()
 {
     return {QStringLiteral("丽人坊美发沙龙"), QStringLiteral("0571-8888666"), QStringLiteral("解放路88号"),

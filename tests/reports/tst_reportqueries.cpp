@@ -195,11 +195,11 @@ private slots:
         QString error;
         const std::optional<BusinessFigures> f = BusinessStatistics(env.db()).compute(range, &error);
         QVERIFY2(f, qPrintable(error));
-        const QList<double> actual{f->turnover, f->cash,  f->cardPayments, f->bankCard,  f->coupons,     f->services,
-                                   f->goods,    f->topUps, f->cardSales,   f->cardBalances, f->profit()};
+        const QList<Money> actual{f->turnover, f->cash,  f->cardPayments, f->bankCard,  f->coupons,     f->services,
+                                  f->goods,    f->topUps, f->cardSales,   f->cardBalances, f->profit()};
         for (int i = 0; i < expected.size(); ++i)
-            QVERIFY2(qFuzzyCompare(1 + actual.at(i), 1 + expected.at(i)),
-                     qPrintable(QStringLiteral("figure %1: %2, expected %3").arg(i).arg(actual.at(i)).arg(expected.at(i))));
+            QVERIFY2(actual.at(i) == test::yuan(expected.at(i)),
+                     qPrintable(QStringLiteral("figure %1: %2, expected %3").arg(i).arg(actual.at(i).toPlainText()).arg(expected.at(i))));
     }
 
     // A row per payment type that occurs, at the till in the order of the types' codes, then the
@@ -218,14 +218,14 @@ private slots:
             rows << QStringLiteral("%1|%2|%3|%4|%5|%6")
                         .arg(t.payType)
                         .arg(t.paidFromCard)
-                        .arg(qRound64(t.bills * 100))
-                        .arg(qRound64(t.topUps * 100))
-                        .arg(qRound64(t.cardSales * 100))
-                        .arg(qRound64(t.total() * 100));
+                        .arg(t.bills.cents())
+                        .arg(t.topUps.cents())
+                        .arg(t.cardSales.cents())
+                        .arg(t.total().cents());
         QCOMPARE(rows, (QStringList{"现金|0|7000|20000|50000|77000", "银联|0|20600|10000|30000|60600",
                                     "微信|0|3800|0|0|3800", "卡付|1|13440|0|0|13440"}));
-        QCOMPARE(qRound64(f->turnover * 100), 141400);
-        QCOMPARE(qRound64(f->cardPayments * 100), 13440);
+        QCOMPARE(f->turnover.cents(), 141400);
+        QCOMPARE(f->cardPayments.cents(), 13440);
     }
 
     // One definition of a payment from the card, the bill naming the card that paid it: a bill a
@@ -239,15 +239,15 @@ private slots:
         QVERIFY(env.exec("UPDATE Consume SET PayTypeName = '卡付' WHERE ConsumeID = 'ZD00000001'"));
         const std::optional<BusinessFigures> f = BusinessStatistics(env.db()).compute(December);
         QVERIFY(f);
-        QCOMPARE(qRound64(f->cardPayments * 100), 13440);
-        QCOMPARE(qRound64(f->turnover * 100), 141400);
+        QCOMPARE(f->cardPayments.cents(), 13440);
+        QCOMPARE(f->turnover.cents(), 141400);
         KIRN_COMPARE_EXACT(sumOf(env, reports::turnoverLines(TurnoverScope::WithoutCardPayments, December), "conmoney"), 302.0);
         QStringList listed = rowsOf(env, reports::turnoverLines(TurnoverScope::WithoutCardPayments, December), {"conmxid"});
         listed.sort();
         QCOMPARE(listed, (QStringList{"FW00000001", "FW00000002", "FW00000003", "FW00000005"}));
         const auto days = BusinessStatistics(env.db()).turnoverPerPeriod(December);
         QVERIFY(days);
-        QCOMPARE(days->at(2), (PeriodTurnover{"2026-12-03", 406}));
+        QCOMPARE(days->at(2), (PeriodTurnover{"2026-12-03", test::yuan(406)}));
     }
 
     void statisticsFailureIsReported()
@@ -268,12 +268,12 @@ private slots:
         QVERIFY(days);
         // Every day of the range is present, in order, days without business at 0.
         QCOMPARE(days->size(), 10);
-        QCOMPARE(days->first(), (PeriodTurnover{"2026-12-01", 538}));  // 38 + card sale 500
-        QCOMPARE(days->at(1), (PeriodTurnover{"2026-12-02", 0}));
-        QCOMPARE(days->at(2), (PeriodTurnover{"2026-12-03", 406}));    // 206 + top-up 200; card bill left out
-        QCOMPARE(days->at(4), (PeriodTurnover{"2026-12-05", 370}));    // 70 + card sale 300; open bill left out
-        QCOMPARE(days->last(), (PeriodTurnover{"2026-12-10", 100}));   // top-up; card bill left out
-        double sum = 0;
+        QCOMPARE(days->first(), (PeriodTurnover{"2026-12-01", test::yuan(538)}));  // 38 + card sale 500
+        QCOMPARE(days->at(1), (PeriodTurnover{"2026-12-02", test::yuan(0)}));
+        QCOMPARE(days->at(2), (PeriodTurnover{"2026-12-03", test::yuan(406)}));    // 206 + top-up 200; card bill left out
+        QCOMPARE(days->at(4), (PeriodTurnover{"2026-12-05", test::yuan(370)}));    // 70 + card sale 300; open bill left out
+        QCOMPARE(days->last(), (PeriodTurnover{"2026-12-10", test::yuan(100)}));   // top-up; card bill left out
+        Money sum;
         for (const PeriodTurnover &d : *days)
             sum += d.turnover;
         QCOMPARE(sum, BusinessStatistics(env.db()).compute(December)->turnover);
@@ -284,8 +284,8 @@ private slots:
         const auto months = statistics.turnoverPerPeriod(year);
         QVERIFY(months);
         QCOMPARE(months->size(), 12);
-        QCOMPARE(months->at(10), (PeriodTurnover{"2026-11", 100}));
-        QCOMPARE(months->at(11), (PeriodTurnover{"2026-12", 1414}));
+        QCOMPARE(months->at(10), (PeriodTurnover{"2026-11", test::yuan(100)}));
+        QCOMPARE(months->at(11), (PeriodTurnover{"2026-12", test::yuan(1414)}));
 
         QVERIFY(statistics.turnoverPerPeriod({"2026-12-10", "2026-12-01"})->isEmpty());
         QCOMPARE(statistics.turnoverPerPeriod({"2026-12-05", "2026-12-05"})->size(), 1);

@@ -40,7 +40,7 @@ QList<PeriodTurnover> fiveWeeks()
     QList<PeriodTurnover> days;
     const QDate first(2026, 11, 8);
     for (int i = 0; i < 35; ++i)
-        days.append({first.addDays(i).toString(QStringLiteral("yyyy-MM-dd")), 100.0 + 37 * (i % 7)});
+        days.append({first.addDays(i).toString(QStringLiteral("yyyy-MM-dd")), kirn::Money::fromCents(100'00 + 37'00 * (i % 7))});
     return days;
 }
 
@@ -154,7 +154,7 @@ private slots:
         compute(window, QDate(2026, 12, 1), QDate(2026, 12, 10));
         const QList<PeriodTurnover> &days = window.chart()->periods();
         QCOMPARE(days.size(), 10);
-        double sum = 0;
+        kirn::Money sum;
         for (const PeriodTurnover &d : days)
             sum += d.turnover;
         QCOMPARE(sum, window.figures()->turnover);
