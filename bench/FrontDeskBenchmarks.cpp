@@ -224,7 +224,7 @@ QStringList undoInserts(const QStringList &recorded, const QStringList &tables)
 
 frontdesk::PickedService aService()
 {
-    return {QStringLiteral("0101"), QStringLiteral("洗剪吹"), 38, QStringLiteral("01"), false};
+    return {QStringLiteral("0101"), QStringLiteral("洗剪吹"), Money::fromCents(38'00), QStringLiteral("01"), false};
 }
 
 // A member bill of the bench member with one line, written, ready to pay.

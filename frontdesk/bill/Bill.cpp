@@ -29,13 +29,6 @@ bool isCompleteNumber(const QString &id)
     return id.size() == 10;
 }
 
-// Amounts are whole cents from the moment they are computed or typed, so what the cashier sees,
-// what the database stores and the sums over both always agree.
-Money inCents(double yuan)
-{
-    return Money::fromYuan(yuan);
-}
-
 QString withReason(const QString &message, const QString &reason)
 {
     return reason.isEmpty() ? message : message + QLatin1Char('\n') + reason;
@@ -162,7 +155,7 @@ bool Bill::addLine(const PickedService &service)
     line.serTypeId = service.serTypeId;
     line.serverName = service.serverName;
     line.date = m_context->clock().todayText();
-    line.listPrice = inCents(service.listPrice);
+    line.listPrice = service.listPrice;
     line.quantity = 1;
     line.discount = pricing::lineDiscount(m_header.isWalkIn(), service.specialPrice,
                                           m_memberDiscounts.service);
@@ -227,11 +220,10 @@ bool Bill::setDiscount(int row, double discount)
     return commitLineChange(row, line, EditFailed);
 }
 
-bool Bill::setSalePrice(int row, double typedPrice)
+bool Bill::setSalePrice(int row, Money salePrice)
 {
     if (!editableLine(row, EditFailed))
         return false;
-    const Money salePrice = inCents(typedPrice);
     BillLine line = m_lines.at(row);
     // Without a list price no discount can be derived: refuse before anything is changed.
     const std::optional<double> discount = pricing::derivedDiscount(salePrice, line.listPrice);
@@ -245,13 +237,13 @@ bool Bill::setSalePrice(int row, double typedPrice)
     return commitLineChange(row, line, EditFailed);
 }
 
-bool Bill::setListPrice(int row, double listPrice)
+bool Bill::setListPrice(int row, Money listPrice)
 {
     if (!editableLine(row, EditFailed))
         return false;
     // The cashier corrects the list price only; sale price and amount stay as they are.
     BillLine line = m_lines.at(row);
-    line.listPrice = inCents(listPrice);
+    line.listPrice = listPrice;
     m_lines.replace(row, line);
     return true;
 }

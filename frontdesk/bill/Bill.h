@@ -64,8 +64,8 @@ public:
     // whether the customer asked for that stylist.
     bool setStaff(int row, const QString &employeeId, const QString &assistantId, bool designated);
     bool setDiscount(int row, double discount);
-    bool setSalePrice(int row, double salePrice);
-    bool setListPrice(int row, double listPrice);
+    bool setSalePrice(int row, Money salePrice);
+    bool setListPrice(int row, Money listPrice);
     bool removeLine(int row);
 
     // Payment figures.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/Money.h"
+
 #include <QString>
 
 namespace kirn::frontdesk {
@@ -9,7 +11,7 @@ struct PickedService
 {
     QString serverId;          // ServerID
     QString serverName;        // ServerName
-    double listPrice = 0;      // ServerPrice
+    Money listPrice;           // ServerPrice
     QString serTypeId;         // SerTypeID
     bool specialPrice = false; // tejia
 

@@ -130,7 +130,7 @@ void Tfmbf_ser::confirm()
     PickedService service;
     service.serverId = m_services->value(row, QStringLiteral("ServerID")).toString();
     service.serverName = m_services->value(row, QStringLiteral("ServerName")).toString();
-    service.listPrice = m_services->value(row, QStringLiteral("ServerPrice")).toDouble();
+    service.listPrice = Money::fromYuan(m_services->value(row, QStringLiteral("ServerPrice")).toDouble());
     service.serTypeId = m_services->value(row, QStringLiteral("SerTypeID")).toString();
     service.specialPrice = db::boolValue(m_services->value(row, QStringLiteral("tejia"))) != 0;
     m_picked = service;

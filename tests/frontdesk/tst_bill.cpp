@@ -16,7 +16,7 @@ namespace {
 
 PickedService service(const QString &id, double price, bool special = false)
 {
-    return PickedService{id, QStringLiteral("服务") + id, price, QStringLiteral("T1"), special};
+    return PickedService{id, QStringLiteral("服务") + id, kirn::Money::fromYuan(price), QStringLiteral("T1"), special};
 }
 
 BillMember member(double serviceDiscount)
@@ -283,9 +283,9 @@ private slots:
         else if (field == "discount")
             done = bill->setDiscount(1, value);
         else if (field == "salePrice")
-            done = bill->setSalePrice(1, value);
+            done = bill->setSalePrice(1, kirn::Money::fromYuan(value));
         else
-            done = bill->setListPrice(1, value);
+            done = bill->setListPrice(1, kirn::Money::fromYuan(value));
         QVERIFY(done);
         const BillLine &line = bill->line(1);
         QCOMPARE(line.quantity, quantity);
@@ -314,7 +314,7 @@ private slots:
         QVERIFY(env.exec("UPDATE Consume SET ConsumeMoney = 999 WHERE ConsumeID = ?", {id}));
         const QList<BillLine> before = bill->lines();
         const BillHeader header = bill->header();
-        QVERIFY(!bill->setSalePrice(0, 25));
+        QVERIFY(!bill->setSalePrice(0, kirn::Money::fromCents(25'00)));
         QCOMPARE(env.prompter.texts(), QStringList{QStringLiteral("数据更新出错！")});
         QCOMPARE(bill->lines(), before);
         KIRN_COMPARE_EXACT(bill->header().money, header.money);
@@ -383,7 +383,7 @@ private slots:
         else if (operation == "discount")
             done = bill->setDiscount(0, 50);
         else if (operation == "salePrice")
-            done = bill->setSalePrice(0, 50);
+            done = bill->setSalePrice(0, kirn::Money::fromCents(50'00));
         else
             done = bill->removeLine(0);
         QVERIFY(!done);
@@ -520,7 +520,7 @@ private slots:
         TestEnvironment env;
         std::optional<Bill> bill = openBill(env, true);
         QVERIFY(bill->addLine(service("S01", 100)));
-        QVERIFY(bill->setListPrice(0, 0));
+        QVERIFY(bill->setListPrice(0, kirn::Money()));
         bill->recordOverallDiscount();
         QCOMPARE(bill->header().discount, std::optional<double>(100));
         QVERIFY(bill->payInCash(kirn::Money()));
@@ -722,8 +722,8 @@ private slots:
             case 0: bill->addLine(service(QString::number(step), price, random.bounded(3) == 0)); break;
             case 1: bill->setQuantity(row, int(random.bounded(4))); break;
             case 2: bill->setDiscount(row, double(random.bounded(101))); break;
-            case 3: bill->setSalePrice(row, price * random.bounded(150) / 100.0); break;
-            case 4: bill->setListPrice(row, price); break;
+            case 3: bill->setSalePrice(row, kirn::Money::fromYuan(price * random.bounded(150) / 100.0)); break;
+            case 4: bill->setListPrice(row, kirn::Money::fromYuan(price)); break;
             case 5: bill->removeLine(row); break;
             case 6: QVERIFY(bill->saveAll()); break;
             default: bill->addLine(service(QString::number(step), price)); break;

@@ -24,7 +24,7 @@ constexpr int LastPull = 30;
 
 PickedService service(const char *id, double price, bool special = false)
 {
-    return PickedService{QString::fromLatin1(id), QStringLiteral("服务") + QLatin1String(id), price,
+    return PickedService{QString::fromLatin1(id), QStringLiteral("服务") + QLatin1String(id), test::yuan(price),
                          QStringLiteral("01"), special};
 }
 

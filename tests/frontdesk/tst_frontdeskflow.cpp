@@ -338,7 +338,7 @@ private slots:
         PosDriver pos(*front);
         pos.openWalkIn();
         for (int i = 0; i < lines + 1; ++i)
-            QVERIFY(front->addService(PickedService{QStringLiteral("0101"), QStringLiteral("洗剪吹"), 50, QStringLiteral("01"), false}));
+            QVERIFY(front->addService(PickedService{QStringLiteral("0101"), QStringLiteral("洗剪吹"), kirn::Money::fromCents(50'00), QStringLiteral("01"), false}));
         DataGrid *grid = pos.lines();
         const int rowHeight = grid->rowHeight(0);
         QVERIFY2(grid->viewport()->height() >= lines * rowHeight,

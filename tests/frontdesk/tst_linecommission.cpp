@@ -14,7 +14,7 @@ namespace {
 
 PickedService service(const char *id, double price, const char *type = "01")
 {
-    return PickedService{QString::fromLatin1(id), QStringLiteral("服务") + QLatin1String(id), price,
+    return PickedService{QString::fromLatin1(id), QStringLiteral("服务") + QLatin1String(id), kirn::Money::fromYuan(price),
                          QString::fromLatin1(type), false};
 }
 

@@ -19,7 +19,7 @@ namespace {
 
 PickedService service(const QString &id, double price)
 {
-    return PickedService{id, QStringLiteral("服务") + id, price, QStringLiteral("01"), false};
+    return PickedService{id, QStringLiteral("服务") + id, kirn::Money::fromYuan(price), QStringLiteral("01"), false};
 }
 
 // Columns another piece adds to the service lines: who did the work, kept by the piece itself.

@@ -100,7 +100,7 @@ private slots:
         QTest::mouseClick(picker.findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
         QCOMPARE(picker.result(), int(QDialog::Accepted));
         QCOMPARE(picker.pickedService(),
-                 std::optional<PickedService>(PickedService{"S02", "造型剪", 68.5, "T1", true}));
+                 std::optional<PickedService>(PickedService{"S02", "造型剪", kirn::Money::fromCents(68'50), "T1", true}));
     }
 
     void emptyTypeGivesNoPick()
@@ -155,7 +155,7 @@ private slots:
         });
         const std::optional<PickedService> picked = Tfmbf_ser::pick(env.context());
         QVERIFY(clicked);
-        QCOMPARE(picked, std::optional<PickedService>(PickedService{"S10", "离子烫", 200, "T2", false}));
+        QCOMPARE(picked, std::optional<PickedService>(PickedService{"S10", "离子烫", kirn::Money::fromCents(200'00), "T2", false}));
     }
 };
 

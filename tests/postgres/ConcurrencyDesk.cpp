@@ -39,9 +39,9 @@ struct Tally
 };
 
 const frontdesk::PickedService Services[] = {
-    {QStringLiteral("0101"), QStringLiteral("男士剪发"), 38, QStringLiteral("01"), false},
-    {QStringLiteral("0201"), QStringLiteral("烫发"), 168.5, QStringLiteral("01"), false},
-    {QStringLiteral("0301"), QStringLiteral("护理"), 12.35, QStringLiteral("01"), false},
+    {QStringLiteral("0101"), QStringLiteral("男士剪发"), Money::fromCents(38'00), QStringLiteral("01"), false},
+    {QStringLiteral("0201"), QStringLiteral("烫发"), Money::fromCents(168'50), QStringLiteral("01"), false},
+    {QStringLiteral("0301"), QStringLiteral("护理"), Money::fromCents(12'35), QStringLiteral("01"), false},
 };
 
 class Desk

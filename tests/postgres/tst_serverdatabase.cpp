@@ -398,7 +398,7 @@ private slots:
         QVERIFY(member);
         std::optional<frontdesk::Bill> bill = frontdesk::Bill::openForMember(env.context(), member->billMember());
         QVERIFY(bill);
-        QVERIFY(bill->addLine(frontdesk::PickedService{"0101", QStringLiteral("烫发"), 80, "01", false}));
+        QVERIFY(bill->addLine(frontdesk::PickedService{"0101", QStringLiteral("烫发"), Money::fromCents(80'00), "01", false}));
         bill->setPayTypeName(QStringLiteral("卡付"));
         QVERIFY(bill->saveAll());
         frontdesk::Checkout checkout(env.context(), *bill);

@@ -35,7 +35,7 @@ struct Bills
 
 inline frontdesk::PickedService service(const char *id, double price, const char *type = "01")
 {
-    return frontdesk::PickedService{QString::fromLatin1(id), QStringLiteral("服务") + QLatin1String(id), price,
+    return frontdesk::PickedService{QString::fromLatin1(id), QStringLiteral("服务") + QLatin1String(id), Money::fromYuan(price),
                                     QString::fromLatin1(type), false};
 }
 

@@ -118,7 +118,7 @@ inline bool createTwoShopDay(TestEnvironment &env)
         return set;
     };
     const auto line = [](const char *name, double price) {
-        return PickedService{QStringLiteral("0101"), QString::fromUtf8(name), price, QStringLiteral("01"), false};
+        return PickedService{QStringLiteral("0101"), QString::fromUtf8(name), Money::fromYuan(price), QStringLiteral("01"), false};
     };
     const auto walkIn = [&](const char *name, double price, const char *payType, bool pay) {
         std::optional<Bill> bill = Bill::openWalkIn(env.context());

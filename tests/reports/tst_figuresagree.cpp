@@ -253,7 +253,7 @@ private:
     bool addLine(KeptBill &b)
     {
         const Service &s = Services[m_rng.bounded(quint32(std::size(Services)))];
-        const PickedService picked{QString::fromLatin1(s.id), QString::fromUtf8(s.name), s.cents / 100.0,
+        const PickedService picked{QString::fromLatin1(s.id), QString::fromUtf8(s.name), Money::fromCents(s.cents),
                                    QString::fromLatin1(s.id).left(2), s.special};
         if (!b.bill.addLine(picked))
             return false;

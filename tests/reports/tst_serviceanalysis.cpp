@@ -214,7 +214,7 @@ private slots:
     {
         TestEnvironment env;
         QVERIFY(env.exec("INSERT INTO ServerClass (SerTypeID, SerTypeName) VALUES ('01', '剪发')"));
-        const frontdesk::PickedService fringe{QStringLiteral("0104"), QStringLiteral("刘海修剪"), 20, QStringLiteral("01"), false};
+        const frontdesk::PickedService fringe{QStringLiteral("0104"), QStringLiteral("刘海修剪"), kirn::Money::fromCents(20'00), QStringLiteral("01"), false};
         std::optional<frontdesk::Bill> paid = frontdesk::Bill::openWalkIn(env.context());
         QVERIFY(paid && paid->addLine(fringe) && paid->setQuantity(0, 3) && paid->payInCash(kirn::Money()));
         std::optional<frontdesk::Bill> open = frontdesk::Bill::openWalkIn(env.context());

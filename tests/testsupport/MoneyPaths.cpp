@@ -103,7 +103,7 @@ bool topUpWithCard(TestEnvironment &env, CardTestRig &rig, const QString &number
 
 frontdesk::PickedService service(const char *id, const char *name, double price)
 {
-    return frontdesk::PickedService{QString::fromLatin1(id), QString::fromUtf8(name), price, QStringLiteral("01"), false};
+    return frontdesk::PickedService{QString::fromLatin1(id), QString::fromUtf8(name), Money::fromYuan(price), QStringLiteral("01"), false};
 }
 
 // Opens a bill (for the member with the card, or a walk-in bill), adds two lines and stores it

@@ -88,9 +88,9 @@ bool ServiceColumns::setValue(Bill &bill, int row, const QString &field, const Q
     if (field == Discount)
         return bill.setDiscount(row, *number);
     if (field == ServerSailPrcie)
-        return bill.setSalePrice(row, *number);
+        return bill.setSalePrice(row, Money::fromYuan(*number));
     if (field == ServerPrice)
-        return bill.setListPrice(row, *number);
+        return bill.setListPrice(row, Money::fromYuan(*number));
     return false;
 }
 
