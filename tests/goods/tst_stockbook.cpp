@@ -1,3 +1,4 @@
+#include "GoodsTestShop.h"
 #include "ShopInvariants.h"
 #include "TestEnvironment.h"
 
@@ -19,22 +20,9 @@ Q_DECLARE_METATYPE(kirn::goods::StockOutcome::Status)
 
 namespace {
 
-// Three goods and two employees; 10 of G01 came at ￥10.00 and 4 of G02 at ￥25.50, G03 has
-// never been in stock.
 void addShop(TestEnvironment &env)
 {
-    QVERIFY(env.exec("INSERT INTO GoodsType (GoodsTypeID, GoodsTypeName) VALUES ('01', '洗护'), ('02', '染膏')"));
-    QVERIFY(env.exec("INSERT INTO Goods (GoodsID, GoodsName, GoodsTypeID, GoodsUnit, GoodsBarcode, GoodsPrice, GoodsCost,"
-                     " GoodsReorder, GoodsActive) VALUES"
-                     " ('G01', '洗发水', '01', '瓶', '6901234567892', 68, 0, 5, 1),"
-                     " ('G02', '染膏', '02', '支', NULL, 45, 0, 0, 1),"
-                     " ('G03', '护发素', '01', '瓶', '', 58, 12.3, 2, 1)"));
-    QVERIFY(env.exec("INSERT INTO EmployeeLevel (EmployeeLevelID, EmployeeLevelName) VALUES ('01', '发型师')"));
-    QVERIFY(env.exec("INSERT INTO Employee (EmployeeID, EmployeeName, EmployeeLevelID, EmployeeActive) VALUES"
-                     " ('A01', '阿杰', '01', 1), ('A02', '小林', '01', 0)"));
-    StockDocument first{"2026-12-01", "美源批发", QString(), QString(),
-                        {{"G01", 10, Money::fromCents(1000)}, {"G02", 4, Money::fromCents(2550)}}};
-    QCOMPARE(StockBook(env.context()).stockIn(first).status, Status::Done);
+    test::addGoodsShop(env);
 }
 
 // "G01:3:12.50,G02:1" as document lines (the cost in yuan, missing: 0).
