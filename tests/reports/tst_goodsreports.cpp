@@ -5,9 +5,12 @@
 #include "queries/GoodsQueries.h"
 #include "stock/GoodsCatalog.h"
 #include "stock/StockBook.h"
+#include "queries/BusinessStatistics.h"
 #include "windows/GoodsReportWindows.h"
+#include "windows/Tfm_count.h"
 
 #include <QDateEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
@@ -130,6 +133,46 @@ private slots:
                                {"price", "sailprice", "amount"}),
                  QStringList{"2026-12-07|ZD00000001|王芳|G01|1|6800|6120|6120|阿杰|现金"});
         QCOMPARE(statementRows(env, goodsStockIns(DateRange{"2026-12-02", "2026-12-10"}, "02"), {"docid"}), QStringList());
+    }
+
+    // 产品进货金额 is the stock-in documents dated in the range (of the shop); it is what went out
+    // (支出合计), and the profit is the turnover less it.
+    void purchasesInTheStatistics_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("shop");
+        QTest::addColumn<QString>("purchases");
+        QTest::addColumn<QString>("profit");
+        QTest::newRow("the first document") << "2026-12-01" << "2026-12-01" << "" << "￥202.00" << "-￥202.00";
+        QTest::newRow("a sale and a document") << "2026-12-02" << "2026-12-10" << "" << "￥55.00" << "￥6.20";
+        QTest::newRow("the whole month") << "2026-12-01" << "2026-12-31" << "" << "￥290.00" << "-￥228.80";
+        QTest::newRow("another shop") << "2026-12-01" << "2026-12-31" << "02" << "￥0.00" << "￥0.00";
+    }
+    void purchasesInTheStatistics()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, shop);
+        QFETCH(QString, purchases);
+        QFETCH(QString, profit);
+        TestEnvironment env;
+        addDecember(env);
+        QString error;
+        const auto figures = BusinessStatistics(env.db(), shop).compute(DateRange{from, to}, &error);
+        QVERIFY2(figures, qPrintable(error));
+        QCOMPARE(Money::fromYuan(figures->goodsPurchases).toDisplayText(), purchases);
+        QCOMPARE(Money::fromYuan(figures->expenditure).toDisplayText(), purchases);
+        QCOMPARE(Money::fromYuan(figures->profit()).toDisplayText(), profit);
+        if (!shop.isEmpty())
+            return;
+        Tfm_count window(env.context());
+        window.show();
+        window.startEdit()->setDate(QDate::fromString(from, Qt::ISODate));
+        window.endEdit()->setDate(QDate::fromString(to, Qt::ISODate));
+        QTest::mouseClick(window.findChild<QPushButton *>("bntcount"), Qt::LeftButton);
+        QCOMPARE(window.findChild<QLabel *>("goodsin")->text(), purchases);
+        QCOMPARE(window.findChild<QLabel *>("outall")->text(), purchases);
     }
 
     // The window runs the flow of the range it is given, with its footer sums; print and export
