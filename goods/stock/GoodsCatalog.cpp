@@ -14,10 +14,12 @@ std::optional<QList<GoodsRecord>> GoodsCatalog::select(const QString &condition,
     // `condition` is one of the fixed texts of this class; values are bound.
     QSqlQuery q(m_db);
     if (!db::execBound(q,
+                       // The stock of each goods found, summed over its own movements by their index (a
+                       // lookup by code or barcode never adds up the other goods' movements).
                        QStringLiteral("SELECT g.GoodsID, g.GoodsName, g.GoodsTypeID, t.GoodsTypeName, g.GoodsUnit,"
-                                      " g.GoodsBarcode, g.GoodsPrice, g.GoodsCost, g.GoodsReorder, g.GoodsActive, s.Stock"
-                                      " FROM Goods g JOIN vw_goodsstock s ON s.GoodsID = g.GoodsID"
-                                      " LEFT JOIN GoodsType t ON t.GoodsTypeID = g.GoodsTypeID")
+                                      " g.GoodsBarcode, g.GoodsPrice, g.GoodsCost, g.GoodsReorder, g.GoodsActive,"
+                                      " (SELECT IFNULL(sum(m.MoveQuantity), 0) FROM GoodsMove m WHERE m.GoodsID = g.GoodsID)"
+                                      " FROM Goods g LEFT JOIN GoodsType t ON t.GoodsTypeID = g.GoodsTypeID")
                            + condition + QStringLiteral(" ORDER BY g.GoodsID"),
                        values)) {
         if (error)
@@ -59,7 +61,9 @@ std::optional<GoodsRecord> GoodsCatalog::findByBarcode(const QString &barcode, Q
         error->clear();
     if (barcode.trimmed().isEmpty())
         return std::nullopt;
-    const auto rows = select(QStringLiteral(" WHERE g.GoodsBarcode = ?"), {barcode.trimmed()}, error);
+    // The condition of the barcode index repeated, so that the lookup may use it.
+    const auto rows = select(QStringLiteral(" WHERE g.GoodsBarcode = ? AND g.GoodsBarcode IS NOT NULL AND g.GoodsBarcode <> ''"),
+                             {barcode.trimmed()}, error);
     if (!rows || rows->isEmpty())
         return std::nullopt;
     return rows->first();

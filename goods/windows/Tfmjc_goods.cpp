@@ -83,7 +83,8 @@ bool Tfmjc_goods::checkRow()
     if (barcode.isEmpty())
         return true;
     QSqlQuery q(context().database());
-    if (!db::execBound(q, QStringLiteral("SELECT GoodsID, GoodsName FROM Goods WHERE GoodsBarcode = ? AND GoodsID <> ?"),
+    if (!db::execBound(q, QStringLiteral("SELECT GoodsID, GoodsName FROM Goods WHERE GoodsBarcode = ?"
+                                         " AND GoodsBarcode IS NOT NULL AND GoodsBarcode <> '' AND GoodsID <> ?"),
                        {barcode, fieldValue(QStringLiteral("GoodsID")).toString().trimmed()})) {
         context().prompter().error(QStringLiteral("数据库查询出错！\n") + db::failureReason(q));
         return false;
