@@ -6,6 +6,7 @@
 #include "ui/recordwindow/ChildActivation.h"
 #include "ui/recordwindow/FieldEditors.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -117,6 +118,11 @@ void Tfm_goodsstock::refresh()
         m_context.prompter().error(QStringLiteral("数据库查询出错！\n") + error);
         return;
     }
+    // Counts typed so far stay with their goods: the window is read again on every activation.
+    QHash<QString, QVariant> typed;
+    for (int row = 0; row < m_model->rowCount() && row < m_goods.size(); ++row)
+        if (const QVariant v = m_model->item(row, Counted)->data(Qt::DisplayRole); !v.toString().isEmpty())
+            typed.insert(m_goods[row].id, v);
     m_goods = *goods;
     m_model->setRowCount(0);
     for (const GoodsRecord &g : std::as_const(m_goods)) {
@@ -124,7 +130,7 @@ void Tfm_goodsstock::refresh()
         for (const QVariant &value :
              {QVariant(g.id), QVariant(g.name), QVariant(g.typeName), QVariant(g.unit), QVariant(qlonglong(g.stock)),
               QVariant(g.cost.toYuan()), QVariant(g.stockValue().toYuan()), QVariant(qlonglong(g.reorder)),
-              QVariant(g.belowReorder()), QVariant()}) {
+              QVariant(g.belowReorder()), typed.value(g.id)}) {
             auto *item = new QStandardItem;
             item->setData(value, Qt::DisplayRole);
             items << item;
@@ -159,8 +165,16 @@ void Tfm_goodsstock::saveCount()
     tell(m_context.prompter(), outcome,
          outcome.documentId.isEmpty() ? QStringLiteral("盘点数与库存一致，无需调整")
                                       : QStringLiteral("盘点已保存，盘点单号：%1").arg(outcome.documentId));
-    if (outcome.done())
+    if (outcome.done()) {
+        clearCounts();
         refresh();
+    }
+}
+
+void Tfm_goodsstock::clearCounts()
+{
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        m_model->item(row, Counted)->setData(QVariant(), Qt::DisplayRole);
 }
 
 void Tfm_goodsstock::writeOff()

@@ -27,11 +27,12 @@ class Tfm_goodsstock final : public QWidget
 public:
     explicit Tfm_goodsstock(AppContext &context, QWidget *parent = nullptr);
 
-    // Reads the stock again (the window's activation and 刷新).
+    // Reads the stock again (the window's activation and 刷新); counts typed so far stay.
     void refresh();
 
 private:
     void saveCount();
+    void clearCounts();
     void writeOff();
 
     AppContext &m_context;

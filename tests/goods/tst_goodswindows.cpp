@@ -328,9 +328,13 @@ private slots:
         QAbstractItemModel *shown = stock->model();
         QVERIFY(shown->setData(shown->index(0, stock->columnOf("Counted")), QStringLiteral("7"), Qt::EditRole));
         QVERIFY(shown->setData(shown->index(1, stock->columnOf("Counted")), QStringLiteral("4"), Qt::EditRole));
+        // Reading the stock again (刷新, or coming back to the window) keeps what was typed.
+        click(window, "btnrefresh");
+        QCOMPARE(stock->value(0, "Counted").toString(), QStringLiteral("7"));
         env.prompter.clear();
         click(window, "btncount");
         QCOMPARE(env.prompter.texts(), QStringList{"盘点已保存，盘点单号：PD00000001"});
+        QVERIFY(stock->value(0, "Counted").toString().isEmpty());
         QCOMPARE(stockOf(env, "G01"), 7);
         QCOMPARE(env.scalar("SELECT count(*) FROM GoodsMove WHERE MoveKind = 'PD'").toInt(), 1);
         QCOMPARE(stock->value(0, "Stock").toLongLong(), 7);
