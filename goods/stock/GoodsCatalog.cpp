@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/ServerConnection.h"
+#include "db/StatementText.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -67,6 +68,17 @@ std::optional<GoodsRecord> GoodsCatalog::findByBarcode(const QString &barcode, Q
     if (!rows || rows->isEmpty())
         return std::nullopt;
     return rows->first();
+}
+
+std::optional<QList<GoodsRecord>> GoodsCatalog::search(const QString &text, QString *error) const
+{
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
+        return all(false, error);
+    return select(QStringLiteral(" WHERE g.GoodsActive = 1 AND (g.GoodsID = ?"
+                                 " OR (g.GoodsBarcode = ? AND g.GoodsBarcode IS NOT NULL AND g.GoodsBarcode <> '')"
+                                 " OR lower(g.GoodsName) LIKE lower(?) ESCAPE '\\')"),
+                  {typed, typed, db::containsPattern(typed)}, error);
 }
 
 std::optional<QList<GoodsRecord>> GoodsCatalog::all(bool withInactive, QString *error) const

@@ -42,6 +42,9 @@ public:
     std::optional<GoodsRecord> find(const QString &id, QString *error) const;
     // The goods whose barcode is `barcode` (an empty barcode finds nothing).
     std::optional<GoodsRecord> findByBarcode(const QString &barcode, QString *error) const;
+    // The goods on sale that `text` names: its code or barcode, or a part of its name in any case
+    // (every goods on sale for an empty text), by code.
+    std::optional<QList<GoodsRecord>> search(const QString &text, QString *error) const;
     // Every goods by code, those out of sale included when `withInactive`.
     std::optional<QList<GoodsRecord>> all(bool withInactive, QString *error) const;
     // The stock of one goods: the sum of its movements (0 without any).

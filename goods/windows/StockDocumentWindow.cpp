@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "picker/EmployeeIdBox.h"
+#include "picker/Tfmbf_goods.h"
 #include "ui/DataGrid.h"
 #include "ui/recordwindow/ChildActivation.h"
 #include "ui/recordwindow/FieldEditors.h"
@@ -9,6 +10,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -154,6 +156,7 @@ QWidget *StockDocumentWindow::buildLineEntry()
         row->addWidget(new QLabel(QStringLiteral("进价："), entry));
         row->addWidget(m_cost, 1);
     }
+    m_goods->installEventFilter(this);
     QPushButton *add = button(QStringLiteral("加入明细"), QStringLiteral("btnaddline"), entry);
     row->addWidget(add);
     connect(add, &QPushButton::clicked, this, &StockDocumentWindow::addLine);
@@ -163,6 +166,20 @@ QWidget *StockDocumentWindow::buildLineEntry()
             addLine();
     });
     return entry;
+}
+
+bool StockDocumentWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_goods && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Tfmbf_goods::PickerKey) {
+        if (const auto picked = Tfmbf_goods::pick(m_context, m_goods->text(), this)) {
+            m_goods->setText(picked->id);
+            m_quantity->setFocus();
+            m_quantity->selectAll();
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void StockDocumentWindow::addLine()

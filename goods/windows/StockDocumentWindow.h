@@ -28,7 +28,8 @@ namespace kirn::goods {
 // A stock document typed line by line - goods by code or barcode, quantity and, for a stock-in,
 // the unit cost - and saved as one document by the stock book; below it the documents of the
 // last three months, any of which can be taken back with a document of its own. Stock-in asks for
-// the supplier, staff use for the employee. Tfm_goodsin and Tfm_goodsuse are its two forms.
+// the supplier, staff use for the employee. F4 in the goods box opens the goods picker.
+// Tfm_goodsin and Tfm_goodsuse are its two forms.
 class StockDocumentWindow : public QWidget
 {
     Q_OBJECT
@@ -41,6 +42,8 @@ public:
 
 protected:
     StockDocumentWindow(AppContext &context, Form form, QWidget *parent);
+    // F4 in the goods box opens the goods picker.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildHeader();

@@ -9,6 +9,7 @@
 #include "mainwindow/WindowRegistry.h"
 #include "stock/GoodsCatalog.h"
 #include "ui/DataGrid.h"
+#include "picker/Tfmbf_goods.h"
 #include "windows/StockDocumentWindow.h"
 #include "windows/Tfm_goodsstock.h"
 #include "windows/Tfmjc_goods.h"
@@ -20,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
+#include <QTimer>
 #include <QtTest>
 
 using namespace kirn;
@@ -239,6 +242,69 @@ private slots:
         QCOMPARE(grid(window, "gridlines")->rowCountOfResult(), 0);
         QCOMPARE(grid(window, "griddocuments")->rowCountOfResult(), 2);
         QCOMPARE(test::invariants::goodsStock(env.db()), QStringList());
+    }
+
+    // The goods picker lists the goods on sale that the typed text names; Enter takes the goods of
+    // a typed code or barcode, or the only one listed, and otherwise leaves the choice to the list.
+    void goodsPicker_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("picked");
+        QTest::newRow("nothing typed: everything on sale") << "" << QStringList{"G01", "G02"} << "";
+        QTest::newRow("a code") << "G02" << QStringList{"G02"} << "G02";
+        QTest::newRow("a scanned barcode") << "6901234567892" << QStringList{"G01"} << "G01";
+        QTest::newRow("part of a name, one of them on sale") << "发" << QStringList{"G01"} << "G01";
+        QTest::newRow("part of a name, any case") << "SHAMPOO" << QStringList{"G02"} << "G02";
+        QTest::newRow("a wildcard is a character") << "%" << QStringList{} << "";
+        QTest::newRow("a goods off sale") << "护发" << QStringList{} << "";
+    }
+    void goodsPicker()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, picked);
+        TestEnvironment env;
+        test::addGoodsShop(env);
+        QVERIFY(env.exec("UPDATE Goods SET GoodsActive = 0 WHERE GoodsID = 'G03'"));
+        QVERIFY(env.exec("UPDATE Goods SET GoodsName = 'Shampoo 染膏' WHERE GoodsID = 'G02'"));
+        Tfmbf_goods picker(env.context(), typed);
+        QVERIFY(show(picker));
+        QStringList ids;
+        for (const GoodsRecord &g : picker.listed())
+            ids << g.id;
+        QCOMPARE(ids, listed);
+        QTest::keyClick(picker.findChild<QLineEdit *>("edtfind"), Qt::Key_Return);
+        QCOMPARE(picker.picked() ? picker.picked()->id : QString(), picked);
+        QCOMPARE(picker.result() == QDialog::Accepted, !picked.isEmpty());
+        QVERIFY(env.prompter.messages.isEmpty());
+    }
+
+    // F4 in a document's goods box opens the picker; its pick fills the box.
+    void pickerFromTheDocument()
+    {
+        TestEnvironment env;
+        test::addGoodsShop(env);
+        Tfm_goodsin window(env.context());
+        QVERIFY(show(window));
+        auto *goods = window.findChild<QLineEdit *>("edtgoods");
+        goods->setFocus();
+        test::typeKeys(goods, QStringLiteral("洗发"));
+        QString shown;
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<Tfmbf_goods *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            answer.stop();
+            shown = dialog->findChild<QLineEdit *>("edtfind")->text();
+            QTest::keyClick(dialog->findChild<QLineEdit *>("edtfind"), Qt::Key_Return);
+        });
+        answer.start();
+        QTest::keyClick(goods, Qt::Key_F4);
+        QCOMPARE(shown, QStringLiteral("洗发"));
+        QCOMPARE(goods->text(), QStringLiteral("G01"));
     }
 
     // A stock-in without a supplier is refused and keeps its lines.
