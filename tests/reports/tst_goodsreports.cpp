@@ -9,6 +9,7 @@
 #include "windows/GoodsReportWindows.h"
 #include "windows/Tfm_count.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
@@ -173,6 +174,32 @@ private slots:
         QTest::mouseClick(window.findChild<QPushButton *>("bntcount"), Qt::LeftButton);
         QCOMPARE(window.findChild<QLabel *>("goodsin")->text(), purchases);
         QCOMPARE(window.findChild<QLabel *>("outall")->text(), purchases);
+    }
+
+    // A shop that only moved goods is on the shop list of the goods reports, which then show its
+    // movements alone.
+    void shopWithGoodsOnlyIsListed()
+    {
+        TestEnvironment env;
+        test::addGoodsShop(env);
+        QVERIFY(env.exec("UPDATE MyParameter SET PointID = '02'"));
+        env.context().reloadParameters();
+        QVERIFY(StockBook(env.context()).stockIn(StockDocument{"2026-12-12", "湖滨批发", QString(), QString(),
+                                                               {{"G02", 6, Money::fromCents(2400)}}}).done());
+        Tfm_goodsinbrow window(env.context());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ShopFilter *shops = window.shopFilter();
+        QVERIFY(shops && shops->isVisible());
+        auto *list = shops->findChild<QComboBox *>();
+        QVERIFY(list);
+        QCOMPARE(list->count(), 3);
+        list->setCurrentIndex(list->findData(QStringLiteral("02")));
+        window.startEdit()->setDate(QDate(2026, 12, 1));
+        window.endEdit()->setDate(QDate(2026, 12, 12));
+        QTest::mouseClick(window.findChild<QPushButton *>("bntquery"), Qt::LeftButton);
+        QCOMPARE(window.grid()->rowCountOfResult(), 1);
+        QCOMPARE(window.grid()->value(0, "supplier").toString(), QStringLiteral("湖滨批发"));
     }
 
     // The window runs the flow of the range it is given, with its footer sums; print and export
