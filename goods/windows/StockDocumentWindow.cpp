@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "picker/EmployeeIdBox.h"
 #include "picker/Tfmbf_goods.h"
+#include "windows/StockPrompts.h"
 #include "ui/DataGrid.h"
 #include "ui/recordwindow/ChildActivation.h"
 #include "ui/recordwindow/FieldEditors.h"
@@ -229,37 +230,6 @@ void StockDocumentWindow::showLines()
     m_total->setText(QStringLiteral("共 %1 种，金额 %2").arg(m_draft.lines().size()).arg(m_draft.total().toDisplayText()));
 }
 
-StockOutcome StockDocumentWindow::confirmBelowZero(const StockOutcome &outcome,
-                                                   const std::function<StockOutcome(BelowZero)> &again)
-{
-    if (outcome.status != StockOutcome::Status::ShortOfStock)
-        return outcome;
-    const bool goOn = m_context.prompter().confirmDestructive(
-        Prompter::applicationTitle(),
-        QStringLiteral("库存不足：%1\n仍然出库吗？").arg(outcome.shortGoods.join(QStringLiteral("、"))));
-    if (!goOn)
-        return outcome;
-    return again(BelowZero::Allow);
-}
-
-bool StockDocumentWindow::report(const StockOutcome &outcome, const QString &doneText)
-{
-    switch (outcome.status) {
-    case StockOutcome::Status::Done:
-        m_context.prompter().inform(doneText.arg(outcome.documentId));
-        return true;
-    case StockOutcome::Status::Refused:
-        m_context.prompter().warn(outcome.message);
-        return false;
-    case StockOutcome::Status::ShortOfStock:
-        return false; // the operator said no
-    case StockOutcome::Status::Failed:
-        m_context.prompter().error(QStringLiteral("数据保存出错，单据没有保存！\n") + outcome.message);
-        return false;
-    }
-    return false;
-}
-
 void StockDocumentWindow::save()
 {
     if (m_draft.isEmpty()) {
@@ -278,10 +248,10 @@ void StockDocumentWindow::save()
         outcome = book.stockIn(document);
     } else {
         document.employeeId = m_employee->employeeId();
-        outcome = confirmBelowZero(book.staffUse(document),
-                                   [&](BelowZero belowZero) { return book.staffUse(document, belowZero); });
+        outcome = prompts::confirmBelowZero(m_context.prompter(), book.staffUse(document), QStringLiteral("出库"),
+                                            [&](BelowZero belowZero) { return book.staffUse(document, belowZero); });
     }
-    if (!report(outcome, QStringLiteral("单据已保存，单据号：%1")))
+    if (!prompts::tellOutcome(m_context.prompter(), outcome, QStringLiteral("单据已保存，单据号：%1")))
         return;
     m_draft.clear();
     m_memo->clear();
@@ -303,10 +273,10 @@ void StockDocumentWindow::reverseSelected()
     const StockBook book(m_context);
     const QString today = m_context.clock().todayText();
     const QString memo = QStringLiteral("冲销 %1").arg(documentId);
-    const StockOutcome outcome = confirmBelowZero(book.reverse(documentId, today, memo), [&](BelowZero belowZero) {
-        return book.reverse(documentId, today, memo, belowZero);
-    });
-    if (report(outcome, QStringLiteral("单据已冲销，冲销单据号：%1")))
+    const StockOutcome outcome = prompts::confirmBelowZero(
+        m_context.prompter(), book.reverse(documentId, today, memo), QStringLiteral("出库"),
+        [&](BelowZero belowZero) { return book.reverse(documentId, today, memo, belowZero); });
+    if (prompts::tellOutcome(m_context.prompter(), outcome, QStringLiteral("单据已冲销，冲销单据号：%1")))
         refreshDocuments();
 }
 

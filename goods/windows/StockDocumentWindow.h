@@ -5,8 +5,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
@@ -53,10 +51,6 @@ private:
     void showLines();
     void save();
     void reverseSelected();
-    // Asks whether to go below zero and runs the operation again when the operator says so.
-    StockOutcome confirmBelowZero(const StockOutcome &outcome, const std::function<StockOutcome(BelowZero)> &again);
-    // Tells the operator what became of an operation; true when it was written.
-    bool report(const StockOutcome &outcome, const QString &doneText);
 
     AppContext &m_context;
     Form m_form;

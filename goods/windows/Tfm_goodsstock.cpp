@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "stock/StockBook.h"
+#include "windows/StockPrompts.h"
 #include "ui/DataGrid.h"
 #include "ui/recordwindow/ChildActivation.h"
 #include "ui/recordwindow/FieldEditors.h"
@@ -24,19 +25,6 @@ QPushButton *button(const QString &caption, const QString &objectName, QWidget *
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(objectName);
     return b;
-}
-
-// What the operator tells from a stock outcome, with the text for a written document.
-void tell(Prompter &prompter, const StockOutcome &outcome, const QString &doneText)
-{
-    switch (outcome.status) {
-    case StockOutcome::Status::Done: prompter.inform(doneText); break;
-    case StockOutcome::Status::Refused: prompter.warn(outcome.message); break;
-    case StockOutcome::Status::ShortOfStock: break;
-    case StockOutcome::Status::Failed:
-        prompter.error(QStringLiteral("数据保存出错，单据没有保存！\n") + outcome.message);
-        break;
-    }
 }
 
 } // namespace
@@ -162,9 +150,9 @@ void Tfm_goodsstock::saveCount()
         return;
     }
     const StockOutcome outcome = StockBook(m_context).count(counted);
-    tell(m_context.prompter(), outcome,
-         outcome.documentId.isEmpty() ? QStringLiteral("盘点数与库存一致，无需调整")
-                                      : QStringLiteral("盘点已保存，盘点单号：%1").arg(outcome.documentId));
+    prompts::tellOutcome(m_context.prompter(), outcome,
+                         outcome.documentId.isEmpty() ? QStringLiteral("盘点数与库存一致，无需调整")
+                                                      : QStringLiteral("盘点已保存，盘点单号：%1"));
     if (outcome.done()) {
         clearCounts();
         refresh();
@@ -198,13 +186,10 @@ void Tfm_goodsstock::writeOff()
     const StockDocument document{m_date->text().trimmed(), QString(), QString(), m_memo->text(),
                                  {StockLine{goods.id, quantity.toLongLong(), Money()}}};
     const StockBook book(m_context);
-    StockOutcome outcome = book.writeOff(document);
-    if (outcome.status == StockOutcome::Status::ShortOfStock
-        && m_context.prompter().confirmDestructive(Prompter::applicationTitle(),
-                                                   QStringLiteral("库存不足：%1\n仍然报损吗？").arg(outcome.shortGoods.join(QStringLiteral("、")))))
-        outcome = book.writeOff(document, BelowZero::Allow);
-    tell(m_context.prompter(), outcome, QStringLiteral("报损已保存，报损单号：%1").arg(outcome.documentId));
-    if (outcome.done()) {
+    const StockOutcome outcome = prompts::confirmBelowZero(
+        m_context.prompter(), book.writeOff(document), QStringLiteral("报损"),
+        [&](BelowZero belowZero) { return book.writeOff(document, belowZero); });
+    if (prompts::tellOutcome(m_context.prompter(), outcome, QStringLiteral("报损已保存，报损单号：%1"))) {
         m_quantity->clear();
         refresh();
     }

@@ -374,6 +374,27 @@ private slots:
         QCOMPARE(env.scalar("SELECT count(DISTINCT MoveDocID) FROM GoodsMove").toInt(), 2);
     }
 
+    // Writing off goods that are not in stock asks a second time, No being the default.
+    void writeOffBeyondTheStockAsks()
+    {
+        TestEnvironment env;
+        test::addGoodsShop(env);
+        Tfm_goodsstock window(env.context());
+        QVERIFY(show(window));
+        grid(window, "gridstock")->setCurrentRow(2);
+        type(window, "edtquantity", "1");
+        env.prompter.queue(PromptAnswer::Yes);
+        env.prompter.queue(PromptAnswer::No);
+        click(window, "btnwriteoff");
+        QCOMPARE(env.prompter.texts(), (QStringList{"确定报损 护发素 1瓶 吗？", "库存不足：护发素（库存 0）\n仍然报损吗？"}));
+        QCOMPARE(env.prompter.messages.last().defaultAnswer, PromptAnswer::No);
+        QCOMPARE(env.scalar("SELECT count(*) FROM GoodsMove WHERE MoveKind = 'BS'").toInt(), 0);
+        env.prompter.clear();
+        click(window, "btnwriteoff");
+        QCOMPARE(env.prompter.lastText(), QStringLiteral("报损已保存，报损单号：BS00000001"));
+        QCOMPARE(stockOf(env, "G03"), -1);
+    }
+
     // The stock list: stock, value, below-reorder rows; a count of the typed quantities and a
     // write-off of the selected goods.
     void stockCountAndWriteOff()
