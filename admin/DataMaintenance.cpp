@@ -17,9 +17,14 @@ namespace {
 
 // The business tables, in the order they are emptied. Services go before their types, which
 // the database refuses to delete while services still name them. The commission fixed at each
-// payment goes with the bills (the staff and their rules stay, as the operators do).
+// payment goes with the bills (the staff and their rules stay, as the operators do). Goods go
+// after their movements and bill lines, goods types after their goods.
 const char *const ClearingStatements[] = {
     "DELETE FROM LineCommission",
+    "DELETE FROM GoodsConsume",
+    "DELETE FROM GoodsMove",
+    "DELETE FROM Goods",
+    "DELETE FROM GoodsType",
     "DELETE FROM Consume",
     "DELETE FROM ServerConsume",
     "DELETE FROM Server",

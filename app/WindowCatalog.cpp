@@ -2,6 +2,7 @@
 
 #include "AdminWindows.h"
 #include "FrontdeskWindows.h"
+#include "GoodsWindows.h"
 #include "MembersWindows.h"
 #include "ReportsWindows.h"
 #include "StaffWindows.h"
@@ -20,6 +21,7 @@ void registerAllWindows(WindowRegistry &registry)
     frontdesk::registerWindows(registry);
     reports::registerWindows(registry);
     staff::registerWindows(registry);
+    goods::registerWindows(registry);
 }
 
 } // namespace kirn

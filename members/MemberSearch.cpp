@@ -13,18 +13,6 @@ double numberOr(const GridRow &row, const QString &field, double fallback)
 
 } // namespace
 
-QString containsPattern(const QString &text)
-{
-    QString escaped;
-    escaped.reserve(text.size() + 2);
-    for (const QChar ch : text) {
-        if (ch == QLatin1Char('\\') || ch == QLatin1Char('%') || ch == QLatin1Char('_'))
-            escaped += QLatin1Char('\\');
-        escaped += ch;
-    }
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-
 BoundStatement allMembers()
 {
     return {QStringLiteral("SELECT * FROM Member"), {}};

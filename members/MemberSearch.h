@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PickedMember.h"
+#include "db/StatementText.h"
 
 #include <QString>
 #include <QVariantList>
@@ -21,9 +22,8 @@ struct BoundStatement
     QVariantList values;
 };
 
-// A LIKE pattern (used with ESCAPE '\') that finds `text` anywhere in a value: "%" and "_"
-// typed by the operator, and the escape character itself, match literally.
-QString containsPattern(const QString &text);
+// The member picker's LIKE patterns (db/StatementText.h).
+using db::containsPattern;
 
 // Every member.
 BoundStatement allMembers();

@@ -100,6 +100,7 @@ Tfmjc_member::Tfmjc_member(AppContext &context, QWidget *parent)
         GridColumn(QStringLiteral("MemberAddress"), QStringLiteral("联系信息|地址")),
         GridColumn(QStringLiteral("MemberFristTime"), QStringLiteral("其他信息|登记日期")),
         GridColumn(QStringLiteral("MemberDiscount"), QStringLiteral("联系信息|折扣")).withFormat(QStringLiteral("##%")),
+        GridColumn(QStringLiteral("MemberconGoodsdis"), QStringLiteral("联系信息|产品折扣")).withFormat(QStringLiteral("##%")),
         GridColumn(QStringLiteral("MemberPicture"), QStringLiteral("联系信息|照片")),
     });
 
@@ -156,6 +157,12 @@ Tfmjc_member::Tfmjc_member(AppContext &context, QWidget *parent)
     // the two boxes, and dies with the picture box.
     connect(m_picturePath, &QLineEdit::editingFinished, m_picture,
             [picture = m_picture, path = m_picturePath] { picture->showPicture(path->text()); });
+    auto *goodsDiscount = new DiscountEdit(m_pages->widget(2));
+    goodsDiscount->setObjectName(QStringLiteral("dbedtgoodsdis"));
+    bindEditor(goodsDiscount, QStringLiteral("MemberconGoodsdis"));
+    requireRange(QStringLiteral("MemberconGoodsdis"), discount::Lowest, discount::Highest, discount::outOfRangeMessage(),
+                 goodsDiscount);
+    other->addRow(QStringLiteral("产品折扣："), withTrailer(goodsDiscount, new QLabel(QStringLiteral("%"))));
     m_picture->setObjectName(QStringLiteral("Image1"));
     m_picture->setToolTip(QStringLiteral("单击查找"));
     auto *pictureCaption = new QLabel(QStringLiteral("照片（单击查找）"));
@@ -194,6 +201,7 @@ void Tfmjc_member::fillNewRow()
 {
     setFieldValue(QStringLiteral("MemberPassword"), password::initialStored());
     setFieldValue(QStringLiteral("MemberFristTime"), context().clock().todayText());
+    setFieldValue(QStringLiteral("MemberconGoodsdis"), 100.0);
 }
 
 bool Tfmjc_member::checkRow()

@@ -1,6 +1,7 @@
 #include "ReportsWindows.h"
 
 #include "mainwindow/WindowRegistry.h"
+#include "windows/GoodsReportWindows.h"
 #include "windows/MemberConsumptionWindows.h"
 #include "windows/SaleAndLogWindows.h"
 #include "windows/ServiceAnalysisWindows.h"
@@ -23,6 +24,10 @@ void registerWindows(WindowRegistry &registry)
     registry.addWindow<Tfmbw_sailcard>(QStringLiteral("Tfmbw_sailcard"));
     registry.addWindow<Tfmbwlog>(QStringLiteral("Tfmbwlog"));
     registry.addWindow<Tfm_empcommission>(QStringLiteral("Tfm_empcommission"));
+    registry.addWindow<Tfm_goodsinbrow>(QStringLiteral("Tfm_goodsinbrow"));
+    registry.addWindow<Tfm_goodsusebrow>(QStringLiteral("Tfm_goodsusebrow"));
+    registry.addWindow<Tfm_goodssalebrow>(QStringLiteral("Tfm_goodssalebrow"));
+    registry.addWindow<Tfm_goodsflow>(QStringLiteral("Tfm_goodsflow"));
 }
 
 } // namespace kirn::reports

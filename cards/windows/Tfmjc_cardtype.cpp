@@ -15,6 +15,7 @@ Tfmjc_cardtype::Tfmjc_cardtype(AppContext &context, QWidget *parent)
     QLineEdit *name = addTextEdit(QStringLiteral("名    称："), QStringLiteral("DBEdtname"), QStringLiteral("ICcardTypeName"), 10);
 
     addDiscountEdit(QStringLiteral("服务折扣："), QStringLiteral("dbedtnormal"), QStringLiteral("Normaldis"));
+    addDiscountEdit(QStringLiteral("产品折扣："), QStringLiteral("dbedtgoodsdis"), QStringLiteral("Goodsdis"));
     auto *points = new NumberEdit(NumberEdit::Kind::Integer);
     points->setObjectName(QStringLiteral("DBEdtcent"));
     addEditor(QStringLiteral("积    分："), points, QStringLiteral("Cent"));
@@ -26,6 +27,7 @@ Tfmjc_cardtype::Tfmjc_cardtype(AppContext &context, QWidget *parent)
 void Tfmjc_cardtype::fillNewRow()
 {
     setFieldValue(QStringLiteral("Normaldis"), 100.0);
+    setFieldValue(QStringLiteral("Goodsdis"), 100.0);
 }
 
 } // namespace kirn::cards

@@ -354,6 +354,71 @@ void bill(Writer &w, QRandomGenerator &rng, QRandomGenerator &staffRng, const QD
     w.billPaid(id);
 }
 
+// The retail shelf and the consumables: a dozen goods, stocked at the start of the period and
+// topped up in its middle, used at the chair week by week. The styling wax has fallen below its
+// reorder level.
+struct DemoGoods
+{
+    const char *id, *name, *type, *unit, *barcode;
+    int priceCents, costCents, reorder, firstIn, secondIn, weeklyUse;
+};
+
+const DemoGoods Goods[] = {
+    {"P001", "丝蕴洗发水", "01", "瓶", "6901234560017", 6800, 3500, 6, 24, 12, 0},
+    {"P002", "丝蕴护发素", "01", "瓶", "6901234560024", 6800, 3500, 6, 20, 0, 0},
+    {"P003", "防脱洗发露", "01", "瓶", "6901234560031", 12800, 6400, 4, 12, 6, 0},
+    {"P004", "营养发膜", "04", "罐", "6901234560048", 9800, 4200, 4, 15, 0, 1},
+    {"P005", "精华护发油", "04", "瓶", "6901234560055", 15800, 7500, 3, 10, 0, 0},
+    {"P006", "染膏（自然黑）", "02", "支", "6901234560062", 8800, 2800, 10, 40, 20, 4},
+    {"P007", "染膏（栗棕）", "02", "支", "6901234560079", 8800, 2800, 10, 30, 10, 3},
+    {"P008", "双氧乳", "02", "瓶", "6901234560086", 0, 1550, 6, 24, 0, 2},
+    {"P009", "烫发药水", "02", "盒", "6901234560093", 0, 4580, 5, 20, 10, 2},
+    {"P010", "定型发胶", "03", "瓶", "6901234560109", 5800, 2200, 4, 12, 0, 0},
+    {"P011", "造型发蜡", "03", "盒", "6901234560116", 6800, 2600, 5, 3, 0, 0},
+    {"P012", "一次性毛巾", "04", "包", nullptr, 0, 1290, 8, 30, 20, 5},
+};
+
+void insertGoods(Writer &w, const QDate &first, const QDate &today)
+{
+    const char *const types[][2] = {{"01", "洗护"}, {"02", "染烫"}, {"03", "造型"}, {"04", "护理"}};
+    for (const auto &t : types)
+        w.exec(QStringLiteral("INSERT INTO GoodsType (GoodsTypeID, GoodsTypeName) VALUES (?, ?)"),
+               {QString::fromUtf8(t[0]), QString::fromUtf8(t[1])});
+    for (const DemoGoods &g : Goods)
+        w.exec(QStringLiteral("INSERT INTO Goods (GoodsID, GoodsName, GoodsTypeID, GoodsUnit, GoodsBarcode, GoodsPrice,"
+                              " GoodsCost, GoodsReorder, GoodsActive) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)"),
+               {QString::fromUtf8(g.id), QString::fromUtf8(g.name), QString::fromUtf8(g.type), QString::fromUtf8(g.unit),
+                g.barcode ? QVariant(QString::fromUtf8(g.barcode)) : QVariant(QMetaType::fromType<QString>()),
+                Money::fromCents(g.priceCents).toYuan(), Money::fromCents(g.costCents).toYuan(), g.reorder});
+    const auto move = [&](const char *kind, const QString &document, const QDate &date, const DemoGoods &g, int quantity,
+                          const char *employee, const char *supplier) {
+        const Money cost = Money::fromCents(g.costCents);
+        w.exec(QStringLiteral("INSERT INTO GoodsMove (MoveKind, MoveDocID, MoveDate, GoodsID, MoveQuantity, MoveCost,"
+                              " MoveMoney, EmployeeID, SupplierName, OperatorName, JMSID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '01')"),
+               {QString::fromLatin1(kind), document, dateText(date), QString::fromUtf8(g.id), quantity, cost.toYuan(),
+                cost.times(quantity).toYuan(),
+                employee ? QVariant(QString::fromUtf8(employee)) : QVariant(QMetaType::fromType<QString>()),
+                supplier ? QVariant(QString::fromUtf8(supplier)) : QVariant(QMetaType::fromType<QString>()),
+                QString::fromUtf8(ManagerLogin)});
+    };
+    const char *const supplier = "美源美发用品批发";
+    const QDate middle = first.addDays(first.daysTo(today) / 2);
+    for (const auto &[date, second] : {std::pair{first, false}, std::pair{middle, true}}) {
+        const QString document = w.next(DocCounter::SPJHD);
+        for (const DemoGoods &g : Goods)
+            if (const int quantity = second ? g.secondIn : g.firstIn; quantity > 0)
+                move("JH", document, date, g, quantity, nullptr, supplier);
+    }
+    int week = 0;
+    for (QDate day = first.addDays(6); day <= today; day = day.addDays(7), ++week) {
+        const Employee &stylist = Staff[week % Stylists];
+        const QString document = w.next(DocCounter::CPLYH);
+        for (const DemoGoods &g : Goods)
+            if (g.weeklyUse > 0)
+                move("LY", document, day, g, -g.weeklyUse, stylist.id, nullptr);
+    }
+}
+
 void generate(Writer &w, const QDate &today)
 {
     insertBaseData(w);
@@ -365,6 +430,7 @@ void generate(Writer &w, const QDate &today)
     QList<MemberCard> members;
     for (int i = 0; i < int(std::size(Members)); ++i)
         members << sellCard(w, i, first.addDays(i * 2));
+    insertGoods(w, first, today);
     // Cards in stock, not yet sold.
     for (int i = 0; i < 5; ++i)
         w.exec(QStringLiteral("INSERT INTO ICcard (ICLicenseID, ICcardTypeID, ICOutDate, ICcardPrice, ICcardSailPrice,"

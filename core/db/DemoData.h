@@ -22,7 +22,8 @@ using PaidBillHook = std::function<bool(QSqlDatabase &db, const QString &consume
 
 // Fills a new database with a believable shop: service types and services, card types, levels,
 // operators with permission groups, six employees over three staff levels with their commission
-// rules, members with sold cards, and several weeks (ending on `today`) of paid bills whose
+// rules, members with sold cards, a dozen goods with their stock-in and use at the chair (one of
+// them below its reorder level), and several weeks (ending on `today`) of paid bills whose
 // lines name their stylists, top-ups and card sales with their salespeople's commission. Member
 // balances and totals agree with the views. `onBillPaid` runs for every paid bill (without it
 // the bills carry their stylists but no commission rows). Runs in one transaction; false (with

@@ -486,6 +486,72 @@ const char *const VersionTen[] = {
     "CREATE INDEX ix_addreduce_jmsid ON Card_AddReduce (JMSID)",
 };
 
+// Goods and their stock. Stock is never stored: it is the sum of the goods' movements, one row
+// per goods and movement - stock-in (JH), staff use at the chair (LY), sale on a bill (XS, the
+// bill's goods line), stock-count adjustment (PD) and write-off (BS) - each signed, in whole
+// units, with its unit cost and amount (quantity times cost). A document is corrected by a
+// document of its own that takes it back (ReversedDocID names the one it takes back), never by
+// an edit. A sale names its bill line (GoodsconsumeID).
+// Goods lines of bills stand beside the service lines and count as "产品消费" for the member.
+// The count and write-off documents get counters of their own; stock-in and use take the
+// counters DJBH always had for them.
+const char *const VersionEleven[] = {
+    "CREATE TABLE GoodsType ("
+    " GoodsTypeID TEXT NOT NULL PRIMARY KEY, GoodsTypeName TEXT NOT NULL)",
+    "CREATE TABLE Goods ("
+    " GoodsID TEXT NOT NULL PRIMARY KEY, GoodsName TEXT NOT NULL,"
+    " GoodsTypeID TEXT REFERENCES GoodsType (GoodsTypeID) ON UPDATE RESTRICT ON DELETE RESTRICT,"
+    " GoodsUnit TEXT, GoodsBarcode TEXT,"
+    " GoodsPrice REAL NOT NULL DEFAULT 0 CHECK (GoodsPrice >= 0),"
+    " GoodsCost REAL NOT NULL DEFAULT 0 CHECK (GoodsCost >= 0),"
+    " GoodsReorder INTEGER NOT NULL DEFAULT 0 CHECK (GoodsReorder >= 0),"
+    " GoodsActive INTEGER NOT NULL DEFAULT 1 CHECK (GoodsActive IN (0, 1)))",
+    "CREATE TABLE GoodsMove ("
+    " GoodsMoveID INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " MoveKind TEXT NOT NULL CHECK (MoveKind IN ('JH', 'LY', 'XS', 'PD', 'BS')),"
+    " MoveDocID TEXT NOT NULL, MoveDate TEXT NOT NULL,"
+    " GoodsID TEXT NOT NULL REFERENCES Goods (GoodsID) ON UPDATE RESTRICT ON DELETE RESTRICT,"
+    " MoveQuantity INTEGER NOT NULL CHECK (MoveQuantity <> 0),"
+    " MoveCost REAL NOT NULL DEFAULT 0, MoveMoney REAL NOT NULL DEFAULT 0,"
+    " EmployeeID TEXT, SupplierName TEXT, OperatorName TEXT, MoveMemo TEXT,"
+    " GoodsconsumeID TEXT, ReversedDocID TEXT, JMSID TEXT)",
+    "CREATE TABLE GoodsConsume ("
+    " GoodsconsumeID TEXT NOT NULL PRIMARY KEY, ConsumeID TEXT NOT NULL,"
+    " GoodsID TEXT, GoodsName TEXT, GoodsNumber INTEGER NOT NULL DEFAULT 1,"
+    " GoodsPrice REAL DEFAULT 0, GoodsSailPrice REAL DEFAULT 0, discount REAL DEFAULT 100,"
+    " Goodsmoney REAL DEFAULT 0, EmployeeID TEXT, JMSID TEXT)",
+
+    "CREATE UNIQUE INDEX ux_goods_barcode ON Goods (GoodsBarcode)"
+    " WHERE GoodsBarcode IS NOT NULL AND GoodsBarcode <> ''",
+    "CREATE INDEX ix_goods_type ON Goods (GoodsTypeID)",
+    "CREATE INDEX ix_goodsmove_goods ON GoodsMove (GoodsID, MoveDate)",
+    "CREATE INDEX ix_goodsmove_date ON GoodsMove (MoveDate, MoveKind)",
+    "CREATE INDEX ix_goodsmove_doc ON GoodsMove (MoveDocID)",
+    "CREATE INDEX ix_goodsmove_jmsid ON GoodsMove (JMSID)",
+    "CREATE INDEX ix_goodsconsume_consumeid ON GoodsConsume (ConsumeID)",
+
+    "ALTER TABLE DJBH ADD COLUMN PDDH INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE DJBH ADD COLUMN BSDH INTEGER NOT NULL DEFAULT 0",
+
+    "CREATE VIEW vw_goodsstock AS"
+    " SELECT g.GoodsID AS GoodsID, IFNULL(sum(m.MoveQuantity), 0) AS Stock"
+    " FROM Goods g LEFT JOIN GoodsMove m ON m.GoodsID = g.GoodsID"
+    " GROUP BY g.GoodsID",
+
+    "DROP VIEW vw_mb_con_brow",
+    "CREATE VIEW vw_mb_con_brow AS"
+    " SELECT p.membercardno AS mbcardid, '服务消费' AS contype, l.ServerID AS XFID, l.ServerName AS XFNAME,"
+    "  l.ServerNumber AS XFSL, l.ServerSailPrcie AS XFDJ, l.Servermoney AS XFJE, p.consumedate AS XFRQ,"
+    "  p.consumeid AS consumeid"
+    " FROM ServerConsume l JOIN vw_paidbill p ON p.consumeid = l.ConsumeID"
+    " WHERE p.membercardno IS NOT NULL AND p.membercardno <> ''"
+    " UNION ALL"
+    " SELECT p.membercardno, '产品消费', g.GoodsID, g.GoodsName, g.GoodsNumber, g.GoodsSailPrice, g.Goodsmoney,"
+    "  p.consumedate, p.consumeid"
+    " FROM GoodsConsume g JOIN vw_paidbill p ON p.consumeid = g.ConsumeID"
+    " WHERE p.membercardno IS NOT NULL AND p.membercardno <> ''",
+};
+
 #undef KIRN_BOOL
 #undef KIRN_REQUIRED_BOOL
 
@@ -525,6 +591,7 @@ const std::vector<UpgradeStep> &upgradeSteps()
         {8, collect({group(VersionEight)})},
         {9, collect({group(VersionNine)})},
         {10, collect({group(VersionTen)})},
+        {11, collect({group(VersionEleven)})},
     };
     return steps;
 }

@@ -11,4 +11,8 @@ namespace kirn::db {
 // number of "?" the dropped part held: the last values bound to the statement belong to them.
 QString withoutClosingOrder(const QString &statement, int *placeholdersDropped);
 
+// A LIKE pattern (used with ESCAPE '\') that finds `text` anywhere in a value: "%" and "_"
+// typed by the operator, and the escape character itself, match literally.
+QString containsPattern(const QString &text);
+
 } // namespace kirn::db

@@ -152,6 +152,8 @@ void TFmMain::buildMenus()
     addOpenEntry(b6, QStringLiteral("B61"), QStringLiteral("服务类别"), none, QStringLiteral("Tfmsertype"));
     addOpenEntry(b6, QStringLiteral("B62"), QStringLiteral("服务定义"), none, QStringLiteral("Tfmjc_server"));
     addOpenEntry(bb, QStringLiteral("B1"), QStringLiteral("卡类型"), QStringLiteral("卡类型"), QStringLiteral("Tfmjc_cardtype"));
+    addOpenEntry(bb, QStringLiteral("B7"), QStringLiteral("产品档案"), QStringLiteral("产品档案"), QStringLiteral("Tfmjc_goods"));
+    addOpenEntry(bb, QStringLiteral("B8"), QStringLiteral("产品类别"), QStringLiteral("产品类别"), QStringLiteral("Tfmjc_goodstype"));
     bb->addSeparator();
     connect(addEntry(bb, QStringLiteral("B30"), QStringLiteral("初始单据编号"), none),
             &QAction::triggered, this, &TFmMain::resetDocumentCounters);
@@ -175,6 +177,16 @@ void TFmMain::buildMenus()
     addOpenEntry(dd, QStringLiteral("D4"), QStringLiteral("解挂处理"), QStringLiteral("解挂处理"), QStringLiteral("Tfm_undisic"));
     addOpenEntry(dd, QStringLiteral("D3"), QStringLiteral("充值处理"), QStringLiteral("冲值处理"), QStringLiteral("Tfmadd_money1"));
     addOpenEntry(dd, QStringLiteral("D5"), QStringLiteral("旧卡换新卡"), none, QStringLiteral("Tfmhuanka"));
+
+    QMenu *ee = addSubmenu(nullptr, QStringLiteral("EE"), QStringLiteral("产品进销存"), QStringLiteral("产品进销存"));
+    addOpenEntry(ee, QStringLiteral("E1"), QStringLiteral("产品进货"), QStringLiteral("产品进货"), QStringLiteral("Tfm_goodsin"));
+    addOpenEntry(ee, QStringLiteral("E2"), QStringLiteral("产品领用"), QStringLiteral("产品领用"), QStringLiteral("Tfm_goodsuse"));
+    addOpenEntry(ee, QStringLiteral("E3"), QStringLiteral("产品库存"), QStringLiteral("产品库存"), QStringLiteral("Tfm_goodsstock"));
+    ee->addSeparator();
+    addOpenEntry(ee, QStringLiteral("E4"), QStringLiteral("产品进货明细"), none, QStringLiteral("Tfm_goodsinbrow"));
+    addOpenEntry(ee, QStringLiteral("E5"), QStringLiteral("产品领用明细"), none, QStringLiteral("Tfm_goodsusebrow"));
+    addOpenEntry(ee, QStringLiteral("E6"), QStringLiteral("产品零售明细"), none, QStringLiteral("Tfm_goodssalebrow"));
+    addOpenEntry(ee, QStringLiteral("E7"), QStringLiteral("产品进销存流"), none, QStringLiteral("Tfm_goodsflow"));
 
     QMenu *ff = addSubmenu(nullptr, QStringLiteral("FF"), QStringLiteral("员工管理"), QStringLiteral("员工管理"));
     addOpenEntry(ff, QStringLiteral("F1"), QStringLiteral("员工档案"), QStringLiteral("员工档案"), QStringLiteral("Tfmjc_employee"));

@@ -64,10 +64,10 @@ bool OperatorPermissions::allows(Area area, int position) const
     return text.at(position - 1) != u'0';
 }
 
-const std::array<GovernedElement, 20> &governedElements()
+const std::array<GovernedElement, 27> &governedElements()
 {
     using A = OperatorPermissions::Area;
-    static const std::array<GovernedElement, 20> elements = {{
+    static const std::array<GovernedElement, 27> elements = {{
         {"A1", A::AA, 1, nullptr},
         {"A2", A::AA, 2, nullptr},
         {"A3", A::AA, 3, nullptr},
@@ -79,6 +79,13 @@ const std::array<GovernedElement, 20> &governedElements()
         {"D1", A::DD, 1, nullptr},
         {"D2", A::DD, 2, nullptr},
         {"D3", A::DD, 3, nullptr},
+        {"E1", A::EE, 1, nullptr},
+        {"E2", A::EE, 2, nullptr},
+        {"E3", A::EE, 3, nullptr},
+        {"E4", A::EE, 4, nullptr},
+        {"E5", A::EE, 5, nullptr},
+        {"E6", A::EE, 6, nullptr},
+        {"E7", A::EE, 7, nullptr},
         {"F1", A::FF, 1, nullptr},
         {"F2", A::FF, 2, nullptr},
         {"F3", A::FF, 3, nullptr},

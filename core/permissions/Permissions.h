@@ -56,6 +56,6 @@ struct GovernedElement
     const char *toolButton; // or nullptr
 };
 
-const std::array<GovernedElement, 20> &governedElements();
+const std::array<GovernedElement, 27> &governedElements();
 
 } // namespace kirn

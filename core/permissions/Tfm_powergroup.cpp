@@ -40,7 +40,7 @@ Tfm_powergroup::Tfm_powergroup(AppContext &context, QWidget *parent)
              {"C5", "单据修改"}});
     addArea(QStringLiteral("PowerGroupDD"), QStringLiteral("卡处理"), true, true,
             {{"D1", "初始售卡"}, {"D2", "挂失处理"}, {"D3", "冲值处理"}, {"D4", "解挂处理"}});
-    addArea(QStringLiteral("PowerGroupEE"), QStringLiteral("产品进销存"), false, false,
+    addArea(QStringLiteral("PowerGroupEE"), QStringLiteral("产品进销存"), true, true,
             {{"E1", "产品进货"}, {"E2", "产品领用"}, {"E3", "产品库存"}, {"E4", "产品进货明细"},
              {"E5", "产品领用明细"}, {"E6", "产品零售明细"}, {"E7", "产品进销存流"}});
     addArea(QStringLiteral("PowerGroupFF"), QStringLiteral("员工管理"), true, true,

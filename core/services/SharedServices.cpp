@@ -19,6 +19,10 @@ QString counterColumn(DocCounter counter)
     case DocCounter::FWXFD: return QStringLiteral("FWXFD");
     case DocCounter::KXSDH: return QStringLiteral("KXSDH");
     case DocCounter::CZDBH: return QStringLiteral("CZDBH");
+    case DocCounter::SPJHD: return QStringLiteral("SPJHD");
+    case DocCounter::CPLYH: return QStringLiteral("CPLYH");
+    case DocCounter::PDDH: return QStringLiteral("PDDH");
+    case DocCounter::BSDH: return QStringLiteral("BSDH");
     }
     return {};
 }
@@ -30,6 +34,10 @@ QString counterPrefix(DocCounter counter)
     case DocCounter::FWXFD: return QStringLiteral("FW");
     case DocCounter::KXSDH: return QStringLiteral("SK");
     case DocCounter::CZDBH: return QStringLiteral("CZ");
+    case DocCounter::SPJHD: return QStringLiteral("JH");
+    case DocCounter::CPLYH: return QStringLiteral("LY");
+    case DocCounter::PDDH: return QStringLiteral("PD");
+    case DocCounter::BSDH: return QStringLiteral("BS");
     }
     return {};
 }
@@ -56,7 +64,8 @@ CounterReset resetDocCounters(const QSqlDatabase &db)
     if (q.next())
         return CounterReset::BillsExist;
     if (!q.exec(QStringLiteral("UPDATE DJBH SET SPJHD = 0, XFLSD = 0, FWXFD = 0, CPXFD = 0, LCXFD = 0,"
-                               " HLXFD = 0, OUTDH = 0, CZDBH = 0, CPLYH = 0, KXSDH = 0, CPTHD = 0"))
+                               " HLXFD = 0, OUTDH = 0, CZDBH = 0, CPLYH = 0, KXSDH = 0, CPTHD = 0,"
+                               " PDDH = 0, BSDH = 0"))
         || q.numRowsAffected() < 1)
         return CounterReset::Failed;
     return CounterReset::Done;

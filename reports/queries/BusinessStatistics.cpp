@@ -78,6 +78,13 @@ ReportQuery cardSaleFiguresQuery(const DateRange &range, const QString &shop)
             QVariantList{cashPayment(), bankCardPayment(), range.from, range.to} + shopValues(shop)};
 }
 
+ReportQuery goodsPurchaseQuery(const DateRange &range, const QString &shop)
+{
+    return {QStringLiteral("SELECT sum(MoveMoney) FROM GoodsMove WHERE MoveKind = 'JH' AND MoveDate BETWEEN ? AND ? AND %1")
+                .arg(shopCondition(QStringLiteral("JMSID"))),
+            shopScoped(range, shop, 1)};
+}
+
 ReportQuery cardBalanceQuery(const QString &shop)
 {
     return {QStringLiteral("SELECT sum(MemberRemainSuM) FROM Member"
@@ -158,6 +165,12 @@ std::optional<BusinessFigures> BusinessStatistics::compute(const DateRange &rang
         f.bankCard = f.bankCard + number(q, 2);
     }
     f.turnover += f.cardSales + f.topUps;
+
+    if (!runRow(q, goodsPurchaseQuery(range, m_shop), &row, error))
+        return std::nullopt;
+    if (row)
+        f.goodsPurchases = number(q, 0);
+    f.expenditure = f.goodsPurchases;
 
     if (!runRow(q, cardBalanceQuery(m_shop), &row, error))
         return std::nullopt;

@@ -37,7 +37,8 @@ struct BusinessFigures
     Money topUps;            // money paid in at top-ups
     Money cardSales;         // money taken for sold cards
     Money cardBalances;      // balance held on every member card, whatever the range
-    Money expenditure;       // no source of expenditure figures exists yet
+    Money goodsPurchases;    // the stock-in documents of the range (产品进货金额)
+    Money expenditure;       // what went out: the goods bought in, the one expense recorded
     // One row per payment type that occurs in the range, money taken at the till in the order
     // of the payment types' codes (types no longer listed after them, by name), then the card
     // payments. The rows taken at the till add up to the turnover.
@@ -66,6 +67,9 @@ ReportQuery paidBillFiguresQuery(const DateRange &range, const QString &shop = Q
 ReportQuery topUpFiguresQuery(const DateRange &range, const QString &shop = QString());
 // Card sales, columns: all, cash, bank card.
 ReportQuery cardSaleFiguresQuery(const DateRange &range, const QString &shop = QString());
+// The stock-in documents dated in the range (a taking back counts against its amount), column:
+// their amount.
+ReportQuery goodsPurchaseQuery(const DateRange &range, const QString &shop = QString());
 // The balance held on every member card (of the cards the shop issued).
 ReportQuery cardBalanceQuery(const QString &shop = QString());
 // paytype, cardpaid, bills, topups, cardsales: the figures of each payment type that occurs in

@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "queries/CardSaleAndLogQueries.h"
+#include "ui/GridExport.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -41,6 +42,13 @@ QList<GridColumn> logColumns()
 DateListWindow::DateListWindow(AppContext &context, const QString &caption, const QString &panelTitle,
                                const QString &printTitle, const QList<GridColumn> &columns, ShopChoice shops,
                                QWidget *parent)
+    : DateListWindow(context, caption, panelTitle, printTitle, columns, shops, QStringLiteral("销售时间从："), false, parent)
+{
+}
+
+DateListWindow::DateListWindow(AppContext &context, const QString &caption, const QString &panelTitle,
+                               const QString &printTitle, const QList<GridColumn> &columns, ShopChoice shops,
+                               const QString &dateLabel, bool exportOffered, QWidget *parent)
     : ReportWindow(context, caption, parent)
     , m_printTitle(printTitle)
     , m_from(createDateEdit(QStringLiteral("dateb")))
@@ -50,11 +58,18 @@ DateListWindow::DateListWindow(AppContext &context, const QString &caption, cons
     QPushButton *run = createButton(QStringLiteral("查询"), QStringLiteral("bntquery"));
     QPushButton *print = createButton(QStringLiteral("打印"), QStringLiteral("bntprint"));
     QPushButton *close = createButton(QStringLiteral("关闭"), QStringLiteral("bntclose"));
+    QList<QPushButton *> buttons{run, print};
+    if (exportOffered) {
+        QPushButton *excel = createButton(QStringLiteral("导出"), QStringLiteral("bntexcel"));
+        connect(excel, &QPushButton::clicked, this, &DateListWindow::exportToSpreadsheet);
+        buttons << excel;
+    }
+    buttons << close;
 
-    QList<ConditionField> fields{{QStringLiteral("销售时间从："), m_from}, {QStringLiteral("到："), m_to}};
+    QList<ConditionField> fields{{dateLabel, m_from}, {QStringLiteral("到："), m_to}};
     if (shops == ShopChoice::ByShop)
         fields << ConditionField{} << ConditionField{QString(), createShopFilter()};
-    QGroupBox *conditions = createConditionRow(QStringLiteral("查询条件："), fields, {run, print, close});
+    QGroupBox *conditions = createConditionRow(QStringLiteral("查询条件："), fields, buttons);
     layOut(panelTitle, conditions, m_grid);
     resize(760, 460);
 
@@ -104,6 +119,17 @@ void DateListWindow::print()
         return;
     }
     previewGrid(*m_grid, printSettings());
+}
+
+void DateListWindow::exportToSpreadsheet()
+{
+    if (!m_queried || !m_grid->hasResult()) {
+        context().prompter().inform(QStringLiteral("尚未进行查询"));
+        return;
+    }
+    const GridPrintSettings settings = printSettings();
+    const QStringList titles = settings.centreText + settings.linesBeforeGrid;
+    ExportGridToExcel(context(), titles, int(titles.size()), *m_grid);
 }
 
 Tfmbw_sailcard::Tfmbw_sailcard(AppContext &context, QWidget *parent)

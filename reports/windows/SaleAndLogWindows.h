@@ -23,6 +23,9 @@ public:
     void query();
     // "打印".
     void print();
+    // "导出": the rows into a workbook, under the title and the condition line (windows that
+    // offer it).
+    void exportToSpreadsheet();
     GridPrintSettings printSettings() const;
 
 protected:
@@ -31,6 +34,10 @@ protected:
 
     DateListWindow(AppContext &context, const QString &caption, const QString &panelTitle,
                    const QString &printTitle, const QList<GridColumn> &columns, ShopChoice shops, QWidget *parent);
+    // The same with the label before the first date and, when `exportOffered`, a button "导出".
+    DateListWindow(AppContext &context, const QString &caption, const QString &panelTitle, const QString &printTitle,
+                   const QList<GridColumn> &columns, ShopChoice shops, const QString &dateLabel, bool exportOffered,
+                   QWidget *parent);
     void onActivated() override;
     // The rows of the range; `shop` is empty for the whole chain.
     virtual ReportQuery statement(const DateRange &range, const QString &shop) const = 0;

@@ -68,9 +68,10 @@ bool ShopFilter::reload(const QSqlDatabase &db, QString *error)
 {
     const QString chosen = shop();
     QStringList shops;
-    // Bills, issued cards and top-ups: the records whose figures the reports show by shop.
+    // Bills, issued cards, top-ups and goods movements: the records whose figures the reports
+    // show by shop.
     bool ok = true;
-    for (const char *table : {"Consume", "ICcard", "Card_AddReduce"})
+    for (const char *table : {"Consume", "ICcard", "Card_AddReduce", "GoodsMove"})
         ok = ok && addShopsOf(db, QLatin1String(table), &shops, error);
     if (!ok)
         shops.clear();

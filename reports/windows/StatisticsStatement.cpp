@@ -53,6 +53,8 @@ QList<QPair<QString, QString>> StatisticsStatement::incomeLines() const
 QList<QPair<QString, QString>> StatisticsStatement::totalLines() const
 {
     return {
+        {QStringLiteral("产品进货金额："), figureText(m_figures.goodsPurchases)},
+        {QStringLiteral("支出合计："), figureText(m_figures.expenditure)},
         {QStringLiteral("会员卡余额："), figureText(m_figures.cardBalances)},
         {QStringLiteral("利润："), figureText(m_figures.profit())},
     };

@@ -117,7 +117,9 @@ Tfm_count::Tfm_count(AppContext &context, QWidget *parent)
     row = 1;
     for (const char *caption : ExpenditureCaptions) {
         grid->addWidget(new QLabel(QString::fromUtf8(caption), group), row, 2);
-        grid->addWidget(new QLabel(group), row++, 3);
+        // The goods bought in are the one expense the program records; the others stay empty.
+        grid->addWidget(row == 1 ? figureLabel(QStringLiteral("goodsin")) : new QLabel(group), row, 3);
+        ++row;
     }
     row = 1;
     for (const Figure &f : TotalFigures) {
@@ -200,6 +202,7 @@ void Tfm_count::showFigures()
         {"all", f.turnover},      {"cash", f.cash},       {"member", f.cardPayments}, {"yinlian", f.bankCard},
         {"ticket", f.coupons},    {"server", f.services}, {"goods", f.goods},         {"cardin", f.topUps},
         {"sailcard", f.cardSales}, {"cardremain", f.cardBalances}, {"benefit", f.profit()},
+        {"goodsin", f.goodsPurchases}, {"outall", f.expenditure},
     };
     for (const auto &[name, value] : shown)
         m_values.value(QString::fromUtf8(name))->setText(figureText(value));

@@ -506,7 +506,7 @@ private slots:
         QVERIFY(demo::insertDemoData(db, QDate(2026, 12, 12), &error, &staff::CommissionBook::recordBill));
         const char *const cleared[] = {"Consume", "ServerConsume", "ServerClass", "Server", "Card_AddReduce",
                                        "CardSailer", "ICcard", "ICcardType", "logrecord", "Member", "MemberGarden",
-                                       "LineCommission"};
+                                       "LineCommission", "Goods", "GoodsType", "GoodsMove"};
         for (const char *table : cleared)
             QVERIFY2(count(env, table) > 0, table);
         const QStringList kept = test::snapshot(db).filter(

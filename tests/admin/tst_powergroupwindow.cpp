@@ -64,7 +64,7 @@ private slots:
         for (int i = 0; i < pages->count(); ++i)
             if (pages->isTabVisible(i))
                 shown << pages->tabText(i);
-        QCOMPARE(shown, (QStringList{"系统维护", "基础档案", "业务处理", "卡处理", "员工管理", "汇总分析"}));
+        QCOMPARE(shown, (QStringList{"系统维护", "基础档案", "业务处理", "卡处理", "产品进销存", "员工管理", "汇总分析"}));
         QCOMPARE(box(window, "F1")->text(), QStringLiteral("员工档案"));
         QCOMPARE(box(window, "F2")->text(), QStringLiteral("员工职级"));
         QCOMPARE(box(window, "F3")->text(), QStringLiteral("提成方案"));
@@ -105,6 +105,34 @@ private slots:
         QCOMPARE(stored(env, "PowerGroupEE"), QStringLiteral("0000000"));
         QCOMPARE(stored(env, "PowerGroupFF"), QStringLiteral("000"));
         QCOMPARE(stored(env, "PowerGroupGG"), QStringLiteral("110111"));
+    }
+
+    // The page 产品进销存 is shown with its seven boxes, which its 全选 checks and Save writes in
+    // order.
+    void goodsPageStoresItsSevenRights()
+    {
+        TestEnvironment env;
+        Tfm_powergroup window(env.context());
+        RecordWindowDriver driver(window);
+        QVERIFY(driver.open());
+        const char *const captions[][2] = {{"E1", "产品进货"}, {"E2", "产品领用"}, {"E3", "产品库存"}, {"E4", "产品进货明细"},
+                                           {"E5", "产品领用明细"}, {"E6", "产品零售明细"}, {"E7", "产品进销存流"}};
+        for (const auto &[name, caption] : captions) {
+            QCOMPARE(box(window, name)->text(), QString::fromUtf8(caption));
+            QVERIFY(!box(window, name)->isHidden());
+        }
+        driver.run(Action::Add);
+        driver.type("Dbedtid", "09");
+        driver.type("dbedtname", "库管");
+        QTest::mouseClick(button(window, "SelectAllEE"), Qt::LeftButton);
+        box(window, "E6")->setChecked(false);
+        driver.run(Action::Save);
+        QCOMPARE(env.prompter.texts(), QStringList());
+        QCOMPARE(stored(env, "PowerGroupEE"), QStringLiteral("1111101"));
+        driver.run(Action::Modify);
+        QTest::mouseClick(button(window, "ClearAllEE"), Qt::LeftButton);
+        driver.run(Action::Save);
+        QCOMPARE(stored(env, "PowerGroupEE"), QStringLiteral("0000000"));
     }
 
     void clearAllClearsThePage()

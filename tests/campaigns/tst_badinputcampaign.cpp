@@ -124,12 +124,15 @@ const char *const TextWidths[] = {
     "MyParameter.SysShopTel:10", "MyParameter.SysShopPost:10", "MyParameter.SysPrintTile:26",
     "MyParameter.SysPrintFootTtile:30", "MyParameter.SysDisplayer:10", "MyParameter.SysICcomID:10",
     "MyParameter.SysCommTable:10",
+    "GoodsType.GoodsTypeID:4", "GoodsType.GoodsTypeName:20",
+    "Goods.GoodsID:10", "Goods.GoodsName:40", "Goods.GoodsUnit:8", "Goods.GoodsBarcode:20",
+    "GoodsMove.SupplierName:40", "GoodsMove.MoveMemo:50",
 };
 
 const char *const DateColumns[] = {
     "Member.MemberBrithday", "Member.MemberFristTime", "Member.MemberLasterTime", "ICcard.ICOutDate",
     "CardSailer.Sailcarddate", "Card_AddReduce.Card_AddReduceDate", "Consume.ConsumeDate", "logrecord.logdate",
-    "ServerConsume.ServerconDATE",
+    "ServerConsume.ServerconDATE", "GoodsMove.MoveDate",
 };
 
 bool isDay(const QString &text)

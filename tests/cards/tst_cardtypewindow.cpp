@@ -38,6 +38,7 @@ private slots:
         QVERIFY(driver.open());
         driver.run(Action::Add);
         QCOMPARE(driver.text("dbedtnormal"), QStringLiteral("100"));
+        QCOMPARE(driver.text("dbedtgoodsdis"), QStringLiteral("100"));
         QCOMPARE(driver.text("DBEdtcent"), QString());
         driver.type("dbedtid", "02");
         driver.type("DBEdtname", "银卡");
@@ -46,7 +47,26 @@ private slots:
         QCOMPARE(env.prompter.texts(), QStringList());
         KIRN_COMPARE_EXACT(env.scalar("SELECT Normaldis FROM ICcardType").toDouble(), 100.0);
         QCOMPARE(env.scalar("SELECT Cent FROM ICcardType").toInt(), 50);
-        QVERIFY(env.scalar("SELECT Goodsdis FROM ICcardType").isNull());
+        KIRN_COMPARE_EXACT(env.scalar("SELECT Goodsdis FROM ICcardType").toDouble(), 100.0);
+    }
+
+    // The goods discount (产品折扣) is shown and edited beside the service discount, within 0 to 100.
+    void goodsDiscountIsEdited()
+    {
+        TestEnvironment env;
+        QVERIFY(env.exec("INSERT INTO ICcardType (ICcardTypeID, ICcardTypeName, Normaldis, Goodsdis) VALUES ('01', '金卡', 100, 95)"));
+        Tfmjc_cardtype window(env.context());
+        RecordWindowDriver driver(window);
+        QVERIFY(driver.open());
+        QCOMPARE(driver.text("dbedtgoodsdis"), QStringLiteral("95"));
+        driver.run(Action::Modify);
+        driver.type("dbedtgoodsdis", "150");
+        QCOMPARE(driver.text("dbedtgoodsdis"), QStringLiteral("15"));
+        driver.type("dbedtgoodsdis", "88.5");
+        driver.run(Action::Save);
+        QCOMPARE(env.prompter.texts(), QStringList());
+        KIRN_COMPARE_EXACT(env.scalar("SELECT Goodsdis FROM ICcardType").toDouble(), 88.5);
+        KIRN_COMPARE_EXACT(env.scalar("SELECT Normaldis FROM ICcardType").toDouble(), 100.0);
     }
 
     void modifiedDiscountIsStored()

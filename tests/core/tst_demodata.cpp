@@ -86,6 +86,15 @@ private slots:
         QCOMPARE(env.scalar("SELECT count(*) FROM Card_AddReduce WHERE sailer1 NOT IN (SELECT EmployeeID FROM Employee)"
                             " OR round(expound1 * 100) <> round(Card_AddReduceMoney * 2)").toInt(),
                  0);
+        // A dozen goods, stocked and used at the chair, stock the sum of the movements; exactly one
+        // below its reorder level, and none below zero.
+        QCOMPARE(env.scalar("SELECT count(*) FROM Goods").toInt(), 12);
+        QCOMPARE(test::invariants::goodsStock(db), QStringList());
+        QVERIFY(env.scalar("SELECT count(DISTINCT MoveDocID) FROM GoodsMove WHERE MoveKind = 'LY'").toInt() >= 4);
+        QCOMPARE(env.scalar("SELECT count(*) FROM Goods g JOIN vw_goodsstock s ON s.GoodsID = g.GoodsID"
+                            " WHERE s.Stock < g.GoodsReorder").toInt(),
+                 1);
+        QCOMPARE(env.scalar("SELECT count(*) FROM vw_goodsstock WHERE Stock < 0").toInt(), 0);
         // The demo operators can log in.
         QCOMPARE(int(OperatorLogin(db).check(demo::ManagerLogin, demo::ManagerPassword).outcome),
                  int(OperatorLogin::Outcome::Accepted));

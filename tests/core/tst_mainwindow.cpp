@@ -213,6 +213,35 @@ private slots:
         QCOMPARE(g_created, 3);
     }
 
+    // The seven characters of PowerGroupEE govern the seven entries of 产品进销存, one each; the
+    // goods base data goes with 基础档案.
+    void goodsRightsGovernTheirEntries_data()
+    {
+        QTest::addColumn<QString>("rights");
+        QTest::addColumn<QString>("enabled");
+        QTest::newRow("all") << "1111111" << "1111111";
+        QTest::newRow("stock-in and stock only") << "1010000" << "1010000";
+        QTest::newRow("reports only") << "0001111" << "0001111";
+        QTest::newRow("short text grants the rest") << "00" << "0011111";
+        QTest::newRow("empty grants everything") << "" << "1111111";
+    }
+    void goodsRightsGovernTheirEntries()
+    {
+        QFETCH(QString, rights);
+        QFETCH(QString, enabled);
+        TestEnvironment env;
+        auto main = makeMain(env);
+        main->applyPermissions(OperatorPermissions::fromTexts({"", "0", "", "", rights, "", ""}));
+        QString shown;
+        for (const char *name : {"E1", "E2", "E3", "E4", "E5", "E6", "E7"})
+            shown += main->entry(QLatin1String(name))->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        QCOMPARE(shown, enabled);
+        QVERIFY(!main->entry("BB")->isEnabled());
+        QCOMPARE(main->entry("B7")->parent(), main->entry("B1")->parent());
+        QCOMPARE(main->entry("B8")->parent(), main->entry("B1")->parent());
+        QCOMPARE(main->entry("EE")->text(), QStringLiteral("产品进销存"));
+    }
+
     void nothingGrantedDisablesEveryGovernedElement()
     {
         TestEnvironment env;

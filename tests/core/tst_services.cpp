@@ -45,6 +45,13 @@ private slots:
         QCOMPARE(env.context().nextDocumentId(DocCounter::FWXFD), QStringLiteral("FW00000001"));
         QCOMPARE(env.context().nextDocumentId(DocCounter::KXSDH), QStringLiteral("SK00000001"));
         QCOMPARE(env.context().nextDocumentId(DocCounter::CZDBH), QStringLiteral("CZ00000001"));
+        // The goods documents, each from a counter of its own.
+        QCOMPARE(env.context().nextDocumentId(DocCounter::SPJHD), QStringLiteral("JH00000001"));
+        QCOMPARE(env.context().nextDocumentId(DocCounter::CPLYH), QStringLiteral("LY00000001"));
+        QCOMPARE(env.context().nextDocumentId(DocCounter::PDDH), QStringLiteral("PD00000001"));
+        QCOMPARE(env.context().nextDocumentId(DocCounter::BSDH), QStringLiteral("BS00000001"));
+        QCOMPARE(env.context().nextDocumentId(DocCounter::BSDH), QStringLiteral("BS00000002"));
+        QCOMPARE(env.rowText("SELECT SPJHD, CPLYH, PDDH, BSDH, XFLSD FROM DJBH"), QStringLiteral("1|1|1|2|2"));
     }
 
     void docNumberFailsEmptyWithoutCounterRow()
@@ -58,13 +65,13 @@ private slots:
     void counterResetOnlyWithoutBills()
     {
         TestEnvironment env;
-        QVERIFY(env.exec("UPDATE DJBH SET XFLSD = 5, FWXFD = 7, CPTHD = 3"));
+        QVERIFY(env.exec("UPDATE DJBH SET XFLSD = 5, FWXFD = 7, CPTHD = 3, PDDH = 4, BSDH = 2"));
         QVERIFY(env.exec("INSERT INTO Consume (ConsumeID, ConsumePayBoolean) VALUES ('ZD00000005', 1)"));
         QCOMPARE(services::resetDocCounters(env.db()), services::CounterReset::BillsExist);
         QCOMPARE(env.scalar("SELECT XFLSD FROM DJBH").toInt(), 5);
         QVERIFY(env.exec("DELETE FROM Consume"));
         QCOMPARE(services::resetDocCounters(env.db()), services::CounterReset::Done);
-        QCOMPARE(env.scalar("SELECT XFLSD + FWXFD + CPTHD FROM DJBH").toInt(), 0);
+        QCOMPARE(env.scalar("SELECT XFLSD + FWXFD + CPTHD + PDDH + BSDH FROM DJBH").toInt(), 0);
         QCOMPARE(env.context().nextDocumentId(DocCounter::XFLSD), QStringLiteral("ZD00000001"));
     }
 

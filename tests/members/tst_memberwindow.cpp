@@ -1,3 +1,4 @@
+#include "ExactMoney.h"
 #include "RecordWindowDriver.h"
 #include "RecordWindowSmoke.h"
 #include "TestEnvironment.h"
@@ -224,6 +225,25 @@ private slots:
         driver.run(Action::Save);
         QCOMPARE(env.prompter.texts(), QStringList());
         QCOMPARE(env.scalar("SELECT MemberPassword FROM Member WHERE MemberID = '1002'").toString(), stored);
+    }
+
+    // The member's goods discount (产品折扣) is shown and edited on the page 其他信息.
+    void goodsDiscountIsEdited()
+    {
+        TestEnvironment env;
+        addMemberWithBills(env);
+        QVERIFY(env.exec("UPDATE Member SET MemberconGoodsdis = 95 WHERE MemberID = '1002'"));
+        Tfmjc_member window(env.context());
+        RecordWindowDriver driver(window);
+        QVERIFY(driver.open());
+        selectMember(window, "1002");
+        QCOMPARE(driver.text("dbedtgoodsdis"), QStringLiteral("95"));
+        driver.run(Action::Modify);
+        driver.type("dbedtgoodsdis", "90");
+        driver.run(Action::Save);
+        QCOMPARE(env.prompter.texts(), QStringList());
+        KIRN_COMPARE_EXACT(env.scalar("SELECT MemberconGoodsdis FROM Member WHERE MemberID = '1002'").toDouble(), 90.0);
+        KIRN_COMPARE_EXACT(env.scalar("SELECT MemberconGoodsdis FROM Member WHERE MemberID = '1001'").toDouble(), 100.0);
     }
 
     void keyFiltersAndWidths_data()

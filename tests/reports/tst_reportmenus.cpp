@@ -60,6 +60,10 @@ private slots:
         QTest::newRow("G17") << "G17" << "Tfm_empcommission" << "员工业绩提成";
         QTest::newRow("C12") << "C12" << "Tfmbr_mbcon" << "会员消费查询";
         QTest::newRow("C13") << "C13" << "Tfm_mbconmx" << "会员消费明细查询";
+        QTest::newRow("E4") << "E4" << "Tfm_goodsinbrow" << "产品进货明细";
+        QTest::newRow("E5") << "E5" << "Tfm_goodsusebrow" << "产品领用明细";
+        QTest::newRow("E6") << "E6" << "Tfm_goodssalebrow" << "产品零售明细";
+        QTest::newRow("E7") << "E7" << "Tfm_goodsflow" << "产品进销存流";
     }
     void everyReportOpensFromItsMenuEntry()
     {

@@ -85,7 +85,9 @@ private slots:
         for (const char *l : labels)
             actual << shown(window, l);
         QCOMPARE(actual, figures);
-        QCOMPARE(shown(window, "outall"), QString());
+        // The fixture shop bought no goods in: nothing went out.
+        QCOMPARE(shown(window, "goodsin"), QStringLiteral("￥0.00"));
+        QCOMPARE(shown(window, "outall"), QStringLiteral("￥0.00"));
         QVERIFY(env.prompter.messages.isEmpty());
     }
 

@@ -50,6 +50,23 @@ QStringList viewsOfVersion(int version)
 QStringList laterStepsUndone(int version)
 {
     QStringList statements;
+    if (version < 11) {
+        // The member lines lose their goods lines; a caller that put the views of a version before
+        // 6 in place already has the member lines as they were.
+        statements << QStringLiteral("DROP VIEW IF EXISTS vw_goodsstock");
+        if (version >= 6)
+            statements << QStringLiteral("DROP VIEW vw_mb_con_brow")
+                       << QStringLiteral(
+                              "CREATE VIEW vw_mb_con_brow AS"
+                              " SELECT p.membercardno AS mbcardid, '服务消费' AS contype, l.ServerID AS XFID, l.ServerName AS XFNAME,"
+                              "  l.ServerNumber AS XFSL, l.ServerSailPrcie AS XFDJ, l.Servermoney AS XFJE, p.consumedate AS XFRQ,"
+                              "  p.consumeid AS consumeid"
+                              " FROM ServerConsume l JOIN vw_paidbill p ON p.consumeid = l.ConsumeID"
+                              " WHERE p.membercardno IS NOT NULL AND p.membercardno <> ''");
+        statements << QStringLiteral("DROP TABLE GoodsConsume") << QStringLiteral("DROP TABLE GoodsMove")
+                   << QStringLiteral("DROP TABLE Goods") << QStringLiteral("DROP TABLE GoodsType")
+                   << QStringLiteral("ALTER TABLE DJBH DROP COLUMN BSDH") << QStringLiteral("ALTER TABLE DJBH DROP COLUMN PDDH");
+    }
     if (version < 10)
         statements << QStringLiteral("DROP TABLE Shop") << QStringLiteral("DROP INDEX ix_consume_jmsid")
                    << QStringLiteral("DROP INDEX ix_iccard_jmsid") << QStringLiteral("DROP INDEX ix_addreduce_jmsid");

@@ -85,6 +85,8 @@ const char *const MoneyColumns[] = {
     "Consume.ConsumeTicket", "Consume.ConsumeCash",
     "ServerConsume.ServerPrice", "ServerConsume.ServerSailPrcie", "ServerConsume.Servermoney",
     "Server.ServerPrice",
+    "Goods.GoodsPrice", "Goods.GoodsCost", "GoodsMove.MoveCost", "GoodsMove.MoveMoney",
+    "GoodsConsume.GoodsPrice", "GoodsConsume.GoodsSailPrice", "GoodsConsume.Goodsmoney",
 };
 
 } // namespace
@@ -317,6 +319,62 @@ QStringList cardBalance(const QSqlDatabase &db, const QByteArray &cardMemory)
     return {};
 }
 
+QStringList goodsStock(const QSqlDatabase &db)
+{
+    // The stock the program shows against the movements summed here, goods by goods.
+    QStringList problems = problemRows(
+        db,
+        QStringLiteral("SELECT g.GoodsID, s.Stock, (SELECT IFNULL(sum(m.MoveQuantity), 0) FROM GoodsMove m"
+                       "  WHERE m.GoodsID = g.GoodsID)"
+                       " FROM Goods g LEFT JOIN vw_goodsstock s ON s.GoodsID = g.GoodsID"
+                       " WHERE s.Stock IS NULL OR s.Stock <> (SELECT IFNULL(sum(m.MoveQuantity), 0) FROM GoodsMove m"
+                       "  WHERE m.GoodsID = g.GoodsID)"),
+        QStringLiteral("goods %1 shows a stock of %2, its movements sum to %3"));
+    problems << problemRows(db,
+                            QStringLiteral("SELECT m.GoodsMoveID, m.MoveQuantity, m.MoveCost, m.MoveMoney FROM GoodsMove m"
+                                           " WHERE round(m.MoveQuantity * m.MoveCost * 100) <> round(m.MoveMoney * 100)"),
+                            QStringLiteral("goods movement %1 of %2 at %3 is worth %4"));
+    // The stock documents: a number of the kind's own counter, never one beyond it.
+    const std::pair<const char *, const char *> documents[] = {{"JH", "SPJHD"}, {"LY", "CPLYH"}, {"PD", "PDDH"}, {"BS", "BSDH"}};
+    for (const auto &[kind, column] : documents) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT %1 FROM DJBH").arg(QLatin1String(column))) || !q.next()) {
+            problems << QStringLiteral("counter %1 unreadable").arg(QLatin1String(column));
+            continue;
+        }
+        const qlonglong issuedUpTo = q.value(0).toLongLong();
+        const QRegularExpression form(QStringLiteral("^%1(\\d{8})$").arg(QLatin1String(kind)));
+        q.prepare(QStringLiteral("SELECT DISTINCT MoveDocID FROM GoodsMove WHERE MoveKind = ?"));
+        q.addBindValue(QLatin1String(kind));
+        if (!q.exec()) {
+            problems << QStringLiteral("goods documents: ") + q.lastError().text();
+            continue;
+        }
+        while (q.next()) {
+            const QString number = q.value(0).toString();
+            const auto match = form.match(number);
+            if (!match.hasMatch() || match.captured(1).toLongLong() > issuedUpTo)
+                problems << QStringLiteral("%1 document %2 is not a number its counter %3 (%4) issued")
+                                .arg(QLatin1String(kind), number, QLatin1String(column))
+                                .arg(issuedUpTo);
+        }
+    }
+    // A goods line of a paid bill took its quantity from stock; nothing else is a sale.
+    problems << problemRows(db,
+                            QStringLiteral("SELECT g.GoodsconsumeID, g.GoodsNumber, (SELECT IFNULL(-sum(m.MoveQuantity), 0)"
+                                           "  FROM GoodsMove m WHERE m.MoveKind = 'XS' AND m.GoodsconsumeID = g.GoodsconsumeID)"
+                                           " FROM GoodsConsume g JOIN Consume b ON b.ConsumeID = g.ConsumeID"
+                                           " WHERE b.ConsumePayBoolean = 1 AND g.GoodsNumber <> (SELECT IFNULL(-sum(m.MoveQuantity), 0)"
+                                           "  FROM GoodsMove m WHERE m.MoveKind = 'XS' AND m.GoodsconsumeID = g.GoodsconsumeID)"),
+                            QStringLiteral("goods line %1 sold %2, its sale movements took %3"));
+    problems << problemRows(db,
+                            QStringLiteral("SELECT m.GoodsMoveID, m.GoodsconsumeID FROM GoodsMove m WHERE m.MoveKind = 'XS'"
+                                           " AND NOT EXISTS (SELECT 1 FROM GoodsConsume g JOIN Consume b ON b.ConsumeID = g.ConsumeID"
+                                           "  WHERE g.GoodsconsumeID = m.GoodsconsumeID AND b.ConsumePayBoolean = 1)"),
+                            QStringLiteral("sale movement %1 belongs to no goods line %2 of a paid bill"));
+    return problems;
+}
+
 QStringList commission(const QSqlDatabase &db)
 {
     QStringList problems = problemRows(
@@ -360,7 +418,7 @@ QStringList all(const QSqlDatabase &db)
     if (!problems.isEmpty())
         return problems;
     return problems << balances(db) << paidBills(db) << documentNumbers(db) << cardNumbers(db) << wholeCents(db)
-                    << commission(db);
+                    << commission(db) << goodsStock(db);
 }
 
 QString footprint(const QSqlDatabase &db)

@@ -46,6 +46,11 @@ QStringList cardBalance(const QSqlDatabase &db, const QByteArray &cardMemory);
 // adds up to the bill's amount to the cent.
 QStringList commission(const QSqlDatabase &db);
 
+// Every goods' stock is the sum of its movements; every movement is worth its quantity at its
+// unit cost, to the cent; the stock documents carry numbers of their counters; every goods line
+// of a paid bill, and nothing else, took its quantity from stock as a sale.
+QStringList goodsStock(const QSqlDatabase &db);
+
 // All of the above.
 QStringList all(const QSqlDatabase &db);
 
