@@ -47,6 +47,9 @@ struct CardType
     double usable;
 };
 
+// Every card type and member takes 95 % on goods and 90 % on treatments and nursing.
+constexpr double MemberGoodsDiscount = 95;
+
 const CardType CardTypes[] = {
     {"01", "银卡", 90, 50, 500, 500},
     {"02", "金卡", 80, 100, 1000, 1100},
@@ -168,7 +171,7 @@ void insertBaseData(Writer &w)
     for (const CardType &t : CardTypes)
         w.exec(QStringLiteral("INSERT INTO ICcardType (ICcardTypeID, ICcardTypeName, Normaldis, Goodsdis, Treatdis,"
                               " Nursedis, Cent) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-               {QString::fromUtf8(t.id), QString::fromUtf8(t.name), t.discount, 95, 90, 90, t.cent});
+               {QString::fromUtf8(t.id), QString::fromUtf8(t.name), t.discount, MemberGoodsDiscount, 90, 90, t.cent});
     // Most salons take payments by phone first.
     const char *const payTypes[][2] = {{"04", "微信"}, {"05", "支付宝"}};
     for (const auto &t : payTypes)
@@ -263,11 +266,11 @@ MemberCard sellCard(Writer &w, int index, const QDate &date)
     w.exec(QStringLiteral("INSERT INTO Member (MemberID, MemberName, MemberSex, MemberBrithday, MemberGardenID,"
                           " MemberCardID, MemberCardType, MemberPassword, MemberMemo1, MemberFristTime, MemberUseState,"
                           " MemberRemainSuM, MemberCent, owemoney, MemberDiscount, MemberconGoodsdis,"
-                          " MemberconTreatdis, MemberconNursedis) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, 0, ?, 95, 90, 90)"),
+                          " MemberconTreatdis, MemberconNursedis) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, 0, ?, ?, 90, 90)"),
            {m.card, m.name, QString::fromUtf8(p.sex), QString::fromUtf8(p.birthday),
             QStringLiteral("0%1").arg(1 + index % 3), m.card, QString::fromUtf8(t.name),
             gbk::storedPasswordForm(QStringLiteral("123456")), QString::fromUtf8(p.mobile), dateText(date),
-            m.balance.toYuan(), t.cent, t.discount});
+            m.balance.toYuan(), t.cent, t.discount, MemberGoodsDiscount});
     return m;
 }
 
@@ -291,17 +294,78 @@ Money discounted(double price, double discount)
     return Money::fromYuan(price).percent(discount);
 }
 
+// The retail shelf and the consumables: a dozen goods, stocked at the start of the period and
+// topped up in its middle, used at the chair week by week. The styling wax has fallen below its
+// reorder level.
+struct DemoGoods
+{
+    const char *id, *name, *type, *unit, *barcode;
+    int priceCents, costCents, reorder, firstIn, secondIn, weeklyUse;
+};
+
+const DemoGoods Goods[] = {
+    {"P001", "丝蕴洗发水", "01", "瓶", "6901234560017", 6800, 3500, 6, 24, 20, 0},
+    {"P002", "丝蕴护发素", "01", "瓶", "6901234560024", 6800, 3500, 6, 20, 12, 0},
+    {"P003", "防脱洗发露", "01", "瓶", "6901234560031", 12800, 6400, 4, 12, 10, 0},
+    {"P004", "营养发膜", "04", "罐", "6901234560048", 9800, 4200, 4, 20, 6, 1},
+    {"P005", "精华护发油", "04", "瓶", "6901234560055", 15800, 7500, 3, 10, 0, 0},
+    {"P006", "染膏（自然黑）", "02", "支", "6901234560062", 8800, 2800, 10, 40, 20, 4},
+    {"P007", "染膏（栗棕）", "02", "支", "6901234560079", 8800, 2800, 10, 30, 10, 3},
+    {"P008", "双氧乳", "02", "瓶", "6901234560086", 0, 1550, 6, 24, 0, 2},
+    {"P009", "烫发药水", "02", "盒", "6901234560093", 0, 4580, 5, 20, 10, 2},
+    {"P010", "定型发胶", "03", "瓶", "6901234560109", 5800, 2200, 4, 12, 8, 0},
+    {"P011", "造型发蜡", "03", "盒", "6901234560116", 6800, 2600, 5, 3, 0, 0},
+    {"P012", "一次性毛巾", "04", "包", nullptr, 0, 1290, 8, 30, 20, 5},
+};
+
+// Goods on the retail shelf, sold now and then over the counter with a bill.
+const char *const RetailGoods[] = {"P001", "P002", "P003", "P004", "P010"};
+
+const DemoGoods &goodsOf(const char *id)
+{
+    for (const DemoGoods &g : Goods)
+        if (qstrcmp(g.id, id) == 0)
+            return g;
+    return Goods[0];
+}
+
+// Now and then a customer takes a product home: one goods line sold by the stylist, at the
+// member's goods discount, with its sale movement. The money of the line, nothing without one.
+Money sellGoods(Writer &w, QRandomGenerator &goodsRng, const QString &billId, const QDate &date,
+                const Employee &seller, const MemberCard *member)
+{
+    if (goodsRng.bounded(7) != 0)
+        return Money();
+    const DemoGoods &g = goodsOf(RetailGoods[goodsRng.bounded(int(std::size(RetailGoods)))]);
+    const double discount = member ? MemberGoodsDiscount : 100;
+    const Money price = Money::fromCents(g.priceCents);
+    const Money sale = price.percent(discount);
+    const QString line = w.next(DocCounter::CPXFD);
+    w.exec(QStringLiteral("INSERT INTO GoodsConsume (GoodsconsumeID, ConsumeID, GoodsID, GoodsName, GoodsNumber, GoodsPrice,"
+                          " GoodsSailPrice, discount, Goodsmoney, EmployeeID, JMSID) VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?, ?, '01')"),
+           {line, billId, QString::fromUtf8(g.id), QString::fromUtf8(g.name), price.toYuan(), sale.toYuan(), discount,
+            sale.toYuan(), QString::fromUtf8(seller.id)});
+    const Money cost = Money::fromCents(g.costCents);
+    w.exec(QStringLiteral("INSERT INTO GoodsMove (MoveKind, MoveDocID, MoveDate, GoodsID, MoveQuantity, MoveCost, MoveMoney,"
+                          " OperatorName, GoodsconsumeID, JMSID) VALUES ('XS', ?, ?, ?, -1, ?, ?, ?, ?, '01')"),
+           {billId, dateText(date), QString::fromUtf8(g.id), cost.toYuan(), (-cost).toYuan(),
+            QString::fromUtf8(CashierLogin), line});
+    return sale;
+}
+
 // How a bill is paid at the till: cash mostly, then bank card and the phone payments.
 const char *const TillPayTypes[] = {"现金", "现金", "现金", "银联", "微信", "支付宝"};
 
 // One paid bill: a walk-in bill paid at the till, or a member bill paid from the card or, now
 // and then, at the till.
-void bill(Writer &w, QRandomGenerator &rng, QRandomGenerator &staffRng, const QDate &date, int minute, MemberCard *member)
+void bill(Writer &w, QRandomGenerator &rng, QRandomGenerator &staffRng, QRandomGenerator &goodsRng, const QDate &date,
+          int minute, MemberCard *member)
 {
     const QString id = w.next(DocCounter::XFLSD);
     const int lines = 1 + int(rng.bounded(3));
     Money listSum;
     Money serviceSum;
+    const Employee *lastStylist = &Staff[0];
     for (int i = 0; i < lines; ++i) {
         const Service &s = Services[rng.bounded(int(std::size(Services)))];
         const double discount = (member && !s.special) ? member->type->discount : 100;
@@ -309,6 +373,7 @@ void bill(Writer &w, QRandomGenerator &rng, QRandomGenerator &staffRng, const QD
         // Every line names its stylist; one customer in three asked for him, every other line
         // had an assistant.
         const Employee &stylist = Staff[staffRng.bounded(Stylists)];
+        lastStylist = &stylist;
         const bool designated = staffRng.bounded(3) == 0;
         const QVariant assistant = staffRng.bounded(2) == 0
             ? QVariant(QString::fromUtf8(Staff[Stylists + int(staffRng.bounded(2))].id))
@@ -323,60 +388,39 @@ void bill(Writer &w, QRandomGenerator &rng, QRandomGenerator &staffRng, const QD
         listSum += Money::fromYuan(s.price);
         serviceSum += sale;
     }
+    const Money goodsSum = sellGoods(w, goodsRng, id, date, *lastStylist, member);
+    const Money total = serviceSum + goodsSum;
     const QString begin = timeText(minute);
     const QString end = timeText(minute + 25 + int(rng.bounded(60)));
     const double discount = listSum > Money() ? std::round(double(serviceSum.cents()) / double(listSum.cents()) * 100) : 100;
     const QString tillPayType = QString::fromUtf8(TillPayTypes[rng.bounded(int(std::size(TillPayTypes)))]);
     if (member) {
         const bool fromCard = rng.bounded(5) != 0;
-        const int points = int(std::nearbyint(serviceSum.toYuan())) / 10;
+        const int points = int(std::nearbyint(total.toYuan())) / 10;
         w.exec(QStringLiteral("INSERT INTO Consume (ConsumeID, CardID, MemberCardNo, ConsumeName, ConsumeDate,"
                               " ConsumeBeginTime, ConsumeEndTime, ConsumeMoney, ConsumeGoodsMoney, ConsumeServerMoney,"
                               " ConsumeDiscount, ConsumeTicket, ConsumeCash, PayTypeName, ConsumePayBoolean, OperatorID,"
                               " Consumeflag, JMSID)"
-                              " VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, 0, ?, ?, 1, '02', '1', '01')"),
+                              " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, 1, '02', '1', '01')"),
                {id, fromCard ? QVariant(member->card) : QVariant(QMetaType::fromType<QString>()), member->card,
-                member->name, dateText(date), begin, end, serviceSum.toYuan(), serviceSum.toYuan(), discount,
-                fromCard ? 0.0 : serviceSum.toYuan(),
+                member->name, dateText(date), begin, end, total.toYuan(), goodsSum.toYuan(), serviceSum.toYuan(), discount,
+                fromCard ? 0.0 : total.toYuan(),
                 fromCard ? QStringLiteral("卡付") : tillPayType});
         w.exec(QStringLiteral("UPDATE Member SET MemberCent = MemberCent + ?, MemberConsumeCount = MemberConsumeCount + 1,"
                               " MemberLasterTime = ? WHERE MemberCardID = ?"),
                {points, dateText(date), member->card});
         if (fromCard)
-            member->balance -= serviceSum;
+            member->balance -= total;
     } else {
         w.exec(QStringLiteral("INSERT INTO Consume (ConsumeID, ConsumeName, ConsumeDate, ConsumeBeginTime, ConsumeEndTime,"
                               " ConsumeMoney, ConsumeGoodsMoney, ConsumeServerMoney, ConsumeDiscount, ConsumeTicket,"
                               " ConsumeCash, PayTypeName, ConsumePayBoolean, OperatorID, Consumeflag, JMSID)"
-                              " VALUES (?, '散客', ?, ?, ?, ?, 0, ?, 100, 0, ?, ?, 1, '02', '0', '01')"),
-               {id, dateText(date), begin, end, serviceSum.toYuan(), serviceSum.toYuan(), serviceSum.toYuan(), tillPayType});
+                              " VALUES (?, '散客', ?, ?, ?, ?, ?, ?, 100, 0, ?, ?, 1, '02', '0', '01')"),
+               {id, dateText(date), begin, end, total.toYuan(), goodsSum.toYuan(), serviceSum.toYuan(), total.toYuan(),
+                tillPayType});
     }
     w.billPaid(id);
 }
-
-// The retail shelf and the consumables: a dozen goods, stocked at the start of the period and
-// topped up in its middle, used at the chair week by week. The styling wax has fallen below its
-// reorder level.
-struct DemoGoods
-{
-    const char *id, *name, *type, *unit, *barcode;
-    int priceCents, costCents, reorder, firstIn, secondIn, weeklyUse;
-};
-
-const DemoGoods Goods[] = {
-    {"P001", "丝蕴洗发水", "01", "瓶", "6901234560017", 6800, 3500, 6, 24, 12, 0},
-    {"P002", "丝蕴护发素", "01", "瓶", "6901234560024", 6800, 3500, 6, 20, 0, 0},
-    {"P003", "防脱洗发露", "01", "瓶", "6901234560031", 12800, 6400, 4, 12, 6, 0},
-    {"P004", "营养发膜", "04", "罐", "6901234560048", 9800, 4200, 4, 15, 0, 1},
-    {"P005", "精华护发油", "04", "瓶", "6901234560055", 15800, 7500, 3, 10, 0, 0},
-    {"P006", "染膏（自然黑）", "02", "支", "6901234560062", 8800, 2800, 10, 40, 20, 4},
-    {"P007", "染膏（栗棕）", "02", "支", "6901234560079", 8800, 2800, 10, 30, 10, 3},
-    {"P008", "双氧乳", "02", "瓶", "6901234560086", 0, 1550, 6, 24, 0, 2},
-    {"P009", "烫发药水", "02", "盒", "6901234560093", 0, 4580, 5, 20, 10, 2},
-    {"P010", "定型发胶", "03", "瓶", "6901234560109", 5800, 2200, 4, 12, 0, 0},
-    {"P011", "造型发蜡", "03", "盒", "6901234560116", 6800, 2600, 5, 3, 0, 0},
-    {"P012", "一次性毛巾", "04", "包", nullptr, 0, 1290, 8, 30, 20, 5},
-};
 
 void insertGoods(Writer &w, const QDate &first, const QDate &today)
 {
@@ -425,6 +469,8 @@ void generate(Writer &w, const QDate &today)
     QRandomGenerator rng(20041212);
     // The staff are drawn apart, so that the business stays the same whoever did it.
     QRandomGenerator staffRng(20261212);
+    // So are the goods customers take home.
+    QRandomGenerator goodsRng(20261213);
     const int days = 35;
     const QDate first = today.addDays(-days);
     QList<MemberCard> members;
@@ -450,7 +496,7 @@ void generate(Writer &w, const QDate &today)
             }
             if (member && member->balance < Money::fromCents(400'00))
                 topUp(w, *member, day, Money::fromCents(1000'00), Money::fromCents(100'00), 100);
-            bill(w, rng, staffRng, day, minute, member);
+            bill(w, rng, staffRng, goodsRng, day, minute, member);
         }
         if (day.dayOfWeek() == Qt::Saturday) {
             MemberCard &m = members[rng.bounded(int(members.size()))];
@@ -471,13 +517,15 @@ void generate(Writer &w, const QDate &today)
         "SELECT MemberID,"
         " (SELECT sum(XFJE) FROM vw_memberconall v WHERE v.cardid = Member.MemberCardID),"
         " (SELECT sum(servermoney) FROM vw_paidbill b WHERE b.membercardno = Member.MemberCardID),"
-        " (SELECT sum(consumemoney) FROM vw_paidbill b WHERE b.membercardno = Member.MemberCardID)"
+        " (SELECT sum(consumemoney) FROM vw_paidbill b WHERE b.membercardno = Member.MemberCardID),"
+        " (SELECT sum(goodsmoney) FROM vw_paidbill b WHERE b.membercardno = Member.MemberCardID)"
         " FROM Member"));
     for (const QVariantList &account : accounts)
         w.exec(QStringLiteral("UPDATE Member SET MemberRemainSuM = ?, MemberServerConsumeMoney = ?,"
-                              " MemberGoodsConsumeMoney = 0, MemberConsumeAllMoney = ? WHERE MemberID = ?"),
+                              " MemberGoodsConsumeMoney = ?, MemberConsumeAllMoney = ? WHERE MemberID = ?"),
                {Money::fromYuan(account.at(1).toDouble()).toYuan(), Money::fromYuan(account.at(2).toDouble()).toYuan(),
-                Money::fromYuan(account.at(3).toDouble()).toYuan(), account.at(0)});
+                Money::fromYuan(account.at(4).toDouble()).toYuan(), Money::fromYuan(account.at(3).toDouble()).toYuan(),
+                account.at(0)});
 }
 
 } // namespace

@@ -17,6 +17,7 @@ QString counterColumn(DocCounter counter)
     switch (counter) {
     case DocCounter::XFLSD: return QStringLiteral("XFLSD");
     case DocCounter::FWXFD: return QStringLiteral("FWXFD");
+    case DocCounter::CPXFD: return QStringLiteral("CPXFD");
     case DocCounter::KXSDH: return QStringLiteral("KXSDH");
     case DocCounter::CZDBH: return QStringLiteral("CZDBH");
     case DocCounter::SPJHD: return QStringLiteral("SPJHD");
@@ -32,6 +33,7 @@ QString counterPrefix(DocCounter counter)
     switch (counter) {
     case DocCounter::XFLSD: return QStringLiteral("ZD");
     case DocCounter::FWXFD: return QStringLiteral("FW");
+    case DocCounter::CPXFD: return QStringLiteral("CP");
     case DocCounter::KXSDH: return QStringLiteral("SK");
     case DocCounter::CZDBH: return QStringLiteral("CZ");
     case DocCounter::SPJHD: return QStringLiteral("JH");

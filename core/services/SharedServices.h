@@ -6,11 +6,12 @@
 namespace kirn {
 
 // The counters of the DJBH row that issue document numbers.
-enum class DocCounter { XFLSD, FWXFD, KXSDH, CZDBH, SPJHD, CPLYH, PDDH, BSDH };
+enum class DocCounter { XFLSD, FWXFD, CPXFD, KXSDH, CZDBH, SPJHD, CPLYH, PDDH, BSDH };
 
 namespace services {
 
-// Column name and number prefix of a counter: XFLSD "ZD", FWXFD "FW", KXSDH "SK", CZDBH "CZ", and
+// Column name and number prefix of a counter: XFLSD "ZD", FWXFD "FW" (service lines), CPXFD "CP"
+// (goods lines), KXSDH "SK", CZDBH "CZ", and
 // the goods documents SPJHD "JH" (stock-in), CPLYH "LY" (staff use), PDDH "PD" (stock count),
 // BSDH "BS" (write-off).
 QString counterColumn(DocCounter counter);

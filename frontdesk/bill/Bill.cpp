@@ -3,6 +3,7 @@
 #include "Pricing.h"
 #include "app/AppContext.h"
 #include "commission/CommissionBook.h"
+#include "stock/SaleStock.h"
 #include "text/Money.h"
 #include "ui/recordwindow/FieldEditors.h"
 
@@ -12,6 +13,8 @@ namespace {
 const QString AddFailed = QStringLiteral("数据更新出错");
 const QString EditFailed = QStringLiteral("数据更新出错！");
 const QString DeleteFailed = QStringLiteral("删除服务消费记录出错！");
+const QString GoodsDeleteFailed = QStringLiteral("删除产品消费记录出错！");
+const QString GoodsBillIsPaid = QStringLiteral("此单据已结帐，不能再修改产品！");
 const QString NothingToDelete = QStringLiteral("无可删除的记录！");
 const QString BillIsPaid = QStringLiteral("此单据已结帐，不能再修改服务！");
 const QString NoBillNumber = QStringLiteral("取不到新的单据编号，不能开单！");
@@ -93,14 +96,18 @@ std::optional<Bill> Bill::load(AppContext &context, const QString &consumeId)
     QString error;
     std::optional<BillHeader> header = repository.loadHeader(consumeId, &error);
     std::optional<QList<BillLine>> lines;
+    std::optional<QList<GoodsLine>> goods;
     if (header)
         lines = repository.loadLines(consumeId, &error);
-    if (!lines) {
+    if (lines)
+        goods = repository.loadGoodsLines(consumeId, &error);
+    if (!goods) {
         context.prompter().error(withReason(LoadFailed, error));
         return std::nullopt;
     }
     Bill bill(context, *header);
     bill.m_lines.reset(*lines);
+    bill.m_goods.reset(*goods);
     return bill;
 }
 
@@ -261,6 +268,118 @@ bool Bill::removeLine(int row)
     return saveHeaderOr(DeleteFailed);
 }
 
+bool Bill::addGoods(const PickedGoods &goods)
+{
+    if (m_header.paid) {
+        m_context->prompter().warn(GoodsBillIsPaid);
+        return false;
+    }
+    GoodsLine line;
+    line.lineId = m_context->nextDocumentId(DocCounter::CPXFD);
+    if (!isCompleteNumber(line.lineId)) {
+        m_context->prompter().error(withReason(AddFailed, NoBillNumber));
+        return false;
+    }
+    line.consumeId = m_header.consumeId;
+    line.goodsId = goods.goodsId;
+    line.goodsName = goods.goodsName;
+    line.listPrice = goods.listPrice;
+    line.quantity = 1;
+    line.discount = pricing::lineDiscount(m_header.isWalkIn(), false, m_memberDiscounts.goods);
+    line.salePrice = pricing::salePrice(line.listPrice, line.discount);
+    line.amount = pricing::lineAmount(line.quantity, line.salePrice);
+    line.jmsId = m_context->parameters().pointId;
+    // Whoever sold the goods before usually sells the next one too.
+    if (!m_goods.isEmpty())
+        line.employeeId = m_goods.at(m_goods.count() - 1).employeeId;
+    m_goods.append(line);
+    recomputeTotals();
+    return saveHeaderOr(AddFailed);
+}
+
+bool Bill::editableGoodsLine(int row) const
+{
+    if (m_header.paid) {
+        m_context->prompter().warn(GoodsBillIsPaid);
+        return false;
+    }
+    if (row < 0 || row >= m_goods.count()) {
+        m_context->prompter().error(EditFailed);
+        return false;
+    }
+    return true;
+}
+
+bool Bill::setGoodsQuantity(int row, int quantity)
+{
+    if (!editableGoodsLine(row))
+        return false;
+    GoodsLine line = m_goods.at(row);
+    line.quantity = pricing::effectiveQuantity(quantity);
+    line.amount = pricing::lineAmount(line.quantity, line.salePrice);
+    return commitGoodsChange(row, line);
+}
+
+bool Bill::setGoodsDiscount(int row, double discount)
+{
+    if (!editableGoodsLine(row))
+        return false;
+    if (!(discount >= kirn::discount::Lowest && discount <= kirn::discount::Highest)) {
+        m_context->prompter().warn(kirn::discount::outOfRangeMessage());
+        return false;
+    }
+    GoodsLine line = m_goods.at(row);
+    line.discount = discount;
+    line.salePrice = pricing::salePrice(line.listPrice, discount);
+    line.amount = pricing::lineAmount(line.quantity, line.salePrice);
+    return commitGoodsChange(row, line);
+}
+
+bool Bill::setGoodsSalePrice(int row, Money salePrice)
+{
+    if (!editableGoodsLine(row))
+        return false;
+    GoodsLine line = m_goods.at(row);
+    const std::optional<double> discount = pricing::derivedDiscount(salePrice, line.listPrice);
+    if (!discount) {
+        m_context->prompter().error(EditFailed);
+        return false;
+    }
+    line.salePrice = salePrice;
+    line.discount = *discount;
+    line.amount = pricing::lineAmount(line.quantity, salePrice);
+    return commitGoodsChange(row, line);
+}
+
+bool Bill::setGoodsSeller(int row, const QString &employeeId)
+{
+    if (!editableGoodsLine(row))
+        return false;
+    GoodsLine line = m_goods.at(row);
+    line.employeeId = employeeId.trimmed();
+    return commitGoodsChange(row, line);
+}
+
+bool Bill::removeGoods(int row)
+{
+    if (m_header.paid)
+        return false;
+    if (m_goods.isEmpty() || row < 0 || row >= m_goods.count()) {
+        m_context->prompter().warn(NothingToDelete);
+        return false;
+    }
+    m_goods.remove(row);
+    recomputeTotals();
+    return saveHeaderOr(GoodsDeleteFailed);
+}
+
+bool Bill::commitGoodsChange(int row, const GoodsLine &line)
+{
+    m_goods.replace(row, line);
+    recomputeTotals();
+    return saveHeaderOr(EditFailed);
+}
+
 bool Bill::commitLineChange(int row, const BillLine &line, const QString &failure)
 {
     m_lines.replace(row, line);
@@ -270,9 +389,10 @@ bool Bill::commitLineChange(int row, const BillLine &line, const QString &failur
 
 void Bill::recomputeTotals()
 {
-    const BillSums sums = m_lines.sums();
+    const BillSums sums = this->sums();
     m_header.money = pricing::billMoney(sums);
     m_header.serverMoney = pricing::billServerMoney(sums);
+    m_header.goodsMoney = sums.goods;
 }
 
 void Bill::recordOverallDiscount()
@@ -296,7 +416,7 @@ bool Bill::payInCash(Money coupon, const ExtraWrites &extra)
     paid.paid = true;
     paid.received.reset();
     paid.change.reset();
-    return writeAs(paid, fixingCommission(extra));
+    return writeAs(paid, paymentWrites(extra));
 }
 
 void Bill::noteCashTender(Money received, Money change)
@@ -318,7 +438,7 @@ bool Bill::payByCard(const QString &cardId, Money amount, const ExtraWrites &ext
     paid.ticket = Money();
     paid.received.reset();
     paid.change.reset();
-    return writeAs(paid, fixingCommission(extra));
+    return writeAs(paid, paymentWrites(extra));
 }
 
 bool Bill::reopen(const ExtraWrites &extra)
@@ -331,16 +451,33 @@ bool Bill::reopen(const ExtraWrites &extra)
     open.change.reset();
     const QString consumeId = m_header.consumeId;
     return writeAs(open, [consumeId, extra](QSqlDatabase &db, QString *why) {
-        return staff::CommissionBook::removeBill(db, consumeId, why) && (!extra || extra(db, why));
+        return staff::CommissionBook::removeBill(db, consumeId, why)
+            && goods::SaleStock::removeBill(db, consumeId, why) && (!extra || extra(db, why));
     });
 }
 
-ExtraWrites Bill::fixingCommission(const ExtraWrites &extra) const
+ExtraWrites Bill::paymentWrites(const ExtraWrites &extra) const
 {
-    // The commission rows first: whatever the caller writes last (the card) stays last.
+    // Commission and stock first: whatever the caller writes last (the card) stays last, and
+    // the operator is asked about short stock before any card is written.
     const QString consumeId = m_header.consumeId;
-    return [consumeId, extra](QSqlDatabase &db, QString *why) {
-        return staff::CommissionBook::recordBill(db, consumeId, why) && (!extra || extra(db, why));
+    const QString operatorName = m_context->loggedInOperator().loginName;
+    Prompter *prompter = &m_context->prompter();
+    return [consumeId, operatorName, prompter, extra](QSqlDatabase &db, QString *why) {
+        if (!staff::CommissionBook::recordBill(db, consumeId, why))
+            return false;
+        QStringList shortGoods;
+        goods::SaleStock::Result sold
+            = goods::SaleStock::recordBill(db, consumeId, operatorName, false, &shortGoods, why);
+        if (sold == goods::SaleStock::Result::ShortOfStock) {
+            if (!prompter->confirmDestructive(QStringLiteral("库存不足：%1").arg(shortGoods.join(QStringLiteral("、"))),
+                                              goods::SaleStock::belowZeroQuestion())) {
+                *why = withdrawnByOperator();
+                return false;
+            }
+            sold = goods::SaleStock::recordBill(db, consumeId, operatorName, true, &shortGoods, why);
+        }
+        return sold == goods::SaleStock::Result::Done && (!extra || extra(db, why));
     };
 }
 
@@ -362,19 +499,21 @@ bool Bill::voidOpen(const ExtraWrites &extra)
         return false;
     }
     m_lines.reset({});
+    m_goods.reset({});
     return true;
 }
 
 bool Bill::writeAs(const BillHeader &header, const ExtraWrites &extra)
 {
     QString error;
-    if (!m_repository.saveBill(header, m_lines.pendingChanges(), extra, &error)) {
+    if (!m_repository.saveBill(header, {m_lines.pendingChanges(), m_goods.pendingChanges()}, extra, &error)) {
         if (error != withdrawnByOperator())
             m_context->prompter().error(withReason(SaveFailed, error));
         return false;
     }
     m_header = header;
     m_lines.markWritten();
+    m_goods.markWritten();
     return true;
 }
 

@@ -85,6 +85,27 @@ BillLine lineFrom(const QSqlQuery &q)
     return line;
 }
 
+const QString GoodsLineColumns = QStringLiteral(
+    "GoodsconsumeID, ConsumeID, GoodsID, GoodsName, GoodsPrice, GoodsNumber, discount, GoodsSailPrice,"
+    " Goodsmoney, EmployeeID, JMSID");
+
+GoodsLine goodsLineFrom(const QSqlQuery &q)
+{
+    GoodsLine line;
+    line.lineId = q.value(0).toString();
+    line.consumeId = q.value(1).toString();
+    line.goodsId = q.value(2).toString();
+    line.goodsName = q.value(3).toString();
+    line.listPrice = moneyAt(q, 4);
+    line.quantity = q.value(5).toInt();
+    line.discount = q.value(6).toDouble();
+    line.salePrice = moneyAt(q, 7);
+    line.amount = moneyAt(q, 8);
+    line.employeeId = q.value(9).toString();
+    line.jmsId = q.value(10).toString();
+    return line;
+}
+
 } // namespace
 
 BillRepository::BillRepository(QSqlDatabase db) : m_db(std::move(db)) {}
@@ -199,7 +220,72 @@ std::optional<QList<BillLine>> BillRepository::loadLines(const QString &consumeI
     return lines;
 }
 
-bool BillRepository::applyLineChanges(const LineChanges &changes, QString *error) const
+std::optional<QList<GoodsLine>> BillRepository::loadGoodsLines(const QString &consumeId, QString *error) const
+{
+    QSqlQuery q(m_db);
+    if (!prepare(q, QStringLiteral("SELECT %1 FROM GoodsConsume WHERE ConsumeID = ? ORDER BY GoodsconsumeID")
+                  .arg(GoodsLineColumns), error))
+        return std::nullopt;
+    q.addBindValue(consumeId);
+    if (!run(q, error))
+        return std::nullopt;
+    QList<GoodsLine> lines;
+    while (q.next())
+        lines.append(goodsLineFrom(q));
+    return lines;
+}
+
+bool BillRepository::applyGoodsChanges(const LineChanges<GoodsLine> &changes, QString *error) const
+{
+    for (const QString &id : changes.deletedIds) {
+        QSqlQuery q(m_db);
+        if (!prepare(q, QStringLiteral("DELETE FROM GoodsConsume WHERE GoodsconsumeID = ?"), error))
+            return false;
+        q.addBindValue(id);
+        if (!run(q, error))
+            return false;
+    }
+    for (const GoodsLine &line : changes.inserted) {
+        QSqlQuery q(m_db);
+        if (!prepare(q, QStringLiteral("INSERT INTO GoodsConsume (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                      .arg(GoodsLineColumns), error))
+            return false;
+        q.addBindValue(line.lineId);
+        q.addBindValue(line.consumeId);
+        q.addBindValue(textOrNull(line.goodsId));
+        q.addBindValue(textOrNull(line.goodsName));
+        q.addBindValue(cents(line.listPrice));
+        q.addBindValue(line.quantity);
+        q.addBindValue(line.discount);
+        q.addBindValue(cents(line.salePrice));
+        q.addBindValue(cents(line.amount));
+        q.addBindValue(textOrNull(line.employeeId));
+        q.addBindValue(textOrNull(line.jmsId));
+        if (!run(q, error))
+            return false;
+    }
+    for (const GoodsLine &line : changes.updated) {
+        QSqlQuery q(m_db);
+        if (!prepare(q, QStringLiteral(
+            "UPDATE GoodsConsume SET GoodsPrice = ?, GoodsNumber = ?, discount = ?, GoodsSailPrice = ?,"
+            " Goodsmoney = ?, EmployeeID = ? WHERE GoodsconsumeID = ?"), error))
+            return false;
+        q.addBindValue(cents(line.listPrice));
+        q.addBindValue(line.quantity);
+        q.addBindValue(line.discount);
+        q.addBindValue(cents(line.salePrice));
+        q.addBindValue(cents(line.amount));
+        q.addBindValue(textOrNull(line.employeeId));
+        q.addBindValue(line.lineId);
+        if (!run(q, error))
+            return false;
+        if (q.numRowsAffected() != 1)
+            return fail(error, QStringLiteral("产品消费记录 %1 已不存在").arg(line.lineId));
+    }
+    return true;
+}
+
+bool BillRepository::applyLineChanges(const LineChanges<BillLine> &changes, QString *error) const
 {
     for (const QString &id : changes.deletedIds) {
         QSqlQuery q(m_db);
@@ -261,14 +347,15 @@ QString withdrawnByOperator()
     return QStringLiteral("\x01withdrawn by the operator");
 }
 
-bool BillRepository::saveBill(const BillHeader &header, const LineChanges &lines,
+bool BillRepository::saveBill(const BillHeader &header, const BillChanges &lines,
                               const ExtraWrites &extra, QString *error) const
 {
     QSqlDatabase db = m_db;
     db::Transaction transaction(db);
     if (!transaction.started())
         return fail(error, transaction.startError());
-    const bool written = applyLineChanges(lines, error) && saveHeader(header, error)
+    const bool written = applyLineChanges(lines.services, error) && applyGoodsChanges(lines.goods, error)
+        && saveHeader(header, error)
         && (!extra || extra(db, error));
     return written && transaction.commit(error);
 }
@@ -291,6 +378,7 @@ bool BillRepository::deleteOpenBill(const QString &consumeId, const ExtraWrites 
     // The header first: the paid flag decides, as it stands inside the transaction.
     const bool removed = remove(QStringLiteral("DELETE FROM Consume WHERE ConsumeID = ? AND ConsumePayBoolean = 0"), true)
         && remove(QStringLiteral("DELETE FROM ServerConsume WHERE ConsumeID = ?"), false)
+        && remove(QStringLiteral("DELETE FROM GoodsConsume WHERE ConsumeID = ?"), false)
         && (!extra || extra(db, error));
     if (removed && db.commit())
         return true;

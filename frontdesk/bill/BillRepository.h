@@ -19,7 +19,8 @@ using ExtraWrites = std::function<bool(QSqlDatabase &db, QString *error)>;
 // transaction (a question answered No): everything is rolled back and nothing more is said.
 QString withdrawnByOperator();
 
-// Reads and writes bill headers (Consume) and their lines (ServerConsume). Every value is bound.
+// Reads and writes bill headers (Consume) and their lines: services (ServerConsume) and goods
+// (GoodsConsume). Every value is bound.
 class BillRepository
 {
 public:
@@ -31,17 +32,20 @@ public:
 
     std::optional<BillHeader> loadHeader(const QString &consumeId, QString *error) const;
     std::optional<QList<BillLine>> loadLines(const QString &consumeId, QString *error) const;
+    std::optional<QList<GoodsLine>> loadGoodsLines(const QString &consumeId, QString *error) const;
 
     // One transaction: the line changes, the header, then `extra`. On any failure the
     // transaction is rolled back and the database holds what it held before.
-    bool saveBill(const BillHeader &header, const LineChanges &lines, const ExtraWrites &extra,
+    bool saveBill(const BillHeader &header, const BillChanges &lines, const ExtraWrites &extra,
                   QString *error) const;
-    // One transaction: the bill's header, only while it is unpaid, its stored lines, then `extra`.
+    // One transaction: the bill's header, only while it is unpaid, its stored lines of both kinds,
+    // then `extra`.
     // A bill paid (by another desk) or removed meanwhile fails and nothing is removed.
     bool deleteOpenBill(const QString &consumeId, const ExtraWrites &extra, QString *error) const;
 
 private:
-    bool applyLineChanges(const LineChanges &changes, QString *error) const;
+    bool applyLineChanges(const LineChanges<BillLine> &changes, QString *error) const;
+    bool applyGoodsChanges(const LineChanges<GoodsLine> &changes, QString *error) const;
 
     QSqlDatabase m_db;
 };

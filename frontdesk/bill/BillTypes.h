@@ -71,13 +71,32 @@ struct BillLine
     bool operator==(const BillLine &) const = default;
 };
 
-// The sums the front desk keeps over the lines of a bill and hands to checkout. Goods,
-// treatment and nursing are never fed by the front desk, but every formula includes them.
+// One goods line, one row of GoodsConsume: a retail product sold with the bill. Like a service
+// line it carries its own discount; its seller (工号) earns the goods commission.
+struct GoodsLine
+{
+    QString lineId;        // GoodsconsumeID: "CP" + eight digits
+    QString consumeId;     // ConsumeID of the bill
+    QString goodsId;       // GoodsID
+    QString goodsName;     // GoodsName
+    Money listPrice;       // GoodsPrice (标价)
+    int quantity = 1;      // GoodsNumber
+    double discount = 100; // discount, percent
+    Money salePrice;       // GoodsSailPrice (售价), per unit
+    Money amount;          // Goodsmoney (产品金额)
+    QString employeeId;    // EmployeeID: who sold it (工号)
+    QString jmsId;         // JMSID
+
+    bool operator==(const GoodsLine &) const = default;
+};
+
+// The sums the front desk keeps over the lines of a bill and hands to checkout. Treatment and
+// nursing are never fed by the front desk, but every formula includes them.
 struct BillSums
 {
-    Money service;    // sum of the lines' amounts
-    Money list;       // sum of the lines' unit list prices (quantity not applied)
-    Money goods;
+    Money service;    // sum of the service lines' amounts
+    Money list;       // sum of the service lines' unit list prices (quantity not applied)
+    Money goods;      // sum of the goods lines' amounts, each after its own discount
     Money treatment;
     Money nursing;
 };

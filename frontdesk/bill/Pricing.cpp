@@ -92,8 +92,8 @@ int points(Money money, int moneyPerPoint)
 
 Money memberDiscountedAmount(const BillSums &sums, const MemberDiscounts &discounts)
 {
-    return sums.service + sums.treatment.percent(discounts.treatment) + sums.nursing.percent(discounts.nursing)
-        + sums.goods.percent(discounts.goods);
+    return sums.service + sums.goods + sums.treatment.percent(discounts.treatment)
+        + sums.nursing.percent(discounts.nursing);
 }
 
 Tender tenderForCoupon(Money money, Money coupon)

@@ -49,8 +49,9 @@ CashPart cashPart(Money money, Money coupon);
 // per point with the remainder dropped. None when no points ratio is set.
 int points(Money money, int moneyPerPoint);
 
-// Amount a member pays after discount: the service sum already carries each line's discount,
-// so only goods, treatment and nursing take the member's discounts here, each to the cent.
+// Amount a member pays after discount: the service and goods sums already carry each line's
+// discount (the member's, taken when the line was added), so only treatment and nursing take the
+// member's discounts here, each to the cent.
 Money memberDiscountedAmount(const BillSums &sums, const MemberDiscounts &discounts);
 
 // Received amount and change of a walk-in payment. The change is empty when there is none to

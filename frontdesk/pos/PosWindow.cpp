@@ -324,7 +324,7 @@ void PosWindow::printReceipt()
     if (!header.isWalkIn())
         if (const std::optional<MemberRecord> member = m_members.ofBill(header.memberCardNumber()))
             figures = member->figures;
-    printFrontDeskReceipt(m_context, header, m_bill->lines(), figures);
+    printFrontDeskReceipt(m_context, header, m_bill->lines(), figures, m_bill->goodsLines());
 }
 
 void PosWindow::enterModification()

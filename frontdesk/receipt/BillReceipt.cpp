@@ -265,7 +265,13 @@ BillReceiptLine BillReceiptLine::fromBillLine(const BillLine &line)
             line.employeeId};
 }
 
-BillReceipt BillReceipt::forBill(const BillHeader &header, const QList<BillLine> &lines)
+BillReceiptLine BillReceiptLine::fromGoodsLine(const GoodsLine &line)
+{
+    return {line.goodsName, double(line.quantity), line.listPrice.toYuan(), line.discount, line.amount.toYuan(),
+            line.employeeId};
+}
+
+BillReceipt BillReceipt::forBill(const BillHeader &header, const QList<BillLine> &lines, const QList<GoodsLine> &goods)
 {
     BillReceipt receipt;
     receipt.consumeId = header.consumeId;
@@ -279,6 +285,8 @@ BillReceipt BillReceipt::forBill(const BillHeader &header, const QList<BillLine>
         receipt.change = header.change->toYuan();
     for (const BillLine &line : lines)
         receipt.lines.append(BillReceiptLine::fromBillLine(line));
+    for (const GoodsLine &line : goods)
+        receipt.lines.append(BillReceiptLine::fromGoodsLine(line));
     return receipt;
 }
 

@@ -21,7 +21,8 @@ namespace kirn::frontdesk {
 // The message of a bill receipt that could not be printed.
 inline QString billReceiptPrintFailedText() { return QStringLiteral("打印出错！"); }
 
-// One service line, in the order of the bill's line list. An empty value prints nothing.
+// One line of the bill: a service line, in the order of the bill's line list, then its goods
+// lines. An empty value prints nothing.
 struct BillReceiptLine
 {
     QString serviceName;             // ServerName
@@ -32,6 +33,7 @@ struct BillReceiptLine
     QString employeeId;              // EmployeeID: the stylist's 工号, if any
 
     static BillReceiptLine fromBillLine(const BillLine &line);
+    static BillReceiptLine fromGoodsLine(const GoodsLine &line);
 };
 
 // The member figures a member bill prints: those of the member row current in the window at
@@ -63,8 +65,10 @@ struct BillReceipt
     std::optional<double> received;
     std::optional<double> change;
 
-    // The bill's own values and lines; shop, operator, time and member are the caller's.
-    static BillReceipt forBill(const BillHeader &header, const QList<BillLine> &lines);
+    // The bill's own values and lines (its service lines, then its goods lines); shop, operator,
+    // time and member are the caller's.
+    static BillReceipt forBill(const BillHeader &header, const QList<BillLine> &lines,
+                               const QList<GoodsLine> &goods = {});
 
     // A member bill is any bill whose customer name is not "散客".
     bool isWalkIn() const { return consumeName == walkInCustomerName(); }

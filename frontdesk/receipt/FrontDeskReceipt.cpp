@@ -6,9 +6,9 @@
 namespace kirn::frontdesk {
 
 BillReceipt frontDeskReceipt(const AppContext &context, const BillHeader &header, const QList<BillLine> &lines,
-                             const std::optional<MemberFigures> &member)
+                             const std::optional<MemberFigures> &member, const QList<GoodsLine> &goods)
 {
-    BillReceipt receipt = BillReceipt::forBill(header, lines);
+    BillReceipt receipt = BillReceipt::forBill(header, lines, goods);
     receipt.shop = printing::receiptShopTexts(context, header.jmsId);
     receipt.operatorName = context.loggedInOperator().loginName;
     receipt.printedAt = context.clock().now();
@@ -18,10 +18,11 @@ BillReceipt frontDeskReceipt(const AppContext &context, const BillHeader &header
 }
 
 printing::PrintResult printFrontDeskReceipt(AppContext &context, const BillHeader &header,
-                                            const QList<BillLine> &lines, const std::optional<MemberFigures> &member)
+                                            const QList<BillLine> &lines, const std::optional<MemberFigures> &member,
+                                            const QList<GoodsLine> &goods)
 {
     return printBillReceipt(printing::ReceiptPrinter(context), context.prompter(),
-                            frontDeskReceipt(context, header, lines, member));
+                            frontDeskReceipt(context, header, lines, member, goods));
 }
 
 } // namespace kirn::frontdesk

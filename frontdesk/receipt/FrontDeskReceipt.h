@@ -17,10 +17,11 @@ namespace kirn::frontdesk {
 // texts, the logged-in operator, the time of printing and, for a member bill, the member's
 // figures as they stand (a reprint shows today's balance).
 BillReceipt frontDeskReceipt(const AppContext &context, const BillHeader &header, const QList<BillLine> &lines,
-                             const std::optional<MemberFigures> &member);
+                             const std::optional<MemberFigures> &member, const QList<GoodsLine> &goods = {});
 
 // Prints it in the configured layout; "打印出错！" when the printer fails.
 printing::PrintResult printFrontDeskReceipt(AppContext &context, const BillHeader &header,
-                                            const QList<BillLine> &lines, const std::optional<MemberFigures> &member);
+                                            const QList<BillLine> &lines, const std::optional<MemberFigures> &member,
+                                            const QList<GoodsLine> &goods = {});
 
 } // namespace kirn::frontdesk

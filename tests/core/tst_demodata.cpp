@@ -95,6 +95,14 @@ private slots:
                             " WHERE s.Stock < g.GoodsReorder").toInt(),
                  1);
         QCOMPARE(env.scalar("SELECT count(*) FROM vw_goodsstock WHERE Stock < 0").toInt(), 0);
+        // Customers took products home: goods lines on paid bills, each with its sale movement
+        // (the invariants check they agree), at the member's goods discount on member bills.
+        QVERIFY(env.scalar("SELECT count(*) FROM GoodsConsume").toInt() >= 10);
+        QCOMPARE(env.scalar("SELECT count(*) FROM GoodsMove WHERE MoveKind = 'XS'").toInt(),
+                 env.scalar("SELECT count(*) FROM GoodsConsume").toInt());
+        QCOMPARE(env.scalar("SELECT count(*) FROM GoodsConsume g JOIN Consume b ON b.ConsumeID = g.ConsumeID"
+                            " WHERE b.Consumeflag = '1' AND g.discount <> 95").toInt(),
+                 0);
         // The demo operators can log in.
         QCOMPARE(int(OperatorLogin(db).check(demo::ManagerLogin, demo::ManagerPassword).outcome),
                  int(OperatorLogin::Outcome::Accepted));

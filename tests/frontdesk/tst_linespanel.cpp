@@ -96,7 +96,7 @@ private slots:
     {
         TestEnvironment env;
         BillLinesPanel panel(env.context(), lineKinds(env.context(), PosMode::FrontDesk));
-        QCOMPARE(panel.kindCount(), 1);
+        QCOMPARE(panel.kindCount(), 2);
         QCOMPARE(panel.objectName(), QStringLiteral("PageControl1"));
         QCOMPARE(panel.tabText(0), QStringLiteral("服务消费 "));
         QCOMPARE(panel.grid(0)->objectName(), QStringLiteral("DBGridEh2"));
@@ -111,6 +111,16 @@ private slots:
         panel.showBill(nullptr);
         QVERIFY(!panel.findChild<QPushButton *>(QStringLiteral("bntADDserver"))->isEnabled());
         QVERIFY(!panel.grid(0)->isEnabled());
+
+        // Goods come second, with who sold them.
+        QCOMPARE(panel.tabText(1), QStringLiteral("产品消费 "));
+        QCOMPARE(panel.grid(1)->objectName(), QStringLiteral("DBGridGoods"));
+        fields.clear();
+        for (const GridColumn &c : panel.grid(1)->columns())
+            fields << c.field;
+        QCOMPARE(fields, (QStringList{"GoodsID", "GoodsName", "GoodsPrice", "GoodsNumber", "discount", "GoodsSailPrice",
+                                      "Goodsmoney", "EmployeeID", "EmployeeName"}));
+        QVERIFY(!panel.findChild<QPushButton *>(QStringLiteral("bntADDgoods"))->isEnabled());
     }
 
     void aPieceAddsColumnsToAKind()
@@ -151,8 +161,8 @@ private slots:
         ListedLines *kind = listed.get();
         kinds.push_back(std::move(listed));
         BillLinesPanel panel(env.context(), std::move(kinds));
-        QCOMPARE(panel.count(), 2);
-        QCOMPARE(panel.tabText(1), QStringLiteral("清单"));
+        QCOMPARE(panel.count(), 3);
+        QCOMPARE(panel.tabText(2), QStringLiteral("清单"));
         std::optional<Bill> bill = Bill::openWalkIn(env.context());
         panel.showBill(&*bill);
         auto *add = panel.findChild<QPushButton *>(QStringLiteral("bntAddListed"));
@@ -161,18 +171,18 @@ private slots:
         add->click();
         add->click();
         QCOMPARE(bill->lineCount(), 2);
-        QCOMPARE(panel.grid(1)->rowCountOfResult(), 2);
-        QCOMPARE(panel.grid(1)->footerText(1), QStringLiteral("50"));
+        QCOMPARE(panel.grid(2)->rowCountOfResult(), 2);
+        QCOMPARE(panel.grid(2)->footerText(1), QStringLiteral("50"));
         // The other page shows the same bill.
         QCOMPARE(panel.grid(0)->rowCountOfResult(), 2);
         // The current line only.
-        panel.grid(1)->setCurrentRow(0);
+        panel.grid(2)->setCurrentRow(0);
         remove->click();
         QCOMPARE(kind->removed, QList<int>{0});
         QCOMPARE(bill->lineCount(), 1);
         QVERIFY(bill->payInCash(kirn::Money()));
         panel.billStateChanged();
-        QVERIFY(!add->isEnabled() && !remove->isEnabled() && !panel.grid(1)->isEnabled());
+        QVERIFY(!add->isEnabled() && !remove->isEnabled() && !panel.grid(2)->isEnabled());
         panel.showBill(nullptr);
     }
 };

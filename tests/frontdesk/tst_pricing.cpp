@@ -204,11 +204,15 @@ private slots:
         // Discounts: service 80, goods 90, treatment 70, nursing 50.
         QTest::newRow("service sum already discounted") << qint64(4000) << qint64(0) << qint64(0) << qint64(0) << qint64(4000);
         QTest::newRow("special-price line not discounted") << qint64(9000) << qint64(0) << qint64(0) << qint64(0) << qint64(9000);
-        QTest::newRow("other sums take their discounts")
-            << qint64(4000) << qint64(10000) << qint64(10000) << qint64(10000) << qint64(4000 + 9000 + 7000 + 5000);
-        // 90 % of 33.33 is 29.997, 70 % of 0.05 is 0.035, 50 % of 0.01 is 0.005: each to the cent.
+        // Goods lines carry the member's goods discount themselves, like service lines: taking
+        // it again here would charge the member less than the lines show.
+        QTest::newRow("goods sum already discounted")
+            << qint64(4000) << qint64(9000) << qint64(0) << qint64(0) << qint64(4000 + 9000);
+        QTest::newRow("treatment and nursing take their discounts")
+            << qint64(4000) << qint64(10000) << qint64(10000) << qint64(10000) << qint64(4000 + 10000 + 7000 + 5000);
+        // 70 % of 0.05 is 0.035, 50 % of 0.01 is 0.005: each to the cent.
         QTest::newRow("each sum to the cent")
-            << qint64(1) << qint64(3333) << qint64(5) << qint64(1) << qint64(1 + 3000 + 4 + 1);
+            << qint64(1) << qint64(3333) << qint64(5) << qint64(1) << qint64(1 + 3333 + 4 + 1);
         QTest::newRow("empty bill") << qint64(0) << qint64(0) << qint64(0) << qint64(0) << qint64(0);
     }
     void memberDiscountedAmount()

@@ -69,6 +69,7 @@ const QList<Counter> &counters()
     static const QList<Counter> list = {
         {"ZD", "XFLSD", {"Consume.ConsumeID", "CardSailer.ConsumeID", "Card_AddReduce.Consumeid"}},
         {"FW", "FWXFD", {"ServerConsume.ServerconsumeID"}},
+        {"CP", "CPXFD", {"GoodsConsume.GoodsconsumeID"}},
         {"SK", "KXSDH", {"CardSailer.SailCardID"}},
         {"CZ", "CZDBH", {"Card_AddReduce.Card_AddReduceID"}},
     };
@@ -140,8 +141,20 @@ QStringList paidBills(const QSqlDatabase &db)
         db,
         QStringLiteral("SELECT b.ConsumeID, b.ConsumeMoney FROM Consume b WHERE b.ConsumePayBoolean = 1"
                        " AND IFNULL(b.ConsumeMoney, 0) <> 0"
-                       " AND NOT EXISTS (SELECT 1 FROM ServerConsume l WHERE l.ConsumeID = b.ConsumeID)"),
+                       " AND NOT EXISTS (SELECT 1 FROM ServerConsume l WHERE l.ConsumeID = b.ConsumeID)"
+                       " AND NOT EXISTS (SELECT 1 FROM GoodsConsume g WHERE g.ConsumeID = b.ConsumeID)"),
         QStringLiteral("paid bill %1 of %2 has no lines"));
+    // The goods part of a bill is what its goods lines add up to, to the cent.
+    problems << problemRows(db,
+                            QStringLiteral("SELECT b.ConsumeID, b.ConsumeGoodsMoney, (SELECT IFNULL(sum(g.Goodsmoney), 0)"
+                                           "  FROM GoodsConsume g WHERE g.ConsumeID = b.ConsumeID) FROM Consume b"
+                                           " WHERE round(IFNULL(b.ConsumeGoodsMoney, 0) * 100) <> round((SELECT IFNULL(sum(g.Goodsmoney), 0)"
+                                           "  FROM GoodsConsume g WHERE g.ConsumeID = b.ConsumeID) * 100)"),
+                            QStringLiteral("bill %1 has a goods sum of %2, its goods lines add up to %3"));
+    problems << problemRows(db,
+                            QStringLiteral("SELECT g.GoodsconsumeID, g.ConsumeID FROM GoodsConsume g"
+                                           " WHERE NOT EXISTS (SELECT 1 FROM Consume b WHERE b.ConsumeID = g.ConsumeID)"),
+                            QStringLiteral("goods line %1 belongs to no bill (%2)"));
     problems << problemRows(db,
                             QStringLiteral("SELECT l.ServerconsumeID, l.ConsumeID FROM ServerConsume l"
                                            " WHERE NOT EXISTS (SELECT 1 FROM Consume b WHERE b.ConsumeID = l.ConsumeID)"),

@@ -110,13 +110,19 @@ public:
 
 } // namespace
 
-StaffColumns::StaffColumns(AppContext &context)
+StaffColumns::StaffColumns(AppContext &context, Lines lines)
     : m_context(context)
+    , m_lines(lines)
 {
 }
 
 QList<GridColumn> StaffColumns::columns() const
 {
+    if (m_lines == Lines::Goods)
+        return {
+            GridColumn(EmployeeID, QStringLiteral("销售|工号")),
+            GridColumn(EmployeeName, QStringLiteral("销售|姓名")).withReadOnly(),
+        };
     return {
         GridColumn(EmployeeID, QStringLiteral("技师|工号")),
         GridColumn(EmployeeName, QStringLiteral("技师|姓名")).withReadOnly(),
@@ -136,6 +142,14 @@ QAbstractItemDelegate *StaffColumns::editorFor(const QString &field, QObject *pa
 
 QVariant StaffColumns::value(const Bill &bill, int row, const QString &field) const
 {
+    if (m_lines == Lines::Goods) {
+        const QString seller = bill.goodsLine(row).employeeId;
+        if (field == EmployeeID)
+            return seller;
+        if (field == EmployeeName)
+            return nameOf(seller);
+        return {};
+    }
     const BillLine &line = bill.line(row);
     if (field == EmployeeID)
         return line.employeeId;
@@ -150,36 +164,56 @@ QVariant StaffColumns::value(const Bill &bill, int row, const QString &field) co
 
 bool StaffColumns::isEditable(const Bill &, int, const QString &field) const
 {
+    if (m_lines == Lines::Goods)
+        return field == EmployeeID;
     return field == EmployeeID || field == AssistantID || field == Designated;
+}
+
+int StaffColumns::rowCount(const Bill &bill) const
+{
+    return m_lines == Lines::Goods ? bill.goodsLineCount() : bill.lineCount();
+}
+
+std::optional<QString> StaffColumns::employeeInService(const QVariant &typed)
+{
+    const QString id = typed.toString().trimmed();
+    if (id.isEmpty())
+        return id;
+    QString error;
+    const std::optional<staff::EmployeeRecord> employee
+        = staff::EmployeeRepository(m_context.database()).findActive(id, &error);
+    if (!error.isEmpty()) {
+        m_context.prompter().error(ReadFailed + QLatin1Char('\n') + error);
+        return std::nullopt;
+    }
+    if (!employee) {
+        m_context.prompter().warn(staff::EmployeeRepository::unknownMessage());
+        return std::nullopt;
+    }
+    m_names.insert(employee->id, employee->name);
+    return employee->id;
 }
 
 bool StaffColumns::setValue(Bill &bill, int row, const QString &field, const QVariant &value)
 {
-    if (row < 0 || row >= bill.lineCount())
+    if (row < 0 || row >= rowCount(bill))
         return false;
+    if (m_lines == Lines::Goods) {
+        if (field != EmployeeID)
+            return false;
+        const std::optional<QString> seller = employeeInService(value);
+        return seller && bill.setGoodsSeller(row, *seller);
+    }
     const BillLine &line = bill.line(row);
     if (field == Designated)
         return bill.setStaff(row, line.employeeId, line.assistantId, value.toBool());
     if (field != EmployeeID && field != AssistantID)
         return false;
-    QString id = value.toString().trimmed();
-    if (!id.isEmpty()) {
-        QString error;
-        const std::optional<staff::EmployeeRecord> employee
-            = staff::EmployeeRepository(m_context.database()).findActive(id, &error);
-        if (!error.isEmpty()) {
-            m_context.prompter().error(ReadFailed + QLatin1Char('\n') + error);
-            return false;
-        }
-        if (!employee) {
-            m_context.prompter().warn(staff::EmployeeRepository::unknownMessage());
-            return false;
-        }
-        id = employee->id;
-        m_names.insert(id, employee->name);
-    }
-    return field == EmployeeID ? bill.setStaff(row, id, line.assistantId, line.designated)
-                               : bill.setStaff(row, line.employeeId, id, line.designated);
+    const std::optional<QString> id = employeeInService(value);
+    if (!id)
+        return false;
+    return field == EmployeeID ? bill.setStaff(row, *id, line.assistantId, line.designated)
+                               : bill.setStaff(row, line.employeeId, *id, line.designated);
 }
 
 QString StaffColumns::nameOf(const QString &id) const

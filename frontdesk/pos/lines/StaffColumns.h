@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 namespace kirn {
 class AppContext;
 }
@@ -11,7 +13,8 @@ class AppContext;
 namespace kirn::frontdesk {
 
 // Who did a service line: the stylist's 工号 with his name, the assistant's 工号 and whether the
-// customer asked for the stylist (指定), added to the service lines as columns of their own.
+// customer asked for the stylist (指定), added to the service lines as columns of their own; on
+// goods lines who sold the goods (工号 and name) only.
 //
 // A 工号 is typed into its cell, or picked from the staff in service with the picker key (F4) or
 // a double-click on the cell; one that names nobody in service is told "没有这个工号的在职员工"
@@ -20,7 +23,10 @@ namespace kirn::frontdesk {
 class StaffColumns final : public LineColumns
 {
 public:
-    explicit StaffColumns(AppContext &context);
+    // The kind of line the columns go with.
+    enum class Lines { Services, Goods };
+
+    explicit StaffColumns(AppContext &context, Lines lines = Lines::Services);
 
     QList<GridColumn> columns() const override;
     QAbstractItemDelegate *editorFor(const QString &field, QObject *parent) const override;
@@ -32,8 +38,13 @@ public:
 
 private:
     QString nameOf(const QString &id) const;
+    int rowCount(const Bill &bill) const;
+    // The 工号 typed into a cell as the employee in service it names; empty for an empty cell,
+    // nothing (with the message shown) for one that names nobody in service.
+    std::optional<QString> employeeInService(const QVariant &typed);
 
     AppContext &m_context;
+    Lines m_lines;
     // Names of the 工号 shown, read once per bill shown.
     mutable QHash<QString, QString> m_names;
 };
