@@ -62,11 +62,14 @@ ReportQuery commissionDetail(const DateRange &range, const std::optional<QString
 {
     QString sql = QStringLiteral(
         "SELECT k.CommissionDate AS condate, k.ConsumeID AS consumeid, k.EmployeeID AS empid, e.EmployeeName AS empname,"
-        " l.ServerName AS servername, l.ServerNumber AS quantity, k.Role AS role,"
+        " COALESCE(l.ServerName, g.GoodsName) AS servername, COALESCE(l.ServerNumber, g.GoodsNumber) AS quantity,"
+        " k.Role AS role,"
         " CASE WHEN k.Designated = 1 THEN ? ELSE ? END AS designated,"
         " CASE WHEN k.PayKind = ? THEN ? ELSE ? END AS paykind,"
         " k.Performance AS performance, k.Commission AS commission"
+        // A row names a service line or, for a goods line's seller, the goods line.
         " FROM LineCommission k LEFT JOIN ServerConsume l ON l.ServerconsumeID = k.ServerconsumeID"
+        " LEFT JOIN GoodsConsume g ON g.GoodsconsumeID = k.ServerconsumeID"
         " LEFT JOIN Employee e ON e.EmployeeID = k.EmployeeID"
         " WHERE k.CommissionDate BETWEEN ? AND ? AND %1").arg(shopCondition(QStringLiteral("k.JMSID")));
     QVariantList values{QStringLiteral("是"), QStringLiteral("否"), staff::codes::of(PayKind::Card),
