@@ -575,8 +575,10 @@ private slots:
             QVERIFY2(run("INSERT INTO CommissionRule (RuleTarget, TargetCode, RuleMode, RuleValue) VALUES (?, ?, 'percent', 5)",
                          {QString::fromLatin1(target), code ? QVariant(QString::fromLatin1(code)) : QVariant(QMetaType::fromType<QString>())}),
                      qPrintable(q.lastError().text()));
-        QCOMPARE(rowsOf(db, "SELECT RuleID, RuleTarget FROM CommissionRule WHERE RuleID > 3 ORDER BY RuleID"),
-                 (QStringList{"5|goods", "6|goodstype", "7|allgoods"}));
+        // Above 4, the deleted rule's number (the server's sequence may skip a number a refused
+        // insert took).
+        QCOMPARE(rowsOf(db, "SELECT RuleTarget FROM CommissionRule WHERE RuleID > 4 ORDER BY RuleID"),
+                 (QStringList{"goods", "goodstype", "allgoods"}));
         QVERIFY(!run("INSERT INTO CommissionRule (RuleTarget, RuleMode, RuleValue) VALUES ('goodsline', 'percent', 5)"));
 
         // The program reads the table as it now is.
