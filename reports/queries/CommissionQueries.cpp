@@ -21,7 +21,11 @@ ReportQuery commissionSummary(const DateRange &range, const QString &shop)
                 " FROM CardSailer d LEFT JOIN ICcard k ON k.ICLicenseID = d.CardID"
                 " WHERE d.Sailcarddate BETWEEN ? AND ? AND %2),"
                 " s AS ("
-                " SELECT EmployeeID AS id, COUNT(*) AS lines,"
+                // Lines are service lines: a goods line's seller earns performance and commission
+                // but does not serve.
+                " SELECT EmployeeID AS id,"
+                "  SUM(CASE WHEN EXISTS (SELECT 1 FROM GoodsConsume g WHERE g.GoodsconsumeID = LineCommission.ServerconsumeID)"
+                "   THEN 0 ELSE 1 END) AS lines,"
                 "  SUM(CASE WHEN Role = ? AND Designated = 1 THEN 1 ELSE 0 END) AS designated,"
                 "  SUM(CASE WHEN Role = ? AND PayKind <> ? THEN Performance ELSE 0 END) AS cashperf,"
                 "  SUM(CASE WHEN Role = ? AND PayKind = ? THEN Performance ELSE 0 END) AS cardperf,"

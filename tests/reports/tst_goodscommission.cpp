@@ -193,6 +193,22 @@ private slots:
         QCOMPARE(test::invariants::commission(env.db()).size(), 1);
     }
 
+    // In the summary a seller's goods lines count in his performance and commission but not as
+    // lines served, nor against his designated rate.
+    void summaryCountsServiceLinesOnly()
+    {
+        TestEnvironment env;
+        addShop(env);
+        for (const PaidBill &bill : Bills)
+            QVERIFY(recordBill(env, QString::fromLatin1(bill.id)));
+        // 阿杰 was asked for on ZD3's cut.
+        QVERIFY(env.exec("UPDATE LineCommission SET Designated = 1 WHERE ServerconsumeID = 'FW00000003'"));
+        const QStringList rows = test::statementRows(env, reports::commissionSummary({"2026-12-10", "2026-12-10"}),
+                                                     {"empid", "sercount", "descount", "desrate", "perf", "sercomm"},
+                                                     {"perf", "sercomm"});
+        QCOMPARE(rows, (QStringList{"A01|2|1|50|16340|1851", "S01|0|0|0|9659|1017"}));
+    }
+
     // The detail names the goods of a goods line and its quantity, beside the service lines.
     void detailNamesTheGoods()
     {
