@@ -205,6 +205,7 @@ void insertBaseData(Writer &w)
         {"service", "0501", "03", "助", -1, "unit", 5},    {"all", nullptr, "03", "助", -1, "percent", 2},
         {"cardsale", nullptr, nullptr, nullptr, -1, "percent", CardSaleRate},
         {"topup", nullptr, nullptr, nullptr, -1, "percent", TopUpRate},
+        {"allgoods", nullptr, nullptr, nullptr, -1, "percent", 10},
     };
     const QVariant none(QMetaType::fromType<QString>());
     for (const Rule &r : rules)

@@ -386,7 +386,8 @@ const char *const VersionEight[] = {
 // Staff and commission: who did each service line (主 the stylist, 助 the assistant, whether the
 // customer asked for that stylist), the commission rules, and one row per line and person with
 // the performance and commission fixed when the bill was paid. A rule's empty level and NULL
-// conditions match everything ("either"). RuleTarget: service, type, all, cardsale, topup;
+// conditions match everything ("either"). RuleTarget: service, type, all, cardsale, topup (and,
+// from version 12, goods, goodstype, allgoods for the bills' goods lines);
 // RuleMode: percent (of the performance) or unit (yuan per unit of quantity).
 const char *const VersionNine[] = {
     "CREATE TABLE EmployeeLevel ("
@@ -552,13 +553,52 @@ const char *const VersionEleven[] = {
     " WHERE p.membercardno IS NOT NULL AND p.membercardno <> ''",
 };
 
+// Commission on the bills' goods lines: the rules gain the targets goods, goodstype and allgoods.
+// The commission rows of a goods line name the goods line (GoodsconsumeID, "CP...") where a
+// service line's rows name the service line. A CHECK constraint cannot be changed in place on
+// SQLite, so there the rule table is rebuilt with its rows and rule numbers; PostgreSQL swaps the
+// constraint. Nothing else refers to the rule table by name (no view, trigger or index).
+#define KIRN_RULE_TARGETS "('service', 'type', 'all', 'cardsale', 'topup', 'goods', 'goodstype', 'allgoods')"
+const char *const VersionTwelveSqlite[] = {
+    "CREATE TABLE CommissionRule_new ("
+    " RuleID INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " RuleTarget TEXT NOT NULL CHECK (RuleTarget IN " KIRN_RULE_TARGETS "),"
+    " TargetCode TEXT, EmployeeLevelID TEXT,"
+    " RuleRole TEXT CHECK (RuleRole IN ('主', '助')),"
+    " Designated INTEGER CHECK (Designated IN (0, 1)),"
+    " PayKind TEXT CHECK (PayKind IN ('card', 'other')),"
+    " RuleMode TEXT NOT NULL DEFAULT 'percent' CHECK (RuleMode IN ('percent', 'unit')),"
+    " RuleValue REAL NOT NULL DEFAULT 0 CHECK (RuleValue >= 0))",
+    "INSERT INTO CommissionRule_new (RuleID, RuleTarget, TargetCode, EmployeeLevelID, RuleRole, Designated, PayKind,"
+    " RuleMode, RuleValue)"
+    " SELECT RuleID, RuleTarget, TargetCode, EmployeeLevelID, RuleRole, Designated, PayKind, RuleMode, RuleValue"
+    " FROM CommissionRule ORDER BY RuleID",
+    // The rule numbers go on after the highest ever given, also when the last rules were deleted:
+    // commission rows may still name them.
+    "DELETE FROM sqlite_sequence WHERE name = 'CommissionRule_new'",
+    "INSERT INTO sqlite_sequence (name, seq)"
+    " SELECT 'CommissionRule_new', highest FROM (SELECT max(seq) AS highest FROM ("
+    "  SELECT seq FROM sqlite_sequence WHERE name = 'CommissionRule'"
+    "  UNION ALL SELECT max(RuleID) FROM CommissionRule_new)) WHERE highest IS NOT NULL",
+    "DROP TABLE CommissionRule",
+    "ALTER TABLE CommissionRule_new RENAME TO CommissionRule",
+};
+const char *const VersionTwelvePostgres[] = {
+    "ALTER TABLE CommissionRule DROP CONSTRAINT commissionrule_ruletarget_check",
+    "ALTER TABLE CommissionRule ADD CONSTRAINT commissionrule_ruletarget_check"
+    " CHECK (RuleTarget IN " KIRN_RULE_TARGETS ")",
+};
+#undef KIRN_RULE_TARGETS
+
 #undef KIRN_BOOL
 #undef KIRN_REQUIRED_BOOL
 
 struct UpgradeStep
 {
     int toVersion;
-    QStringList statements;
+    QStringList statements;      // written once for both engines
+    QStringList sqliteOnly;      // then those of the one engine, where the engines cannot agree
+    QStringList postgresOnly;
 };
 
 QStringList collect(std::initializer_list<std::pair<const char *const *, size_t>> groups)
@@ -592,6 +632,7 @@ const std::vector<UpgradeStep> &upgradeSteps()
         {9, collect({group(VersionNine)})},
         {10, collect({group(VersionTen)})},
         {11, collect({group(VersionEleven)})},
+        {12, {}, collect({group(VersionTwelveSqlite)}), collect({group(VersionTwelvePostgres)})},
     };
     return steps;
 }
@@ -666,6 +707,8 @@ bool applyStep(QSqlDatabase &db, const UpgradeStep &step, int from, QString *err
             ok = ok && run(q, QString::fromUtf8(sql), error);
     for (const QString &sql : step.statements)
         ok = ok && run(q, db::dialect::schemaStatement(engine, sql), error);
+    for (const QString &sql : engine == db::Engine::Sqlite ? step.sqliteOnly : step.postgresOnly)
+        ok = ok && run(q, sql, error);
     return ok && storeVersion(db, step.toVersion, error);
 }
 

@@ -21,7 +21,11 @@ ReportQuery commissionSummary(const DateRange &range, const QString &shop)
                 " FROM CardSailer d LEFT JOIN ICcard k ON k.ICLicenseID = d.CardID"
                 " WHERE d.Sailcarddate BETWEEN ? AND ? AND %2),"
                 " s AS ("
-                " SELECT EmployeeID AS id, COUNT(*) AS lines,"
+                // Lines are service lines: a goods line's seller earns performance and commission
+                // but does not serve.
+                " SELECT EmployeeID AS id,"
+                "  SUM(CASE WHEN EXISTS (SELECT 1 FROM GoodsConsume g WHERE g.GoodsconsumeID = LineCommission.ServerconsumeID)"
+                "   THEN 0 ELSE 1 END) AS lines,"
                 "  SUM(CASE WHEN Role = ? AND Designated = 1 THEN 1 ELSE 0 END) AS designated,"
                 "  SUM(CASE WHEN Role = ? AND PayKind <> ? THEN Performance ELSE 0 END) AS cashperf,"
                 "  SUM(CASE WHEN Role = ? AND PayKind = ? THEN Performance ELSE 0 END) AS cardperf,"
@@ -62,11 +66,14 @@ ReportQuery commissionDetail(const DateRange &range, const std::optional<QString
 {
     QString sql = QStringLiteral(
         "SELECT k.CommissionDate AS condate, k.ConsumeID AS consumeid, k.EmployeeID AS empid, e.EmployeeName AS empname,"
-        " l.ServerName AS servername, l.ServerNumber AS quantity, k.Role AS role,"
+        " COALESCE(l.ServerName, g.GoodsName) AS servername, COALESCE(l.ServerNumber, g.GoodsNumber) AS quantity,"
+        " k.Role AS role,"
         " CASE WHEN k.Designated = 1 THEN ? ELSE ? END AS designated,"
         " CASE WHEN k.PayKind = ? THEN ? ELSE ? END AS paykind,"
         " k.Performance AS performance, k.Commission AS commission"
+        // A row names a service line or, for a goods line's seller, the goods line.
         " FROM LineCommission k LEFT JOIN ServerConsume l ON l.ServerconsumeID = k.ServerconsumeID"
+        " LEFT JOIN GoodsConsume g ON g.GoodsconsumeID = k.ServerconsumeID"
         " LEFT JOIN Employee e ON e.EmployeeID = k.EmployeeID"
         " WHERE k.CommissionDate BETWEEN ? AND ? AND %1").arg(shopCondition(QStringLiteral("k.JMSID")));
     QVariantList values{QStringLiteral("是"), QStringLiteral("否"), staff::codes::of(PayKind::Card),

@@ -9,13 +9,15 @@ namespace kirn::reports {
 // 员工业绩提成, one row per employee (the staff in service, and anyone with figures in the
 // range), in the order of 工号:
 //   empid, empname, levelname;
-//   sercount  the lines the person worked on, as stylist or assistant;
+//   sercount  the service lines the person worked on, as stylist or assistant (goods sold are
+//             no service);
 //   descount  the lines the customer asked for him (as the stylist);
 //   desrate   descount / sercount in percent, to one decimal (0 without lines);
-//   cashperf, cardperf, perf   the performance of his lines as the stylist, of bills paid any
-//             way but from the card, from the card, and both: over every employee, perf adds up
-//             to the paid bills' takings of the range when every line names its stylist;
-//   sercomm   his commission on lines, in both roles; salecomm on card sales (销售员一 to 三);
+//   cashperf, cardperf, perf   the performance of his lines as the stylist or, for goods lines,
+//             the seller, of bills paid any way but from the card, from the card, and both: over
+//             every employee, perf adds up to the paid bills' takings of the range when every
+//             line names its stylist or seller;
+//   sercomm   his commission on lines, in both roles and as seller; salecomm on card sales (销售员一 to 三);
 //   topupcomm on top-ups; totalcomm the three together.
 // Lines count by the day of their bill, card sales and top-ups by their own day. With a shop
 // number, the figures that shop's bills, card sales (the cards it issued) and top-ups earned.

@@ -21,11 +21,14 @@ struct PaidBill
     QString shop;
 };
 
-struct ServiceLine
+// A line of the bill: a service line (its stylist, assistant and 指定) or a goods line (its
+// seller only, in `stylist`).
+struct BillLine
 {
+    bool goods = false;
     QString lineId;
-    QString serviceId;
-    QString serviceTypeId;
+    QString itemId;     // the service or the goods
+    QString typeId;     // its service type or goods type
     Money money;
     int quantity = 1;
     QString stylist;
@@ -60,7 +63,8 @@ std::optional<PaidBill> readBill(QSqlDatabase &db, const QString &consumeId, QSt
     return bill;
 }
 
-std::optional<std::vector<ServiceLine>> readLines(QSqlDatabase &db, const QString &consumeId, QString *error)
+// The service lines, then the goods lines, each in the order of their numbers.
+std::optional<std::vector<BillLine>> readLines(QSqlDatabase &db, const QString &consumeId, QString *error)
 {
     QSqlQuery q(db);
     if (!db::execBound(q, QStringLiteral("SELECT l.ServerconsumeID, l.ServerID, COALESCE(l.SerTypeID, s.SerTypeID), l.Servermoney,"
@@ -71,17 +75,36 @@ std::optional<std::vector<ServiceLine>> readLines(QSqlDatabase &db, const QStrin
         failed(q, error);
         return std::nullopt;
     }
-    std::vector<ServiceLine> lines;
+    std::vector<BillLine> lines;
     while (q.next()) {
-        ServiceLine line;
+        BillLine line;
         line.lineId = q.value(0).toString();
-        line.serviceId = q.value(1).toString();
-        line.serviceTypeId = q.value(2).toString();
+        line.itemId = q.value(1).toString();
+        line.typeId = q.value(2).toString();
         line.money = Money::fromYuan(q.value(3).toDouble());
         line.quantity = qMax(1, q.value(4).toInt());
         line.stylist = q.value(5).toString();
         line.assistant = q.value(6).toString();
         line.designated = q.value(7).toInt() != 0;
+        lines.push_back(line);
+    }
+    if (!db::execBound(q, QStringLiteral("SELECT l.GoodsconsumeID, l.GoodsID, g.GoodsTypeID, l.Goodsmoney, l.GoodsNumber,"
+                                         " l.EmployeeID"
+                                         " FROM GoodsConsume l LEFT JOIN Goods g ON g.GoodsID = l.GoodsID"
+                                         " WHERE l.ConsumeID = ? ORDER BY l.GoodsconsumeID"),
+                       {consumeId})) {
+        failed(q, error);
+        return std::nullopt;
+    }
+    while (q.next()) {
+        BillLine line;
+        line.goods = true;
+        line.lineId = q.value(0).toString();
+        line.itemId = q.value(1).toString();
+        line.typeId = q.value(2).toString();
+        line.money = Money::fromYuan(q.value(3).toDouble());
+        line.quantity = qMax(1, q.value(4).toInt());
+        line.stylist = q.value(5).toString();
         lines.push_back(line);
     }
     return lines;
@@ -107,11 +130,11 @@ bool CommissionBook::recordBill(QSqlDatabase &db, const QString &consumeId, QStr
     if (!removeBill(db, consumeId, error))
         return false;
     const std::optional<PaidBill> bill = readBill(db, consumeId, error);
-    const std::optional<std::vector<ServiceLine>> lines = bill ? readLines(db, consumeId, error) : std::nullopt;
+    const std::optional<std::vector<BillLine>> lines = bill ? readLines(db, consumeId, error) : std::nullopt;
     if (!lines)
         return false;
     bool anyone = false;
-    for (const ServiceLine &line : *lines)
+    for (const BillLine &line : *lines)
         anyone = anyone || !line.stylist.isEmpty() || !line.assistant.isEmpty();
     if (!anyone)
         return true;
@@ -121,21 +144,28 @@ bool CommissionBook::recordBill(QSqlDatabase &db, const QString &consumeId, QStr
     if (!rules)
         return false;
 
+    // The bill's amount is spread over all its lines, service and goods alike.
     std::vector<Money> lineMoney;
-    for (const ServiceLine &line : *lines)
+    for (const BillLine &line : *lines)
         lineMoney.push_back(line.money);
     const std::vector<Money> performance = linePerformance(bill->amount, lineMoney);
 
     QSqlQuery q(db);
     for (size_t i = 0; i < lines->size(); ++i) {
-        const ServiceLine &line = (*lines)[i];
+        const BillLine &line = (*lines)[i];
         const std::pair<Role, QString> people[] = {{Role::Main, line.stylist}, {Role::Assistant, line.assistant}};
         for (const auto &[role, employee] : people) {
             if (employee.isEmpty())
                 continue;
             CommissionCase c;
-            c.serviceId = line.serviceId;
-            c.serviceTypeId = line.serviceTypeId;
+            if (line.goods) {
+                c.business = RuleTarget::EveryGoods;
+                c.goodsId = line.itemId;
+                c.goodsTypeId = line.typeId;
+            } else {
+                c.serviceId = line.itemId;
+                c.serviceTypeId = line.typeId;
+            }
             c.levelId = levels->value(employee);
             c.role = role;
             c.designated = line.designated;

@@ -5,9 +5,11 @@
 
 namespace kirn::staff {
 
-// The commission rows (LineCommission) of paid bills: each service line's performance (its
-// share of the bill's amount) and, for its stylist and assistant, the commission by the shop's
-// rules as they stood when the bill was paid. Both calls run inside the caller's transaction, on
+// The commission rows (LineCommission) of paid bills: each line's performance (its share of the
+// bill's amount, spread over the service and goods lines alike) and, for a service line's stylist
+// and assistant and a goods line's seller, the commission by the shop's rules as they stood when
+// the bill was paid. A goods line's row names the goods line (GoodsconsumeID) in ServerconsumeID,
+// with the seller as 主, not designated. Both calls run inside the caller's transaction, on
 // the bill as that transaction has already written it.
 class CommissionBook
 {

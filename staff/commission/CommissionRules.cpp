@@ -15,13 +15,23 @@ std::optional<int> targetWeight(const CommissionRule &rule, const CommissionCase
 {
     if (isCardBusiness(c.business))
         return rule.target == c.business ? std::optional(0) : std::nullopt;
+    const bool goodsLine = isGoodsTarget(c.business);
+    auto names = [&rule](const QString &code, int weight) {
+        return !rule.code.isEmpty() && rule.code == code ? std::optional(weight) : std::nullopt;
+    };
     switch (rule.target) {
     case RuleTarget::Service:
-        return !rule.code.isEmpty() && rule.code == c.serviceId ? std::optional(2) : std::nullopt;
+        return goodsLine ? std::nullopt : names(c.serviceId, 2);
     case RuleTarget::ServiceType:
-        return !rule.code.isEmpty() && rule.code == c.serviceTypeId ? std::optional(1) : std::nullopt;
+        return goodsLine ? std::nullopt : names(c.serviceTypeId, 1);
     case RuleTarget::EveryService:
-        return 0;
+        return goodsLine ? std::nullopt : std::optional(0);
+    case RuleTarget::Goods:
+        return goodsLine ? names(c.goodsId, 2) : std::nullopt;
+    case RuleTarget::GoodsType:
+        return goodsLine ? names(c.goodsTypeId, 1) : std::nullopt;
+    case RuleTarget::EveryGoods:
+        return goodsLine ? std::optional(0) : std::nullopt;
     case RuleTarget::CardSale:
     case RuleTarget::TopUp:
         return std::nullopt;
@@ -112,6 +122,12 @@ QString targetText(RuleTarget target)
         return QStringLiteral("售卡");
     case RuleTarget::TopUp:
         return QStringLiteral("充值");
+    case RuleTarget::Goods:
+        return QStringLiteral("产品");
+    case RuleTarget::GoodsType:
+        return QStringLiteral("产品类别");
+    case RuleTarget::EveryGoods:
+        return QStringLiteral("全部产品");
     }
     return {};
 }

@@ -9,8 +9,15 @@
 
 namespace kirn::staff {
 
-// What a commission rule applies to, from the most specific service rule to the card business.
-enum class RuleTarget { Service, ServiceType, EveryService, CardSale, TopUp };
+// What a commission rule applies to: the bills' service lines (from the most specific rule to
+// the most general), the card business, and the bills' goods lines.
+enum class RuleTarget { Service, ServiceType, EveryService, CardSale, TopUp, Goods, GoodsType, EveryGoods };
+
+// Whether a rule applies to goods lines (one goods, one goods type, every goods).
+inline bool isGoodsTarget(RuleTarget t)
+{
+    return t == RuleTarget::Goods || t == RuleTarget::GoodsType || t == RuleTarget::EveryGoods;
+}
 
 // The part a person took in a line: the main stylist (主) or the assistant (助).
 enum class Role { Main, Assistant };
@@ -27,7 +34,7 @@ struct CommissionRule
 {
     int id = 0;
     RuleTarget target = RuleTarget::EveryService;
-    QString code;               // the service (Service) or service type (ServiceType); else empty
+    QString code;               // the service, service type, goods or goods type it names; else empty
     QString levelId;            // empty: every level
     std::optional<Role> role;
     std::optional<bool> designated;
@@ -36,12 +43,15 @@ struct CommissionRule
     double value = 0;           // percent of the performance, or yuan per unit
 };
 
-// What a commission is asked for: one person's part in one line, a card sale or a top-up.
+// What a commission is asked for: one person's part in one line, a card sale or a top-up. A
+// goods line has only its seller: role Main, not designated.
 struct CommissionCase
 {
-    RuleTarget business = RuleTarget::EveryService; // EveryService for a service line
+    RuleTarget business = RuleTarget::EveryService; // EveryService for a service line, EveryGoods for a goods line
     QString serviceId;
     QString serviceTypeId;
+    QString goodsId;
+    QString goodsTypeId;
     QString levelId;
     Role role = Role::Main;
     bool designated = false;
@@ -56,8 +66,9 @@ struct Commission
     std::optional<int> ruleId;  // the rule that gave it; none when no rule matched
 };
 
-// The rule that applies to the case: a service rule before its type's before every service's;
-// then an exact level, role, designation and payment before "either", in that order of weight;
+// The rule that applies to the case: a service rule before its type's before every service's,
+// for a goods line a goods rule before its goods type's before every goods'; a line never takes
+// a rule of the other kind, nor of the card business. Then an exact level, role, designation and payment before "either", in that order of weight;
 // among equals the lowest rule number. Null when no rule matches.
 const CommissionRule *matchingRule(const std::vector<CommissionRule> &rules, const CommissionCase &c);
 

@@ -39,6 +39,16 @@ std::optional<RuleProblem> problemOf(const CommissionRule &rule, int row, const 
             return problem(RuleField::Code, QStringLiteral("请选择提成的服务类别"));
         if (!known.serviceTypes.contains(code))
             return problem(RuleField::Code, QStringLiteral("没有编号为%1的服务类别").arg(code));
+    } else if (rule.target == RuleTarget::Goods) {
+        if (code.isEmpty())
+            return problem(RuleField::Code, QStringLiteral("请选择提成的产品"));
+        if (!known.goods.contains(code))
+            return problem(RuleField::Code, QStringLiteral("没有编号为%1的产品").arg(code));
+    } else if (rule.target == RuleTarget::GoodsType) {
+        if (code.isEmpty())
+            return problem(RuleField::Code, QStringLiteral("请选择提成的产品类别"));
+        if (!known.goodsTypes.contains(code))
+            return problem(RuleField::Code, QStringLiteral("没有编号为%1的产品类别").arg(code));
     }
     const QString level = rule.levelId.trimmed();
     if (!level.isEmpty() && !known.levels.contains(level))
@@ -49,6 +59,9 @@ std::optional<RuleProblem> problemOf(const CommissionRule &rule, int row, const 
         if (rule.role || rule.designated || rule.payKind)
             return problem(RuleField::Role, QStringLiteral("售卡和充值的提成不分角色、指定和支付方式"));
     }
+    if (isGoodsTarget(rule.target) && (rule.role || rule.designated))
+        return problem(rule.role ? RuleField::Role : RuleField::Designated,
+                       QStringLiteral("产品的提成只归销售人，不分角色和指定"));
     if (!std::isfinite(rule.value) || rule.value < 0 || rule.value > HighestRuleValue)
         return problem(RuleField::Value, QStringLiteral("提成数值必须在0到100000之间"));
     if (rule.mode == CommissionMode::Percent && rule.value > 100)

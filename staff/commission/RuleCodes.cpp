@@ -24,11 +24,14 @@ std::optional<E> valueOf(const std::array<std::pair<E, const char *>, N> &table,
     return std::nullopt;
 }
 
-const std::array<std::pair<RuleTarget, const char *>, 5> Targets{{{RuleTarget::Service, "service"},
+const std::array<std::pair<RuleTarget, const char *>, 8> Targets{{{RuleTarget::Service, "service"},
                                                                   {RuleTarget::ServiceType, "type"},
                                                                   {RuleTarget::EveryService, "all"},
                                                                   {RuleTarget::CardSale, "cardsale"},
-                                                                  {RuleTarget::TopUp, "topup"}}};
+                                                                  {RuleTarget::TopUp, "topup"},
+                                                                  {RuleTarget::Goods, "goods"},
+                                                                  {RuleTarget::GoodsType, "goodstype"},
+                                                                  {RuleTarget::EveryGoods, "allgoods"}}};
 const std::array<std::pair<Role, const char *>, 2> Roles{{{Role::Main, "主"}, {Role::Assistant, "助"}}};
 const std::array<std::pair<PayKind, const char *>, 2> PayKinds{{{PayKind::Card, "card"}, {PayKind::Other, "other"}}};
 const std::array<std::pair<CommissionMode, const char *>, 2> Modes{

@@ -33,7 +33,7 @@ QSet<QString> codesOf(const RuleTargetCatalog::Entries &entries)
 
 KnownCodes RuleTargetCatalog::codes() const
 {
-    return {codesOf(services), codesOf(serviceTypes), codesOf(levels)};
+    return {codesOf(services), codesOf(serviceTypes), codesOf(levels), codesOf(goods), codesOf(goodsTypes)};
 }
 
 std::optional<RuleTargetCatalog> RuleTargetCatalog::load(const QSqlDatabase &db, QString *error)
@@ -43,7 +43,10 @@ std::optional<RuleTargetCatalog> RuleTargetCatalog::load(const QSqlDatabase &db,
         || !read(db, QStringLiteral("SELECT SerTypeID, SerTypeName FROM ServerClass ORDER BY SerTypeID"),
                  &catalog.serviceTypes, error)
         || !read(db, QStringLiteral("SELECT EmployeeLevelID, EmployeeLevelName FROM EmployeeLevel ORDER BY EmployeeLevelID"),
-                 &catalog.levels, error))
+                 &catalog.levels, error)
+        || !read(db, QStringLiteral("SELECT GoodsID, GoodsName FROM Goods ORDER BY GoodsID"), &catalog.goods, error)
+        || !read(db, QStringLiteral("SELECT GoodsTypeID, GoodsTypeName FROM GoodsType ORDER BY GoodsTypeID"),
+                 &catalog.goodsTypes, error))
         return std::nullopt;
     return catalog;
 }

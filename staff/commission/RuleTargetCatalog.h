@@ -10,14 +10,16 @@
 
 namespace kirn::staff {
 
-// What a rule may name, with the names the rule window shows: the services, the service types
-// and the staff levels, each by code.
+// What a rule may name, with the names the rule window shows: the services, the service types,
+// the staff levels, the goods and the goods types, each by code.
 struct RuleTargetCatalog
 {
     using Entries = QList<QPair<QString, QString>>; // (code, name)
     Entries services;
     Entries serviceTypes;
     Entries levels;
+    Entries goods;
+    Entries goodsTypes;
 
     KnownCodes codes() const;
 

@@ -12,7 +12,8 @@ const char *const FieldNames[] = {"RuleTarget", "TargetCode", "TargetName", "Emp
 
 bool namesCode(RuleTarget t)
 {
-    return t == RuleTarget::Service || t == RuleTarget::ServiceType;
+    return t == RuleTarget::Service || t == RuleTarget::ServiceType || t == RuleTarget::Goods
+           || t == RuleTarget::GoodsType;
 }
 
 bool isCardBusiness(RuleTarget t)
@@ -38,10 +39,13 @@ void CommissionRuleModel::setRules(const std::vector<CommissionRule> &rules)
     setModified(false);
 }
 
-void CommissionRuleModel::setNames(const QHash<QString, QString> &services, const QHash<QString, QString> &serviceTypes)
+void CommissionRuleModel::setNames(const QHash<QString, QString> &services, const QHash<QString, QString> &serviceTypes,
+                                   const QHash<QString, QString> &goods, const QHash<QString, QString> &goodsTypes)
 {
     m_services = services;
     m_types = serviceTypes;
+    m_goods = goods;
+    m_goodsTypes = goodsTypes;
     if (!m_rules.empty())
         emit dataChanged(index(0, TargetName), index(rowCount() - 1, TargetName));
 }
@@ -94,6 +98,10 @@ QString CommissionRuleModel::nameOf(const CommissionRule &rule) const
         return m_services.value(rule.code.trimmed());
     if (rule.target == RuleTarget::ServiceType)
         return m_types.value(rule.code.trimmed());
+    if (rule.target == RuleTarget::Goods)
+        return m_goods.value(rule.code.trimmed());
+    if (rule.target == RuleTarget::GoodsType)
+        return m_goodsTypes.value(rule.code.trimmed());
     return {};
 }
 
@@ -127,6 +135,9 @@ bool CommissionRuleModel::setData(const QModelIndex &index, const QVariant &valu
         const std::optional<RuleTarget> target = codes::targetFrom(text);
         if (!target)
             return false;
+        // A service's or service type's code means nothing to a goods rule, and the other way.
+        if (isGoodsTarget(*target) != isGoodsTarget(rule.target))
+            rule.code.clear();
         rule.target = *target;
         if (!namesCode(rule.target))
             rule.code.clear();
@@ -135,6 +146,10 @@ bool CommissionRuleModel::setData(const QModelIndex &index, const QVariant &valu
             rule.designated.reset();
             rule.payKind.reset();
             rule.mode = CommissionMode::Percent;
+        }
+        if (isGoodsTarget(rule.target)) {
+            rule.role.reset();
+            rule.designated.reset();
         }
         break;
     }
@@ -194,7 +209,9 @@ Qt::ItemFlags CommissionRuleModel::flags(const QModelIndex &index) const
     const bool editable = index.column() != TargetName && (index.column() != Code || namesCode(rule.target))
                           && !(isCardBusiness(rule.target)
                                && (index.column() == RoleColumn || index.column() == Designated
-                                   || index.column() == Payment || index.column() == Mode));
+                                   || index.column() == Payment || index.column() == Mode))
+                          && !(isGoodsTarget(rule.target)
+                               && (index.column() == RoleColumn || index.column() == Designated));
     return editable ? f | Qt::ItemIsEditable : f;
 }
 

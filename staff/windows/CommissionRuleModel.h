@@ -13,8 +13,9 @@ namespace kirn::staff {
 // column names of the table (and TargetName, the name of the service or type, read only). The
 // edit values are the stored codes, an empty text standing for "every level" and "either".
 // Changing what a rule applies to clears what no longer fits it: the code when the rule no
-// longer names a service or type, the role, 指定 and payment (and the amount per unit) of a
-// card-sale or top-up rule.
+// longer names a service, goods or type, the role, 指定 and payment (and the amount per unit) of
+// a card-sale or top-up rule, the role and 指定 of a goods rule (a goods line has only its
+// seller).
 class CommissionRuleModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -26,8 +27,9 @@ public:
 
     void setRules(const std::vector<CommissionRule> &rules);
     const std::vector<CommissionRule> &rules() const { return m_rules; }
-    // The names shown for service and service-type codes.
-    void setNames(const QHash<QString, QString> &services, const QHash<QString, QString> &serviceTypes);
+    // The names shown for service, service-type, goods and goods-type codes.
+    void setNames(const QHash<QString, QString> &services, const QHash<QString, QString> &serviceTypes,
+                  const QHash<QString, QString> &goods = {}, const QHash<QString, QString> &goodsTypes = {});
 
     // A new rule at the end (every service, every level, the stylist, 指定 and payment either,
     // percent, 0); its row.
@@ -54,6 +56,8 @@ private:
     std::vector<CommissionRule> m_rules;
     QHash<QString, QString> m_services;
     QHash<QString, QString> m_types;
+    QHash<QString, QString> m_goods;
+    QHash<QString, QString> m_goodsTypes;
     bool m_modified = false;
 };
 

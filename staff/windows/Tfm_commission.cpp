@@ -42,7 +42,7 @@ Choices targetChoices()
 {
     Choices out;
     for (RuleTarget t : {RuleTarget::Service, RuleTarget::ServiceType, RuleTarget::EveryService, RuleTarget::CardSale,
-                         RuleTarget::TopUp})
+                         RuleTarget::TopUp, RuleTarget::Goods, RuleTarget::GoodsType, RuleTarget::EveryGoods})
         out.append({targetText(t), codes::of(t)});
     return out;
 }
@@ -116,9 +116,18 @@ Tfm_commission::Tfm_commission(AppContext &context, QWidget *parent)
                                                       const auto &rules = m_model->rules();
                                                       if (index.row() < 0 || index.row() >= int(rules.size()))
                                                           return Choices();
-                                                      return entriesAsChoices(rules[index.row()].target == RuleTarget::Service
-                                                                                  ? m_catalog.services
-                                                                                  : m_catalog.serviceTypes);
+                                                      switch (rules[index.row()].target) {
+                                                      case RuleTarget::Service:
+                                                          return entriesAsChoices(m_catalog.services);
+                                                      case RuleTarget::ServiceType:
+                                                          return entriesAsChoices(m_catalog.serviceTypes);
+                                                      case RuleTarget::Goods:
+                                                          return entriesAsChoices(m_catalog.goods);
+                                                      case RuleTarget::GoodsType:
+                                                          return entriesAsChoices(m_catalog.goodsTypes);
+                                                      default:
+                                                          return Choices();
+                                                      }
                                                   },
                                                   this));
     m_grid->setItemDelegateForColumn(C::Level, new ChoiceDelegate(
@@ -140,7 +149,8 @@ Tfm_commission::Tfm_commission(AppContext &context, QWidget *parent)
                                                      {modeText(CommissionMode::PerUnit), codes::of(CommissionMode::PerUnit)}}));
     m_grid->setItemDelegateForColumn(C::Value, new RuleValueDelegate(this));
 
-    auto *note = new QLabel(QStringLiteral("同一条件最具体的方案优先：服务项目先于服务类别先于全部服务；"
+    auto *note = new QLabel(QStringLiteral("同一条件最具体的方案优先：服务项目先于服务类别先于全部服务，"
+                                           "产品先于产品类别先于全部产品（产品只给销售人提成）；"
                                            "指定职级、角色、指定与否和支付方式先于“不限”。没有适用的方案时不提成。"),
                             this);
     note->setObjectName(QStringLiteral("lbnote"));
@@ -195,13 +205,14 @@ bool Tfm_commission::reloadCatalog()
         return false;
     }
     m_catalog = std::move(*catalog);
-    QHash<QString, QString> services;
-    QHash<QString, QString> types;
-    for (const auto &[code, name] : m_catalog.services)
-        services.insert(code, name);
-    for (const auto &[code, name] : m_catalog.serviceTypes)
-        types.insert(code, name);
-    m_model->setNames(services, types);
+    auto byCode = [](const RuleTargetCatalog::Entries &entries) {
+        QHash<QString, QString> names;
+        for (const auto &[code, name] : entries)
+            names.insert(code, name);
+        return names;
+    };
+    m_model->setNames(byCode(m_catalog.services), byCode(m_catalog.serviceTypes), byCode(m_catalog.goods),
+                      byCode(m_catalog.goodsTypes));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/Schema.h"
 #include "OlderViews.h"
+#include "commission/CommissionRuleRepository.h"
 #include "permissions/Permissions.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -122,6 +124,71 @@ QString asUnprivilegedUser(const std::function<QString()> &check)
     if (!WIFEXITED(status) || WEXITSTATUS(status) == 3)
         return QStringLiteral("skip");
     return QString::fromUtf8(answer);
+}
+
+// A database of an older version beside the test's own, built by the program's own steps: on
+// SQLite a database in memory, on the server a schema of its own in the test's database (the
+// connection works in it until this goes).
+class OlderDatabase
+{
+public:
+    OlderDatabase(TestEnvironment &env, int version)
+    {
+        if (TestEnvironment::engine() == db::Engine::Postgres) {
+            m_db = env.db();
+            QSqlQuery q(m_db);
+            if (!q.exec("SHOW search_path") || !q.next())
+                return;
+            m_serverPath = q.value(0).toString();
+            if (!q.exec("CREATE SCHEMA older_version") || !q.exec("SET search_path TO older_version"))
+                return;
+        } else {
+            m_db = QSqlDatabase::addDatabase("QSQLITE", m_name);
+            m_db.setDatabaseName(":memory:");
+            if (!m_db.open() || !QSqlQuery(m_db).exec("PRAGMA foreign_keys = ON"))
+                return;
+        }
+        m_built = schema::build(m_db, version, &m_error);
+    }
+    ~OlderDatabase()
+    {
+        if (!m_serverPath.isEmpty()) {
+            // The setting is given back as the server showed it (a list of names).
+            QSqlQuery(m_db).exec(QStringLiteral("SET search_path TO %1").arg(m_serverPath));
+            return;
+        }
+        if (TestEnvironment::engine() == db::Engine::Postgres)
+            return;
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool built() const { return m_built; }
+    QString error() const { return m_error; }
+    QSqlDatabase &db() { return m_db; }
+
+private:
+    const QString m_name = QStringLiteral("older-version");
+    QSqlDatabase m_db;
+    QString m_serverPath;
+    QString m_error;
+    bool m_built = false;
+};
+
+// The rows of a query, each as its values joined by "|" (NULL as nothing); empty when it fails.
+QStringList rowsOf(QSqlDatabase &db, const QString &sql)
+{
+    QStringList rows;
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        return {QStringLiteral("failed: ") + q.lastError().text()};
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i)
+            values << (q.value(i).isNull() ? QString() : q.value(i).toString());
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
 }
 
 } // namespace
@@ -464,6 +531,66 @@ private slots:
         for (int position : {1, 2})
             QCOMPARE(now.allows(OperatorPermissions::Area::CC, position), old.allows(OperatorPermissions::Area::CC, position));
         QCOMPARE(now.allows(BillModificationRight), old.allows(OperatorPermissions::Area::CC, 2));
+    }
+
+    // Version 12 lets the commission rules name goods: every rule stays under its number, the
+    // numbers go on after the highest ever given (commission rows may name a deleted rule), the
+    // commission rows still find their rules, and the goods targets are taken.
+    void upgradeToTwelveKeepsTheRulesAndTakesGoodsRules()
+    {
+        TestEnvironment env;
+        OlderDatabase older(env, 11);
+        QVERIFY2(older.built(), qPrintable(older.error()));
+        QSqlDatabase &db = older.db();
+        QSqlQuery q(db);
+        const auto run = [&](const QString &sql, const QVariantList &values = {}) { return db::execBound(q, sql, values); };
+        QVERIFY(run("INSERT INTO CommissionRule (RuleTarget, TargetCode, EmployeeLevelID, RuleRole, Designated, PayKind,"
+                    " RuleMode, RuleValue) VALUES"
+                    " ('all', NULL, '01', '主', NULL, NULL, 'percent', 10),"
+                    " ('service', '0101', NULL, '主', 1, 'card', 'percent', 12.5),"
+                    " ('type', '02', NULL, '助', 0, NULL, 'unit', 3),"
+                    " ('topup', NULL, NULL, NULL, NULL, NULL, 'percent', 2)"));
+        QVERIFY(run("INSERT INTO LineCommission (ServerconsumeID, ConsumeID, EmployeeID, Role, Designated, PayKind,"
+                    " Performance, Commission, CommissionDate, RuleID) VALUES"
+                    " ('FW00000001', 'ZD00000001', 'A01', '助', 0, 'other', 60, 3, '2026-12-01', 3),"
+                    " ('FW00000002', 'ZD00000002', 'A01', '主', 0, 'other', 50, 1, '2026-12-01', 4)"));
+        QVERIFY(run("DELETE FROM CommissionRule WHERE RuleID = 4"));
+        // The table of version 11 refuses a goods rule.
+        QVERIFY(!run("INSERT INTO CommissionRule (RuleTarget, RuleMode, RuleValue) VALUES ('allgoods', 'percent', 5)"));
+        const QString rules = QStringLiteral("SELECT RuleID, RuleTarget, TargetCode, EmployeeLevelID, RuleRole, Designated,"
+                                             " PayKind, RuleMode, RuleValue FROM CommissionRule ORDER BY RuleID");
+        const QStringList before = rowsOf(db, rules);
+        QCOMPARE(before.size(), 3);
+
+        QString error;
+        QVERIFY2(schema::ensure(db, &error), qPrintable(error));
+        QCOMPARE(schema::storedVersion(db), schema::currentVersion());
+        QCOMPARE(rowsOf(db, rules), before);
+        QCOMPARE(rowsOf(db, "SELECT k.ServerconsumeID, r.RuleTarget FROM LineCommission k"
+                            " JOIN CommissionRule r ON r.RuleID = k.RuleID"),
+                 QStringList{"FW00000001|type"});
+
+        const std::pair<const char *, const char *> goodsRules[] = {{"goods", "G001"}, {"goodstype", "01"}, {"allgoods", nullptr}};
+        for (const auto &[target, code] : goodsRules)
+            QVERIFY2(run("INSERT INTO CommissionRule (RuleTarget, TargetCode, RuleMode, RuleValue) VALUES (?, ?, 'percent', 5)",
+                         {QString::fromLatin1(target), code ? QVariant(QString::fromLatin1(code)) : QVariant(QMetaType::fromType<QString>())}),
+                     qPrintable(q.lastError().text()));
+        // Above 4, the deleted rule's number (the server's sequence may skip a number a refused
+        // insert took).
+        QCOMPARE(rowsOf(db, "SELECT RuleTarget FROM CommissionRule WHERE RuleID > 4 ORDER BY RuleID"),
+                 (QStringList{"goods", "goodstype", "allgoods"}));
+        QVERIFY(!run("INSERT INTO CommissionRule (RuleTarget, RuleMode, RuleValue) VALUES ('goodsline', 'percent', 5)"));
+
+        // The program reads the table as it now is.
+        const std::optional<std::vector<staff::CommissionRule>> loaded = staff::CommissionRuleRepository::load(db, &error);
+        QVERIFY2(loaded, qPrintable(error));
+        QCOMPARE(loaded->size(), size_t(6));
+        QCOMPARE(int((*loaded)[2].target), int(staff::RuleTarget::ServiceType));
+        QCOMPARE((*loaded)[2].id, 3);
+        QCOMPARE(int((*loaded)[3].target), int(staff::RuleTarget::Goods));
+        QCOMPARE((*loaded)[3].code, QStringLiteral("G001"));
+        QCOMPARE(int((*loaded)[4].target), int(staff::RuleTarget::GoodsType));
+        QCOMPARE(int((*loaded)[5].target), int(staff::RuleTarget::EveryGoods));
     }
 
     // Version 6: every bill takes a shop number (older ones from their lines), the members sold a

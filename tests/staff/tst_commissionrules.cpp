@@ -1,5 +1,6 @@
 #include "commission/CommissionRules.h"
 #include "commission/RuleChecks.h"
+#include "commission/RuleCodes.h"
 
 #include <QtTest>
 
@@ -32,6 +33,31 @@ std::vector<CommissionRule> salonRules()
     add(9, RuleTarget::EveryService, {}, {}, Role::Main, {}, {}, CommissionMode::Percent, 99);
     // A service rule without a service never matches.
     add(10, RuleTarget::Service, {}, {}, {}, {}, {}, CommissionMode::Percent, 50);
+    return rules;
+}
+
+// Service and goods rules side by side, some naming the same codes: every goods 5 %, goods type
+// G1 8 %, the goods G101 12 % (15 % for level 02), every goods paid by card 6 %, the goods G300
+// ￥2.00 per unit; every service 10 %, the service type G1 30 % and the service G101 40 %.
+std::vector<CommissionRule> goodsAndServiceRules()
+{
+    std::vector<CommissionRule> rules;
+    auto add = [&](int id, RuleTarget target, const QString &code, const QString &level, std::optional<Role> role,
+                   std::optional<PayKind> pay, CommissionMode mode, double value) {
+        rules.push_back({id, target, code, level, role, {}, pay, mode, value});
+    };
+    add(1, RuleTarget::EveryService, {}, {}, Role::Main, {}, CommissionMode::Percent, 10);
+    add(2, RuleTarget::EveryGoods, {}, {}, {}, {}, CommissionMode::Percent, 5);
+    add(3, RuleTarget::GoodsType, "G1", {}, {}, {}, CommissionMode::Percent, 8);
+    add(4, RuleTarget::Goods, "G101", {}, {}, {}, CommissionMode::Percent, 12);
+    add(5, RuleTarget::Goods, "G101", "02", {}, {}, CommissionMode::Percent, 15);
+    add(6, RuleTarget::EveryGoods, {}, {}, {}, PayKind::Card, CommissionMode::Percent, 6);
+    add(7, RuleTarget::ServiceType, "G1", {}, {}, {}, CommissionMode::Percent, 30);
+    add(8, RuleTarget::Service, "G101", {}, {}, {}, CommissionMode::Percent, 40);
+    add(9, RuleTarget::Goods, "G300", {}, {}, {}, CommissionMode::PerUnit, 2);
+    add(10, RuleTarget::CardSale, {}, {}, {}, {}, CommissionMode::Percent, 3);
+    // A goods rule without a goods never matches.
+    add(11, RuleTarget::Goods, {}, {}, {}, {}, CommissionMode::Percent, 50);
     return rules;
 }
 
@@ -100,6 +126,108 @@ private slots:
         const Commission result = commissionFor(salonRules(), c);
         QCOMPARE(result.ruleId.value_or(0), expectedRule);
         QCOMPARE(result.amount.cents(), expectedCents);
+    }
+
+    // A goods line's seller: a goods rule before its goods type's before every goods', and never
+    // a service rule, even one naming the same code; a service line never a goods rule.
+    void goodsCommission_data()
+    {
+        QTest::addColumn<int>("business");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<int>("pay");
+        QTest::addColumn<int>("quantity");
+        QTest::addColumn<int>("expectedRule"); // 0: none
+        QTest::addColumn<qint64>("expectedCents");
+
+        const int goods = int(RuleTarget::EveryGoods), service = int(RuleTarget::EveryService);
+        const int cash = int(PayKind::Other), card = int(PayKind::Card);
+        QTest::newRow("goods before its type") << goods << "G101" << "G1" << "01" << cash << 1 << 4 << qint64(1200);
+        QTest::newRow("goods and level before goods") << goods << "G101" << "G1" << "02" << cash << 1 << 5 << qint64(1500);
+        QTest::newRow("type before every goods") << goods << "G102" << "G1" << "01" << cash << 1 << 3 << qint64(800);
+        QTest::newRow("every goods") << goods << "G201" << "G2" << "01" << cash << 1 << 2 << qint64(500);
+        QTest::newRow("goods without a type") << goods << "G999" << "" << "01" << cash << 1 << 2 << qint64(500);
+        QTest::newRow("every goods paid by card") << goods << "G201" << "G2" << "01" << card << 1 << 6 << qint64(600);
+        QTest::newRow("type before payment") << goods << "G102" << "G1" << "01" << card << 1 << 3 << qint64(800);
+        QTest::newRow("goods per unit") << goods << "G300" << "G3" << "01" << cash << 3 << 9 << qint64(600);
+        QTest::newRow("service of a goods' code") << service << "G101" << "G1" << "02" << cash << 1 << 8 << qint64(4000);
+        QTest::newRow("service type of a goods type's code") << service << "0301" << "G1" << "01" << cash << 1 << 7 << qint64(3000);
+        QTest::newRow("service ignores goods rules") << service << "0301" << "03" << "02" << card << 1 << 1 << qint64(1000);
+    }
+    void goodsCommission()
+    {
+        QFETCH(int, business);
+        QFETCH(QString, item);
+        QFETCH(QString, type);
+        QFETCH(QString, level);
+        QFETCH(int, pay);
+        QFETCH(int, quantity);
+        QFETCH(int, expectedRule);
+        QFETCH(qint64, expectedCents);
+        CommissionCase c;
+        c.business = RuleTarget(business);
+        if (isGoodsTarget(c.business)) {
+            c.goodsId = item;
+            c.goodsTypeId = type;
+        } else {
+            c.serviceId = item;
+            c.serviceTypeId = type;
+        }
+        c.levelId = level;
+        c.payKind = PayKind(pay);
+        c.performance = Money::fromCents(10000);
+        c.quantity = quantity;
+        const Commission result = commissionFor(goodsAndServiceRules(), c);
+        QCOMPARE(result.ruleId.value_or(0), expectedRule);
+        QCOMPARE(result.amount.cents(), expectedCents);
+    }
+
+    // Service rules alone pay no goods line, goods rules alone no service line and no card
+    // business.
+    void goodsAndServiceRulesStayApart()
+    {
+        const std::vector<CommissionRule> serviceOnly{{1, RuleTarget::EveryService, {}, {}, {}, {}, {}, CommissionMode::Percent, 10},
+                                                      {2, RuleTarget::ServiceType, "01", {}, {}, {}, {}, CommissionMode::Percent, 20},
+                                                      {3, RuleTarget::Service, "0101", {}, {}, {}, {}, CommissionMode::Percent, 30}};
+        const std::vector<CommissionRule> goodsOnly{{1, RuleTarget::EveryGoods, {}, {}, {}, {}, {}, CommissionMode::Percent, 10},
+                                                    {2, RuleTarget::GoodsType, "01", {}, {}, {}, {}, CommissionMode::Percent, 20},
+                                                    {3, RuleTarget::Goods, "0101", {}, {}, {}, {}, CommissionMode::Percent, 30}};
+        CommissionCase goodsLine;
+        goodsLine.business = RuleTarget::EveryGoods;
+        goodsLine.goodsId = "0101";
+        goodsLine.goodsTypeId = "01";
+        goodsLine.performance = Money::fromCents(10000);
+        CommissionCase serviceLine;
+        serviceLine.serviceId = "0101";
+        serviceLine.serviceTypeId = "01";
+        serviceLine.performance = Money::fromCents(10000);
+        QVERIFY(!matchingRule(serviceOnly, goodsLine));
+        QVERIFY(!matchingRule(goodsOnly, serviceLine));
+        QCOMPARE(commissionFor(goodsOnly, goodsLine).amount.cents(), qint64(3000));
+        QCOMPARE(commissionFor(serviceOnly, serviceLine).amount.cents(), qint64(3000));
+        for (RuleTarget business : {RuleTarget::CardSale, RuleTarget::TopUp}) {
+            CommissionCase cardBusiness;
+            cardBusiness.business = business;
+            cardBusiness.performance = Money::fromCents(10000);
+            QVERIFY(!matchingRule(goodsOnly, cardBusiness));
+        }
+    }
+
+    void goodsTargetsHaveCodesAndWords()
+    {
+        const std::tuple<RuleTarget, const char *, const char *> targets[] = {
+            {RuleTarget::Goods, "goods", "产品"}, {RuleTarget::GoodsType, "goodstype", "产品类别"},
+            {RuleTarget::EveryGoods, "allgoods", "全部产品"}};
+        for (const auto &[target, code, text] : targets) {
+            QCOMPARE(codes::of(target), QString::fromLatin1(code));
+            QCOMPARE(codes::targetFrom(QString::fromLatin1(code)), std::optional(target));
+            QCOMPARE(targetText(target), QString::fromUtf8(text));
+            QVERIFY(isGoodsTarget(target));
+        }
+        for (RuleTarget t : {RuleTarget::Service, RuleTarget::ServiceType, RuleTarget::EveryService, RuleTarget::CardSale,
+                             RuleTarget::TopUp})
+            QVERIFY(!isGoodsTarget(t));
     }
 
     void noRulesGiveNothing()
@@ -176,13 +304,25 @@ private slots:
         QTest::newRow("same conditions") << 15 << "第7行：与第1行的提成条件相同，同样的条件只能有一条方案" << int(RuleField::Target);
         QTest::newRow("same but designated") << 16 << QString() << -1;
         QTest::newRow("a service beside its type") << 17 << QString() << -1;
+        QTest::newRow("goods not chosen") << 18 << "第7行：请选择提成的产品" << int(RuleField::Code);
+        QTest::newRow("goods unknown") << 19 << "第7行：没有编号为G999的产品" << int(RuleField::Code);
+        QTest::newRow("service code as goods") << 20 << "第7行：没有编号为0101的产品" << int(RuleField::Code);
+        QTest::newRow("goods type not chosen") << 21 << "第7行：请选择提成的产品类别" << int(RuleField::Code);
+        QTest::newRow("goods type unknown") << 22 << "第7行：没有编号为02的产品类别" << int(RuleField::Code);
+        QTest::newRow("goods by role") << 23 << "第7行：产品的提成只归销售人，不分角色和指定" << int(RuleField::Role);
+        QTest::newRow("goods by designation") << 24 << "第7行：产品的提成只归销售人，不分角色和指定" << int(RuleField::Designated);
+        QTest::newRow("goods rules sound") << 25 << QString() << -1;
+        QTest::newRow("same goods conditions") << 26 << "第8行：与第7行的提成条件相同，同样的条件只能有一条方案" << int(RuleField::Target);
     }
     void ruleChecks()
     {
         QFETCH(int, change);
         QFETCH(QString, message);
         QFETCH(int, field);
-        const KnownCodes known{{"0101", "0102"}, {"01", "02"}, {"01", "02"}};
+        const KnownCodes known{{"0101", "0102"}, {"01", "02"}, {"01", "02"}, {"G101", "G102"}, {"G1"}};
+        const auto goodsRule = [](RuleTarget target, const QString &code) {
+            return CommissionRule{0, target, code, {}, {}, {}, {}, CommissionMode::Percent, 5};
+        };
         std::vector<CommissionRule> rules{
             {0, RuleTarget::EveryService, {}, "01", Role::Main, {}, {}, CommissionMode::Percent, 10},
             {0, RuleTarget::Service, "0101", "02", Role::Main, true, PayKind::Card, CommissionMode::Percent, 20},
@@ -210,6 +350,28 @@ private slots:
         case 15: copy.value = 12; rules.push_back(copy); break;
         case 16: copy.designated = true; rules.push_back(copy); break;
         case 17: rules.push_back({0, RuleTarget::Service, "0102", {}, Role::Assistant, {}, {}, CommissionMode::PerUnit, 3}); break;
+        case 18: rules.push_back(goodsRule(RuleTarget::Goods, " ")); break;
+        case 19: rules.push_back(goodsRule(RuleTarget::Goods, "G999")); break;
+        case 20: rules.push_back(goodsRule(RuleTarget::Goods, "0101")); break;
+        case 21: rules.push_back(goodsRule(RuleTarget::GoodsType, {})); break;
+        case 22: rules.push_back(goodsRule(RuleTarget::GoodsType, "02")); break;
+        case 23: rules.push_back(goodsRule(RuleTarget::EveryGoods, {})); rules.back().role = Role::Main; break;
+        case 24: rules.push_back(goodsRule(RuleTarget::Goods, "G101")); rules.back().designated = false; break;
+        case 25:
+            rules.push_back(goodsRule(RuleTarget::Goods, "G101"));
+            rules.push_back(goodsRule(RuleTarget::GoodsType, "G1"));
+            rules.push_back(goodsRule(RuleTarget::EveryGoods, {}));
+            rules.back().payKind = PayKind::Card;
+            rules.back().levelId = "02";
+            rules.push_back(goodsRule(RuleTarget::Goods, "G102"));
+            rules.back().mode = CommissionMode::PerUnit;
+            rules.back().value = 150;
+            break;
+        case 26:
+            rules.push_back(goodsRule(RuleTarget::Goods, "G101"));
+            rules.push_back(goodsRule(RuleTarget::Goods, "G101"));
+            rules.back().value = 8;
+            break;
         default: break;
         }
         const std::optional<RuleProblem> problem = firstProblem(rules, known);

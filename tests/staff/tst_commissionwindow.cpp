@@ -27,6 +27,8 @@ void addShop(TestEnvironment &env)
     QVERIFY(env.exec("INSERT INTO Server (ServerID, ServerName, SerTypeID, ServerPrice) VALUES"
                      " ('0101', '洗剪吹', '01', 50), ('0201', '深层护理', '02', 30)"));
     QVERIFY(env.exec("INSERT INTO EmployeeLevel (EmployeeLevelID, EmployeeLevelName) VALUES ('01', '发型师'), ('03', '助理')"));
+    QVERIFY(env.exec("INSERT INTO GoodsType (GoodsTypeID, GoodsTypeName) VALUES ('G1', '洗护')"));
+    QVERIFY(env.exec("INSERT INTO Goods (GoodsID, GoodsName, GoodsTypeID, GoodsPrice) VALUES ('G101', '洗发水', 'G1', 30)"));
     QVERIFY(env.exec("INSERT INTO CommissionRule (RuleTarget, TargetCode, EmployeeLevelID, RuleRole, Designated, PayKind,"
                      " RuleMode, RuleValue) VALUES ('all', NULL, '01', '主', NULL, NULL, 'percent', 10),"
                      " ('type', '02', NULL, '助', 1, 'card', 'unit', 3)"));
@@ -161,6 +163,47 @@ private slots:
         QCOMPARE(storedRules(env), (QStringList{Stored[0], "topup|-|-|-|-|-|percent|3"}));
     }
 
+    // A goods rule names a goods or goods type from their lists and is for the seller alone: the
+    // service type it named, its role and 指定 go and cannot be set; payment and mode stay.
+    void goodsRuleTakesGoodsAndOnlyTheSeller()
+    {
+        TestEnvironment env;
+        addShop(env);
+        Window w(env);
+        w.choose(1, "RuleTarget", "产品");
+        QCOMPARE(w.rowText(1), QStringLiteral("产品|||全部职级|不限|不限|卡付|按数量定额(元)|3.00"));
+        for (const char *field : {"RuleRole", "Designated"})
+            QVERIFY2(!(w.grid().model()->flags(w.grid().model()->index(1, w.grid().columnOf(field))) & Qt::ItemIsEditable),
+                     field);
+        for (const char *field : {"TargetCode", "PayKind", "RuleMode"})
+            QVERIFY2(w.grid().model()->flags(w.grid().model()->index(1, w.grid().columnOf(field))) & Qt::ItemIsEditable, field);
+        {
+            // The list of a goods rule holds the goods, not the services.
+            const QModelIndex code = w.grid().model()->index(1, w.grid().columnOf("TargetCode"));
+            w.grid().setCurrentIndex(code);
+            w.grid().edit(code);
+            auto *box = w.grid().viewport()->findChild<QComboBox *>(QStringLiteral("ruleChoice"));
+            QVERIFY(box);
+            QCOMPARE(box->count(), 1);
+            QCOMPARE(box->itemText(0), QStringLiteral("G101 洗发水"));
+        }
+        w.choose(1, "TargetCode", "G101 洗发水");
+        QCOMPARE(w.rowText(1), QStringLiteral("产品|G101|洗发水|全部职级|不限|不限|卡付|按数量定额(元)|3.00"));
+        QTest::mouseClick(w.button("bntadd"), Qt::LeftButton);
+        w.choose(2, "RuleTarget", "产品类别");
+        w.choose(2, "TargetCode", "G1 洗护");
+        w.typeValue(2, "8");
+        QCOMPARE(w.rowText(2), QStringLiteral("产品类别|G1|洗护|全部职级|不限|不限|不限|按业绩比例(%)|8.00"));
+        QTest::mouseClick(w.button("bntadd"), Qt::LeftButton);
+        w.choose(3, "RuleTarget", "全部产品");
+        w.typeValue(3, "5");
+        env.prompter.clear();
+        QTest::mouseClick(w.button("bntsave"), Qt::LeftButton);
+        QCOMPARE(env.prompter.texts(), QStringList());
+        QCOMPARE(storedRules(env), (QStringList{Stored[0], "goods|G101|-|-|-|card|unit|3", "goodstype|G1|-|-|-|-|percent|8",
+                                                "allgoods|-|-|-|-|-|percent|5"}));
+    }
+
     // Save refuses with the row's problem and the cursor on it; nothing is stored.
     void refusedTables_data()
     {
@@ -171,6 +214,7 @@ private slots:
         QTest::newRow("no service") << 1 << "第3行：请选择提成的服务项目" << "TargetCode";
         QTest::newRow("same conditions") << 2 << "第3行：与第1行的提成条件相同，同样的条件只能有一条方案" << "RuleTarget";
         QTest::newRow("type gone") << 3 << "第2行：没有编号为02的服务类别" << "TargetCode";
+        QTest::newRow("no goods") << 4 << "第3行：请选择提成的产品" << "TargetCode";
     }
     void refusedTables()
     {
@@ -199,6 +243,10 @@ private slots:
             // Save checks against the lists as they are now.
             QTest::mouseClick(w.button("bntadd"), Qt::LeftButton);
             w.choose(2, "EmployeeLevelID", "03 助理");
+            break;
+        case 4:
+            QTest::mouseClick(w.button("bntadd"), Qt::LeftButton);
+            w.choose(2, "RuleTarget", "产品");
             break;
         }
         env.prompter.clear();

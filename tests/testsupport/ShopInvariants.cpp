@@ -395,7 +395,9 @@ QStringList commission(const QSqlDatabase &db)
         QStringLiteral("SELECT k.LineCommissionID, k.ConsumeID, k.ServerconsumeID FROM LineCommission k"
                        " LEFT JOIN Consume b ON b.ConsumeID = k.ConsumeID"
                        " LEFT JOIN ServerConsume l ON l.ServerconsumeID = k.ServerconsumeID AND l.ConsumeID = k.ConsumeID"
-                       " WHERE b.ConsumeID IS NULL OR b.ConsumePayBoolean <> 1 OR l.ServerconsumeID IS NULL"),
+                       " LEFT JOIN GoodsConsume g ON g.GoodsconsumeID = k.ServerconsumeID AND g.ConsumeID = k.ConsumeID"
+                       " WHERE b.ConsumeID IS NULL OR b.ConsumePayBoolean <> 1"
+                       "  OR (l.ServerconsumeID IS NULL AND g.GoodsconsumeID IS NULL)"),
         QStringLiteral("commission row %1 of bill %2 line %3 belongs to no paid bill's line"));
     problems << problemRows(
         db,
@@ -403,6 +405,21 @@ QStringList commission(const QSqlDatabase &db)
                        " JOIN ServerConsume l ON l.ServerconsumeID = k.ServerconsumeID"
                        " WHERE k.EmployeeID <> COALESCE(CASE WHEN k.Role = '主' THEN l.EmployeeID ELSE l.AssistantID END, '')"),
         QStringLiteral("commission row %1 names %2 as %3 of line %4, which names someone else"));
+    // A goods line has its seller only, as 主 and not designated.
+    problems << problemRows(
+        db,
+        QStringLiteral("SELECT k.LineCommissionID, k.EmployeeID, k.Role, k.ServerconsumeID FROM LineCommission k"
+                       " JOIN GoodsConsume g ON g.GoodsconsumeID = k.ServerconsumeID"
+                       " WHERE k.Role <> '主' OR k.Designated <> 0 OR k.EmployeeID <> COALESCE(g.EmployeeID, '')"),
+        QStringLiteral("commission row %1 names %2 as %3 of goods line %4, which is not its seller"));
+    problems << problemRows(
+        db,
+        QStringLiteral("SELECT g.GoodsconsumeID, g.ConsumeID, COALESCE(n.cnt, 0) FROM GoodsConsume g"
+                       " JOIN Consume b ON b.ConsumeID = g.ConsumeID AND b.ConsumePayBoolean = 1"
+                       " LEFT JOIN (SELECT ServerconsumeID, COUNT(*) AS cnt FROM LineCommission GROUP BY ServerconsumeID) n"
+                       "  ON n.ServerconsumeID = g.GoodsconsumeID"
+                       " WHERE COALESCE(n.cnt, 0) <> CASE WHEN COALESCE(g.EmployeeID, '') = '' THEN 0 ELSE 1 END"),
+        QStringLiteral("goods line %1 of paid bill %2 has %3 commission rows"));
     problems << problemRows(
         db,
         QStringLiteral("SELECT l.ServerconsumeID, l.ConsumeID, r.role, COALESCE(n.cnt, 0) FROM ServerConsume l"
@@ -419,9 +436,11 @@ QStringList commission(const QSqlDatabase &db)
                        " JOIN LineCommission k ON k.ConsumeID = b.ConsumeID AND k.Role = '主'"
                        " WHERE b.ConsumePayBoolean = 1 AND NOT EXISTS (SELECT 1 FROM ServerConsume l"
                        "  WHERE l.ConsumeID = b.ConsumeID AND COALESCE(l.EmployeeID, '') = '')"
+                       " AND NOT EXISTS (SELECT 1 FROM GoodsConsume g"
+                       "  WHERE g.ConsumeID = b.ConsumeID AND COALESCE(g.EmployeeID, '') = '')"
                        " GROUP BY b.ConsumeID, b.ConsumeMoney"
                        " HAVING ROUND(SUM(k.Performance) * 100) <> ROUND(COALESCE(b.ConsumeMoney, 0) * 100)"),
-        QStringLiteral("paid bill %1 of %2 has its stylists' performance at %3"));
+        QStringLiteral("paid bill %1 of %2 has its stylists' and sellers' performance at %3"));
     return problems;
 }
 

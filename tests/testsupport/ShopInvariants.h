@@ -40,10 +40,11 @@ QStringList memberTotals(const QSqlDatabase &db);
 // or no card, is not judged.
 QStringList cardBalance(const QSqlDatabase &db, const QByteArray &cardMemory);
 
-// The commission rows agree with the paid bills: a row only for a line of a paid bill and for the
-// person the line names in that role, one row per person and line for every staffed line of a
-// paid bill, and where every line of a paid bill names its stylist, the stylists' performance
-// adds up to the bill's amount to the cent.
+// The commission rows agree with the paid bills: a row only for a line (service or goods) of a
+// paid bill and for the person the line names in that role (a goods line's seller as 主, not
+// designated), one row per person and line for every staffed line of a paid bill, and where every
+// line of a paid bill names its stylist or seller, their performance adds up to the bill's amount
+// to the cent.
 QStringList commission(const QSqlDatabase &db);
 
 // Every goods' stock is the sum of its movements; every movement is worth its quantity at its
