@@ -39,9 +39,10 @@ struct ShopPair
             const ShopFigures &f = shop->figures();
             std::fprintf(stderr,
                          "bench: %s shop: %lld members, %lld bills (%lld open), %lld lines, %lld commission rows,"
-                         " %lld top-ups, %lld card sales, %lld log entries, %.0f MB\n",
+                         " %lld top-ups, %lld card sales, %lld log entries, %lld goods, %lld goods movements,"
+                         " %lld goods lines, %.0f MB\n",
                          qPrintable(shop->label()), f.members, f.bills, f.openBills, f.lines, f.commissionRows, f.topUps,
-                         f.cardSales, f.logEntries, double(f.bytes) / 1e6);
+                         f.cardSales, f.logEntries, f.goods, f.goodsMoves, f.goodsLines, double(f.bytes) / 1e6);
             shop->open();
         }
         std::fprintf(stderr, "bench: both shops generated in %.1f s\n", seconds);

@@ -8,6 +8,7 @@
 #include "queries/BusinessStatistics.h"
 #include "queries/CardSaleAndLogQueries.h"
 #include "queries/CommissionQueries.h"
+#include "queries/GoodsQueries.h"
 #include "queries/MemberConsumptionQueries.h"
 #include "queries/ServiceQueries.h"
 #include "queries/TurnoverQueries.h"
@@ -57,6 +58,9 @@ const DatedReport DatedReports[] = {
     {"card sales", "Tfmbw_sailcard", "dateb", "datee", "bntquery"},
     {"log", "Tfmbwlog", "dateb", "datee", "bntquery"},
     {"staff commission", "Tfm_empcommission", "datepickb", "datepickE", "bntquery"},
+    // 产品进销存流: every goods of the catalogue with its opening stock, the year's movements by
+    // kind and its closing stock.
+    {"goods flow", "Tfm_goodsflow", "dateb", "datee", "bntquery"},
 };
 
 // An open report window and what pressing its button with the operator's entries does.
@@ -147,6 +151,7 @@ QList<Statements> yearStatements()
         {"staff commission", [](const DateRange &r) {
              return QList<ReportQuery>{reports::commissionSummary(r), reports::commissionDetail(r)};
          }},
+        {"goods flow", [](const DateRange &r) { return QList<ReportQuery>{reports::goodsFlow(r)}; }},
     };
 }
 

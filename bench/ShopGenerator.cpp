@@ -206,6 +206,98 @@ const char *const GivenNames[] = {"伟", "芳", "娜", "敏", "静", "丽", "强
                                   "婷", "雪", "琳", "晶", "慧", "颖", "倩", "莉", "萍", "燕", "梅", "兰", "悦",
                                   "欣怡", "子涵", "雨萱", "思彤", "佳怡", "梓萱", "浩然", "宇轩", "晓", "丹"};
 
+
+// --- goods ------------------------------------------------------------------------------------
+
+const char *const GoodsTypes[][2] = {{"01", "洗发水"}, {"02", "护发素"}, {"03", "发膜"},   {"04", "染发产品"},
+                                     {"05", "烫发产品"}, {"06", "造型产品"}, {"07", "头皮护理"}, {"08", "护理安瓶"}};
+
+// The sizes a product comes in, smallest first, with the price of each size against the
+// product's base price (percent) and its unit.
+struct SizeSet
+{
+    const char *unit;
+    const char *sizes[5];
+    int pricePercent[5];
+};
+
+const SizeSet Bottles = {"瓶", {"200ml", "400ml", "500ml", "750ml", "1000ml"}, {60, 90, 100, 135, 170}};
+const SizeSet Tubes = {"支", {"60g", "80g", "100g", "120g", "150g"}, {65, 85, 100, 115, 140}};
+const SizeSet Jars = {"盒", {"150g", "250g", "300g", "500g", "1000g"}, {60, 85, 100, 150, 260}};
+const SizeSet SmallBottles = {"瓶", {"30ml", "50ml", "80ml", "100ml", "150ml"}, {55, 80, 100, 120, 160}};
+const SizeSet Boxes = {"盒", {"5支装", "6支装", "10支装", "12支装", "20支装"}, {55, 65, 100, 115, 180}};
+
+struct Product
+{
+    const char *name;
+    const char *type;
+    const SizeSet *sizes;
+    int basePrice;  // yuan, the middle size
+    int weight;     // how often it sells
+    bool atTheChair;  // the staff use its large sizes in service
+};
+
+const Product Products[] = {
+    {"去屑洗发水", "01", &Bottles, 68, 9, true},     {"控油洗发水", "01", &Bottles, 68, 7, false},
+    {"修护洗发水", "01", &Bottles, 78, 8, true},     {"柔顺洗发水", "01", &Bottles, 58, 6, false},
+    {"防脱洗发水", "01", &Bottles, 98, 5, false},    {"滋养洗发水", "01", &Bottles, 72, 4, false},
+    {"修护护发素", "02", &Bottles, 62, 6, true},     {"柔顺护发素", "02", &Bottles, 58, 5, false},
+    {"保湿护发素", "02", &Bottles, 58, 3, false},    {"焗油护发素", "02", &Bottles, 68, 3, true},
+    {"深层修护发膜", "03", &Jars, 98, 6, true},      {"烫染修护发膜", "03", &Jars, 108, 5, true},
+    {"滋养发膜", "03", &Jars, 88, 3, false},         {"蛋白发膜", "03", &Jars, 118, 3, false},
+    {"植物染发膏", "04", &Tubes, 58, 4, true},       {"无氨染发膏", "04", &Tubes, 68, 3, true},
+    {"遮白染发膏", "04", &Tubes, 48, 5, true},       {"时尚潮色染膏", "04", &Tubes, 68, 3, true},
+    {"双氧乳", "04", &Bottles, 38, 2, true},         {"冷烫药水", "05", &Bottles, 88, 1, true},
+    {"热烫药水", "05", &Bottles, 108, 1, true},      {"陶瓷烫药水", "05", &Bottles, 128, 1, true},
+    {"离子拉直膏", "05", &Jars, 138, 1, true},       {"定型水", "05", &Bottles, 48, 1, true},
+    {"发蜡", "06", &Jars, 58, 6, false},             {"发泥", "06", &Jars, 68, 5, false},
+    {"啫喱水", "06", &Bottles, 38, 4, false},        {"定型喷雾", "06", &Bottles, 58, 6, false},
+    {"弹力素", "06", &Bottles, 48, 5, false},        {"蓬松粉", "06", &Jars, 48, 3, false},
+    {"头皮精华液", "07", &SmallBottles, 168, 3, false}, {"护发精油", "07", &SmallBottles, 128, 7, false},
+    {"防脱精华", "07", &SmallBottles, 198, 3, false},   {"头皮净化液", "07", &SmallBottles, 138, 2, false},
+    {"免洗护发乳", "07", &SmallBottles, 88, 4, false},  {"修护安瓶", "08", &Boxes, 168, 2, false},
+    {"头皮安瓶", "08", &Boxes, 188, 2, false},       {"营养安瓶", "08", &Boxes, 158, 1, false},
+    {"角蛋白安瓶", "08", &Boxes, 198, 1, false},     {"防脱安瓶", "08", &Boxes, 218, 1, false},
+};
+
+// Brands, best sellers first, with their price level (percent) and their wholesaler.
+struct Brand
+{
+    const char *name;
+    int pricePercent;
+    int supplier;
+};
+
+const Brand Brands[] = {
+    {"施华蔻", 110, 0}, {"欧莱雅", 105, 1}, {"卡诗", 180, 2},   {"资生堂", 150, 3}, {"美源", 90, 0},
+    {"沙宣", 95, 1},    {"威娜", 120, 2},   {"丝蕴", 85, 3},    {"花王", 90, 4},    {"露华浓", 100, 0},
+    {"阿道夫", 95, 1},  {"吕", 100, 2},     {"海飞丝", 75, 3},  {"潘婷", 75, 4},    {"清扬", 80, 0},
+    {"飘柔", 70, 1},    {"滋源", 90, 2},    {"卡尼尔", 85, 3},  {"美奇丝", 130, 4}, {"章华", 70, 0},
+    {"霸王", 80, 1},    {"蒂花之秀", 65, 2}, {"拉芳", 65, 3},   {"采乐", 85, 4},    {"索芙特", 70, 0},
+};
+
+const char *const Suppliers[] = {"美源美发用品批发", "丽发日化商行", "华美发品供应站", "金剪子美发器材", "鸿运洗护批发"};
+
+// How often each size sells over the counter; the salon uses the two largest at the chair.
+const int SizeWeights[] = {3, 5, 6, 3, 1};
+
+int ean13CheckDigit(const std::string &twelve)
+{
+    int sum = 0;
+    for (size_t i = 0; i < 12; ++i)
+        sum += (twelve[i] - '0') * (i % 2 ? 3 : 1);
+    return (10 - sum % 10) % 10;
+}
+
+struct GoodsItem
+{
+    GoodsRow row;
+    int supplier = 0;
+    bool atTheChair = false;  // one the staff use in service
+    int stock = 0;
+    int stockAtCut[2] = {0, 0};
+};
+
 constexpr int OpeningSecond = 9 * 3600 + 30 * 60;
 
 std::string twoDigits(int n)
@@ -245,9 +337,11 @@ struct Member
     int lapseDay = 0;       // after this day the member no longer comes
     qint64 balance = 0;     // cents
     qint64 balanceAtCut[2] = {0, 0};
-    qint64 spent = 0;       // cents paid by card
+    // The paid bills of the member, however paid, as the checkout adds them up: the whole
+    // amount, its service lines and its goods lines.
+    qint64 spent = 0;       // cents
     qint64 serviceSpent = 0;
-    qint64 goodsSpent = 0;  // cash bills of a member count here, as checkout keeps them
+    qint64 goodsSpent = 0;
     int visits = 0;
     int lastVisitDay = -1;
     int cent = 0;
@@ -271,6 +365,7 @@ class Simulation
 public:
     Simulation(const ShopPlan &plan, std::vector<std::unique_ptr<ShopWriter>> &writers)
         : m_plan(plan), m_writers(writers), m_random(plan.seed), m_staffRandom(plan.seed ^ 0x5354414646ULL),
+          m_goodsRandom(plan.seed ^ 0x474f4f4453ULL),
           m_rules(commissionRules())
     {
     }
@@ -292,6 +387,13 @@ private:
     const StaffMember &stylist() { return Staff[m_staffRandom.weighted(StylistWeights, StylistWeightTotal)]; }
     double cardCommission(staff::RuleTarget business, const StaffMember &seller, int yuan) const;
     void commissionRows(const BillRow &bill, const std::vector<LineRow> &lines, int day);
+    void makeCatalogue();
+    int pickGoods(bool atTheChair);
+    // The goods of a code G00001...: the catalogue is in code order.
+    GoodsItem &goodsOf(const std::string &id) { return m_goods[size_t(std::stoi(id.substr(1)) - 1)]; }
+    void stockDocuments(int day, const QDate &qdate, const std::string &date);
+    void writeStockDocument(int day, const std::string &date, const std::vector<GoodsMoveRow> &moves, const char *logType);
+    std::vector<GoodsLineRow> goodsBought(const std::string &billId, const std::string &seller);
 
     bool keeps(const ShopWriter &w, int day) const { return day >= w.firstKeptDay(); }
 
@@ -301,7 +403,15 @@ private:
     // Who served, sold and assisted comes from a stream of its own, so that the shop's business
     // is the same with or without staff.
     Random m_staffRandom;
+    // The goods bought, used, received and counted come from a third stream.
+    Random m_goodsRandom;
     std::vector<staff::CommissionRule> m_rules;
+    std::vector<GoodsItem> m_goods;
+    std::vector<qint64> m_sellWeights, m_chairWeights;  // running totals over m_goods
+    std::vector<int> m_chairGoods;                      // indexes of the goods used at the chair
+    qint64 m_jh = 0, m_ly = 0, m_pd = 0, m_bs = 0, m_cp = 0;
+    int m_stockInMonth = -1;
+    int m_docSecond = 0;  // when the next stock document of the day is written
     std::vector<Member> m_members;
     std::vector<int> m_active;  // members who may still come
     qint64 m_zd = 0, m_sk = 0, m_cz = 0, m_fw = 0;
@@ -362,6 +472,8 @@ void Simulation::simulateDay(int day, const QDate &qdate, double sales, double t
         if (day == w->firstKeptDay()) {
             for (Member &m : m_members)
                 m.balanceAtCut[w->cutIndex()] = m.balance;
+            for (GoodsItem &g : m_goods)
+                g.stockAtCut[w->cutIndex()] = g.stock;
         }
     }
     if (sales == 0 && bills == 0)
@@ -395,6 +507,8 @@ void Simulation::simulateDay(int day, const QDate &qdate, double sales, double t
     for (auto &w : m_writers)
         if (keeps(*w, day))
             w->log("登录", "店长", date, timeText(loginSecond), "系统启动");
+    m_docSecond = loginSecond + 240;
+    stockDocuments(day, qdate, date);
     for (const Event &e : events) {
         switch (e.kind) {
         case Event::Sale: sellCard(day, date, e.second); break;
@@ -536,7 +650,7 @@ void Simulation::bill(int day, const std::string &date, int second, bool open)
             line.assistant = Staff[Stylists + m_staffRandom.below(int(std::size(Staff)) - Stylists)].id;
         lines.push_back(std::move(line));
     }
-    bill.money = double(total) / 100.0;
+    bill.serviceCents = total;
     bill.paid = !open;
     if (member) {
         bill.name = member->name;
@@ -545,32 +659,51 @@ void Simulation::bill(int day, const std::string &date, int second, bool open)
     } else {
         bill.name = "散客";
     }
+    std::vector<GoodsLineRow> goodsLines;
     if (!open) {
         bill.end = timeText(std::min(second + 1500 + m_random.below(5400), 23 * 3600 + 59 * 60));
+        // Some customers take goods home, sold by their stylist.
+        goodsLines = goodsBought(bill.id, lines.front().stylist);
+        qint64 goodsTotal = 0;
+        for (const GoodsLineRow &g : goodsLines)
+            goodsTotal += g.priceCents * g.number;
         if (member && member->balance >= total && m_random.chance(0.95)) {
+            // What the card cannot pay for as well is left on the shelf.
+            if (member->balance < total + goodsTotal) {
+                goodsLines.clear();
+                goodsTotal = 0;
+            }
             bill.payType = "卡付";
             bill.cardId = bill.memberCard;
-            bill.cash = 0;
-            member->balance -= total;
-            member->spent += total;
-            member->serviceSpent += total;
+            member->balance -= total + goodsTotal;
             member->lastVisitDay = day;
-            ++member->visits;
         } else {
             bill.payType = member || m_random.chance(0.75) ? "现金" : "银联";
-            bill.cash = bill.money;
-            if (member) {
-                member->goodsSpent += total;
-                ++member->visits;
-            }
+            bill.cashPaid = true;
+        }
+        bill.goodsCents = goodsTotal;
+        if (member) {
+            member->spent += total + goodsTotal;
+            member->serviceSpent += total;
+            member->goodsSpent += goodsTotal;
+            ++member->visits;
         }
     }
+    for (const GoodsLineRow &g : goodsLines)
+        goodsOf(g.goodsId).stock -= g.number;
+    const char *operatorName = bill.operatorGroup == "01" ? "店长" : "小美";
     for (auto &w : m_writers) {
         if (!keeps(*w, day))
             continue;
         for (const LineRow &line : lines)
             w->line(line);
         w->bill(bill);
+        for (const GoodsLineRow &g : goodsLines) {
+            w->goodsLine(g);
+            const GoodsItem &item = goodsOf(g.goodsId);
+            w->goodsMove({"XS", bill.id, date, g.goodsId, -g.number, item.row.costCents, g.employee, {}, operatorName, {},
+                          g.id});
+        }
     }
     if (bill.paid)
         commissionRows(bill, lines, day);
@@ -594,7 +727,9 @@ void Simulation::commissionRows(const BillRow &bill, const std::vector<LineRow> 
     std::vector<Money> lineMoney;
     for (const LineRow &line : lines)
         lineMoney.push_back(Money::fromYuan(line.money));
-    const std::vector<Money> performance = staff::linePerformance(Money::fromYuan(bill.money), lineMoney);
+    // The whole bill, its goods too, is shared out over the service lines, as the program does.
+    const std::vector<Money> performance =
+        staff::linePerformance(Money::fromCents(bill.serviceCents + bill.goodsCents), lineMoney);
     const bool fromCard = !bill.cardId.empty();
     std::vector<CommissionRow> rows;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -627,9 +762,199 @@ void Simulation::commissionRows(const BillRow &bill, const std::vector<LineRow> 
     }
 }
 
+
+// --- goods ------------------------------------------------------------------------------------
+
+// The catalogue: brand x product x size, the best-selling brands first, each with a barcode of
+// its brand's maker code, a price ending in 8, a cost of about half of it and a reorder level.
+void Simulation::makeCatalogue()
+{
+    const int count = std::min(m_plan.goods, int(std::size(Brands) * std::size(Products) * 5));
+    qint64 sold = 0, used = 0;
+    for (int index = 0; index < count; ++index) {
+        const int b = index / int(std::size(Products) * 5);
+        const int p = index / 5 % int(std::size(Products));
+        const int z = index % 5;
+        const Brand &brand = Brands[b];
+        const Product &product = Products[p];
+        GoodsItem item;
+        char id[16];
+        std::snprintf(id, sizeof id, "G%05d", index + 1);
+        item.row.id = id;
+        item.row.name = std::string(brand.name) + product.name + " " + product.sizes->sizes[z];
+        item.row.typeId = product.type;
+        item.row.unit = product.sizes->unit;
+        char twelve[16];
+        std::snprintf(twelve, sizeof twelve, "69%05d%05d", 10000 + b * 3571 % 90000, 100 + (p * 5 + z) * 37);
+        item.row.barcode = std::string(twelve) + char('0' + ean13CheckDigit(twelve));
+        const double yuan = double(product.basePrice) * product.sizes->pricePercent[z] * brand.pricePercent / 10000.0;
+        const qint64 price = std::max<qint64>(8, std::llround((yuan + 2) / 10) * 10 - 2);
+        item.row.priceCents = price * 100;
+        item.row.costCents = item.row.priceCents * (45 + m_goodsRandom.below(20)) / 1000 * 10;
+        item.supplier = brand.supplier;
+        item.atTheChair = product.atTheChair && z >= 3;
+        item.row.reorder = item.atTheChair ? 4 + m_goodsRandom.below(5) : 2 + m_goodsRandom.below(4);
+        sold += qint64(product.weight) * SizeWeights[z] * (1000 / (b + 4));
+        m_sellWeights.push_back(sold);
+        if (item.atTheChair) {
+            used += product.weight;
+            m_chairWeights.push_back(used);
+            m_chairGoods.push_back(index);
+        }
+        m_goods.push_back(std::move(item));
+    }
+}
+
+// A goods picked by how well it sells (over the counter) or how much the staff use it.
+int Simulation::pickGoods(bool atTheChair)
+{
+    const std::vector<qint64> &weights = atTheChair ? m_chairWeights : m_sellWeights;
+    if (weights.empty())
+        return -1;
+    const qint64 r = qint64(m_goodsRandom.below(int(weights.back())));
+    const auto at = size_t(std::upper_bound(weights.begin(), weights.end(), r) - weights.begin());
+    return atTheChair ? m_chairGoods[at] : int(at);
+}
+
+// The goods lines of one paid bill: one bill in eight takes goods home, one to three of them.
+std::vector<GoodsLineRow> Simulation::goodsBought(const std::string &billId, const std::string &seller)
+{
+    std::vector<GoodsLineRow> lines;
+    if (m_goods.empty() || !m_goodsRandom.chance(0.125))
+        return lines;
+    static const int lineShares[] = {75, 20, 5};
+    const int count = 1 + m_goodsRandom.weighted(lineShares, 100);
+    for (int i = 0; i < count; ++i) {
+        const int index = pickGoods(false);
+        const int number = m_goodsRandom.chance(0.15) ? 2 : 1;
+        const GoodsItem &g = m_goods[size_t(index)];
+        bool listed = false;
+        for (const GoodsLineRow &l : lines)
+            listed = listed || l.goodsId == g.row.id;
+        if (listed || g.stock < number)
+            continue;  // out of stock, or on the bill already
+        lines.push_back({docNumber("CP", ++m_cp), billId, g.row.id, g.row.name, seller, number, g.row.priceCents});
+    }
+    return lines;
+}
+
+// The stock documents of the day, written in the morning: the month's stock-in from each
+// wholesaler on the first day the shop opens in a month (everything at or below its reorder
+// level, back to three times the level), the staff's use on Mondays, a write-off on the 20th
+// and a count of a few goods on the 15th of every third month.
+void Simulation::stockDocuments(int day, const QDate &qdate, const std::string &date)
+{
+    if (m_goods.empty())
+        return;
+    const int month = qdate.year() * 12 + qdate.month();
+    if (month != m_stockInMonth) {
+        m_stockInMonth = month;
+        std::vector<std::vector<GoodsMoveRow>> bySupplier(std::size(Suppliers));
+        for (GoodsItem &g : m_goods) {
+            if (g.stock > g.row.reorder)
+                continue;
+            const int quantity = g.row.reorder * 3 - g.stock;
+            bySupplier[size_t(g.supplier)].push_back(
+                {"JH", {}, date, g.row.id, quantity, g.row.costCents, {}, Suppliers[g.supplier], "店长", {}, {}});
+        }
+        for (std::vector<GoodsMoveRow> &moves : bySupplier) {
+            if (moves.empty())
+                continue;
+            const std::string doc = docNumber("JH", ++m_jh);
+            for (GoodsMoveRow &m : moves)
+                m.docId = doc;
+            writeStockDocument(day, date, moves, "产品进货");
+        }
+    }
+    if (qdate.dayOfWeek() == 1) {
+        std::vector<GoodsMoveRow> moves;
+        const std::string employee = Staff[m_goodsRandom.below(int(std::size(Staff)))].id;
+        for (int i = 4 + m_goodsRandom.below(5); i > 0; --i) {
+            const int index = pickGoods(true);
+            if (index < 0)
+                break;
+            const int quantity = 1 + m_goodsRandom.below(2);
+            GoodsItem &g = m_goods[size_t(index)];
+            bool listed = false;
+            for (const GoodsMoveRow &m : moves)
+                listed = listed || m.goodsId == g.row.id;
+            if (listed || g.stock < quantity)
+                continue;
+            moves.push_back({"LY", {}, date, g.row.id, -quantity, g.row.costCents, employee, {}, "店长", {}, {}});
+        }
+        if (!moves.empty()) {
+            const std::string doc = docNumber("LY", ++m_ly);
+            for (GoodsMoveRow &m : moves)
+                m.docId = doc;
+            writeStockDocument(day, date, moves, "产品领用");
+        }
+    }
+    if (qdate.day() == 20) {
+        static const char *const reasons[] = {"过期", "破损", "包装损坏"};
+        std::vector<GoodsMoveRow> moves;
+        for (int i = 1 + m_goodsRandom.below(3); i > 0; --i) {
+            GoodsItem &g = m_goods[size_t(pickGoods(false))];
+            bool listed = false;
+            for (const GoodsMoveRow &m : moves)
+                listed = listed || m.goodsId == g.row.id;
+            if (!listed && g.stock > 0)
+                moves.push_back({"BS", {}, date, g.row.id, -1, g.row.costCents, {}, {}, "店长",
+                                 reasons[m_goodsRandom.below(3)], {}});
+        }
+        if (!moves.empty()) {
+            const std::string doc = docNumber("BS", ++m_bs);
+            for (GoodsMoveRow &m : moves)
+                m.docId = doc;
+            writeStockDocument(day, date, moves, "产品报损");
+        }
+    }
+    if (qdate.day() == 15 && qdate.month() % 3 == 0) {
+        // Thirty goods counted; a few were short, fewer turn up that were missed.
+        std::vector<GoodsMoveRow> moves;
+        for (int i = 0; i < 30; ++i) {
+            GoodsItem &g = m_goods[size_t(m_goodsRandom.below(int(m_goods.size())))];
+            const int difference = m_goodsRandom.chance(0.2) ? -1 : m_goodsRandom.chance(0.1) ? 1 : 0;
+            bool listed = false;
+            for (const GoodsMoveRow &m : moves)
+                listed = listed || m.goodsId == g.row.id;
+            if (!listed && difference != 0 && g.stock + difference >= 0)
+                moves.push_back({"PD", {}, date, g.row.id, difference, g.row.costCents, {}, {}, "店长", "盘点", {}});
+        }
+        if (!moves.empty()) {
+            const std::string doc = docNumber("PD", ++m_pd);
+            for (GoodsMoveRow &m : moves)
+                m.docId = doc;
+            writeStockDocument(day, date, moves, "产品盘点");
+        }
+    }
+}
+
+// One stock document: its movements change the stock, the shops that keep the day get its rows
+// and its entry in the log, as the stock book writes them.
+void Simulation::writeStockDocument(int day, const std::string &date, const std::vector<GoodsMoveRow> &moves,
+                                    const char *logType)
+{
+    for (const GoodsMoveRow &m : moves)
+        goodsOf(m.goodsId).stock += m.quantity;
+    const std::string memo = "单据号：" + moves.front().docId;
+    m_docSecond += 60 + m_goodsRandom.below(120);
+    for (auto &w : m_writers) {
+        if (!keeps(*w, day))
+            continue;
+        for (const GoodsMoveRow &m : moves)
+            w->goodsMove(m);
+        w->log(logType, "店长", date, timeText(m_docSecond), memo);
+    }
+}
+
 void Simulation::writeBaseData()
 {
+    makeCatalogue();
     for (auto &w : m_writers) {
+        for (const auto &type : GoodsTypes)
+            w->goodsType(type[0], type[1]);
+        for (const GoodsItem &g : m_goods)
+            w->goods(g.row);
         for (const auto &level : StaffLevels)
             w->employeeLevel(level[0], level[1]);
         for (const StaffMember &s : Staff)
@@ -688,6 +1013,16 @@ void Simulation::finish()
             row.goodsSpent = double(m.goodsSpent) / 100.0;
             w->member(row);
         }
+        // Goods in stock before the kept days came over as one opening count the day before.
+        qint64 pd = m_pd;
+        if (cut >= 0) {
+            const std::string doc = docNumber("PD", ++pd);
+            for (const GoodsItem &g : m_goods)
+                if (g.stockAtCut[cut] != 0)
+                    w->goodsMove({"PD", doc, dateOf(firstKept - 1), g.row.id, g.stockAtCut[cut], g.row.costCents, {}, {},
+                                  "店长", "期初库存", {}});
+        }
+        w->goodsCounters(m_jh, m_ly, pd, m_bs, m_cp);
         for (int i = 0; i < m_plan.stockCards; ++i)
             w->stockCard(std::to_string(m_nextCard + i), CardTypes[i % 3].id, stockDate, CardTypes[i % 3].price);
         w->counters(m_zd, m_sk, cz, m_fw);

@@ -22,6 +22,7 @@ struct ShopPlan
     int topUps = 100000;
     int openBillsToday = 6;
     int stockCards = 300;      // cards in stock, not sold yet
+    int goods = 5000;          // the goods catalogue (at most 5,000: brand x product x size)
     std::uint64_t seed = 20261212;
 
     // The same shop with every total multiplied by `factor` (days stay), for quick runs.
@@ -41,6 +42,9 @@ struct ShopFigures
     qint64 commissionRows = 0;  // one per paid line and person
     qint64 topUps = 0;
     qint64 logEntries = 0;
+    qint64 goods = 0;           // the catalogue
+    qint64 goodsMoves = 0;      // stock-in, staff use, sales, counts and write-offs
+    qint64 goodsLines = 0;      // goods sold on bills
     qint64 bytes = 0;
 };
 

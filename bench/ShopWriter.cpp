@@ -15,7 +15,8 @@ namespace {
 }
 
 enum Slot {
-    CardSlot, StockCardSlot, CardSaleSlot, TopUpSlot, LogSlot, BillSlot, LineSlot, CommissionSlot, MemberSlot, SlotCount
+    CardSlot, StockCardSlot, CardSaleSlot, TopUpSlot, LogSlot, BillSlot, LineSlot, CommissionSlot, MemberSlot, GoodsSlot, GoodsMoveSlot,
+    GoodsLineSlot, SlotCount
 };
 
 } // namespace
@@ -238,12 +239,13 @@ void ShopWriter::bill(const BillRow &b)
                              " ConsumeEndTime, ConsumeMoney, ConsumeGoodsMoney, ConsumeServerMoney, ConsumeDiscount,"
                              " ConsumeTicket, ConsumeCash, PayTypeName, ConsumePayBoolean, OperatorID, Consumeflag, JMSID,"
                              " MemberCardNo)"
-                             " VALUES (?1, NULLIF(?2, ''), ?3, ?4, ?5, NULLIF(?6, ''), ?7, 0, ?7, ?8, 0, ?9, NULLIF(?10, ''),"
-                             " ?11, ?12, ?13, '01', NULLIF(?14, ''))");
+                             " VALUES (?1, NULLIF(?2, ''), ?3, ?4, ?5, NULLIF(?6, ''), ?7, ?8, ?9, ?10, 0, ?11, NULLIF(?12, ''),"
+                             " ?13, ?14, ?15, '01', NULLIF(?16, ''))");
     // A member bill keeps the card of the member it was opened for, whatever paid it; every bill
     // carries the shop number of the desk that opened it.
-    s.run(b.id, textOrNull(b.cardId), b.name, b.date, b.begin, textOrNull(b.end), b.money, double(b.discount),
-          b.paid ? b.cash : 0.0, textOrNull(b.payType), b.paid ? 1 : 0, b.operatorGroup,
+    const double money = double(b.serviceCents + b.goodsCents) / 100.0;
+    s.run(b.id, textOrNull(b.cardId), b.name, b.date, b.begin, textOrNull(b.end), money, double(b.goodsCents) / 100.0,
+          double(b.serviceCents) / 100.0, double(b.discount), b.paid && b.cashPaid ? money : 0.0, textOrNull(b.payType), b.paid ? 1 : 0, b.operatorGroup,
           b.memberCard.empty() ? "0" : "1", textOrNull(b.memberCard));
     ++m_figures.bills;
     if (!b.paid)
@@ -284,6 +286,49 @@ void ShopWriter::member(const MemberRow &m)
         .run(m.card, m.name, m.sex, m.birthday, m.level, m.typeName, m.mobile, m.joined, m.lastVisit, m.balance, m.cent,
              double(m.discount), m.visits, m.spent, m.serviceSpent, m.goodsSpent);
     ++m_figures.members;
+}
+
+void ShopWriter::goodsType(const char *id, const char *name)
+{
+    Statement(m_db, "INSERT INTO GoodsType (GoodsTypeID, GoodsTypeName) VALUES (?, ?)").run(id, name);
+}
+
+void ShopWriter::goods(const GoodsRow &g)
+{
+    statement(GoodsSlot, "INSERT INTO Goods (GoodsID, GoodsName, GoodsTypeID, GoodsUnit, GoodsBarcode, GoodsPrice, GoodsCost,"
+                         " GoodsReorder, GoodsActive) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)")
+        .run(g.id, g.name, g.typeId, g.unit, g.barcode, double(g.priceCents) / 100.0, double(g.costCents) / 100.0,
+             g.reorder);
+    ++m_figures.goods;
+}
+
+void ShopWriter::goodsMove(const GoodsMoveRow &m)
+{
+    auto orNull = [](const std::string &s) -> std::string_view { return s; };
+    statement(GoodsMoveSlot, "INSERT INTO GoodsMove (MoveKind, MoveDocID, MoveDate, GoodsID, MoveQuantity, MoveCost, MoveMoney,"
+                             " EmployeeID, SupplierName, OperatorName, MoveMemo, GoodsconsumeID, JMSID)"
+                             " VALUES (?, ?, ?, ?, ?, ?, ?, NULLIF(?, ''), NULLIF(?, ''), NULLIF(?, ''), NULLIF(?, ''),"
+                             " NULLIF(?, ''), '01')")
+        .run(m.kind, m.docId, m.date, m.goodsId, m.quantity, double(m.costCents) / 100.0,
+             double(m.costCents * m.quantity) / 100.0, orNull(m.employee), orNull(m.supplier), orNull(m.operatorName),
+             orNull(m.memo), orNull(m.lineId));
+    ++m_figures.goodsMoves;
+}
+
+void ShopWriter::goodsLine(const GoodsLineRow &l)
+{
+    const double price = double(l.priceCents) / 100.0;
+    statement(GoodsLineSlot, "INSERT INTO GoodsConsume (GoodsconsumeID, ConsumeID, GoodsID, GoodsName, GoodsNumber, GoodsPrice,"
+                             " GoodsSailPrice, discount, Goodsmoney, EmployeeID, JMSID)"
+                             " VALUES (?, ?, ?, ?, ?, ?, ?, 100, ?, NULLIF(?, ''), '01')")
+        .run(l.id, l.billId, l.goodsId, l.goodsName, l.number, price, price, double(l.priceCents * l.number) / 100.0,
+             l.employee);
+    ++m_figures.goodsLines;
+}
+
+void ShopWriter::goodsCounters(qint64 jh, qint64 ly, qint64 pd, qint64 bs, qint64 cp)
+{
+    Statement(m_db, "UPDATE DJBH SET SPJHD = ?, CPLYH = ?, PDDH = ?, BSDH = ?, CPXFD = ?").run(jh, ly, pd, bs, cp);
 }
 
 void ShopWriter::counters(qint64 zd, qint64 sk, qint64 cz, qint64 fw)

@@ -14,8 +14,9 @@ namespace kirn::bench {
 struct BillRow
 {
     std::string id, name, date, begin, end, payType, cardId, memberCard, operatorGroup;
-    double money = 0;
-    double cash = 0;
+    qint64 serviceCents = 0;  // the service lines
+    qint64 goodsCents = 0;    // the goods lines
+    bool cashPaid = false;    // paid otherwise than by card: the whole bill is cash
     int discount = 100;
     bool paid = true;
 };
@@ -51,6 +52,32 @@ struct RuleRow
     int designated;
     const char *mode;
     double value;
+};
+
+struct GoodsRow
+{
+    std::string id, name, typeId, barcode;
+    const char *unit;
+    qint64 priceCents, costCents;
+    int reorder;
+};
+
+// One goods movement as GoodsMove holds it: quantity signed, amount = quantity x unit cost.
+struct GoodsMoveRow
+{
+    const char *kind;  // JH, LY, XS, PD, BS
+    std::string docId, date, goodsId;
+    int quantity;
+    qint64 costCents;
+    std::string employee, supplier, operatorName, memo, lineId;  // empty: NULL
+};
+
+// A goods line of a bill.
+struct GoodsLineRow
+{
+    std::string id, billId, goodsId, goodsName, employee;
+    int number;
+    qint64 priceCents;
 };
 
 struct MemberRow
@@ -132,7 +159,13 @@ public:
     void line(const LineRow &line);
     void lineCommission(const CommissionRow &row);
     void member(const MemberRow &member);
+    void goodsType(const char *id, const char *name);
+    void goods(const GoodsRow &goods);
+    void goodsMove(const GoodsMoveRow &move);
+    void goodsLine(const GoodsLineRow &line);
     void counters(qint64 zd, qint64 sk, qint64 cz, qint64 fw);
+    // The goods documents' counters: stock-in, staff use, count, write-off, goods line.
+    void goodsCounters(qint64 jh, qint64 ly, qint64 pd, qint64 bs, qint64 cp);
 
     // Builds the indexes again, commits and closes the file.
     ShopFigures finish();

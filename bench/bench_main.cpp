@@ -5,6 +5,7 @@
 #include "ActionBenchmark.h"
 #include "BenchShop.h"
 #include "FrontDeskBenchmarks.h"
+#include "GoodsBenchmarks.h"
 #include "ReportBenchmarks.h"
 #include "StartupBenchmarks.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char **argv)
     kirn::bench::registerStartupBenchmarks();
     kirn::bench::registerFrontDeskBenchmarks();
     kirn::bench::registerReportBenchmarks();
+    kirn::bench::registerGoodsBenchmarks();
     kirn::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     kirn::bench::releaseFrontDesk();

@@ -110,6 +110,20 @@ private slots:
         QCOMPARE(scalar(m_full, QStringLiteral("SELECT count(*) FROM ServerConsume")).toLongLong(), f.lines);
         QCOMPARE(scalar(m_full, QStringLiteral("SELECT count(*) FROM Member")).toLongLong(), f.members);
         QVERIFY(m_targets[1].figures.bills < f.bills);
+        // The goods: the whole catalogue in both shops, movements of every kind, goods sold on
+        // about one paid bill in eight.
+        QCOMPARE(f.goods, qint64(m_plan.goods));
+        QCOMPARE(m_targets[1].figures.goods, qint64(m_plan.goods));
+        QCOMPARE(scalar(m_full, QStringLiteral("SELECT count(*) FROM Goods")).toLongLong(), f.goods);
+        QCOMPARE(scalar(m_full, QStringLiteral("SELECT count(*) FROM GoodsMove")).toLongLong(), f.goodsMoves);
+        QCOMPARE(scalar(m_full, QStringLiteral("SELECT count(*) FROM GoodsConsume")).toLongLong(), f.goodsLines);
+        QCOMPARE(scalar(m_cut, QStringLiteral("SELECT count(*) FROM GoodsMove")).toLongLong(), m_targets[1].figures.goodsMoves);
+        QCOMPARE(scalar(m_cut, QStringLiteral("SELECT count(*) FROM GoodsConsume")).toLongLong(), m_targets[1].figures.goodsLines);
+        const double goodsBills = scalar(m_full, QStringLiteral("SELECT count(DISTINCT ConsumeID) FROM GoodsConsume")).toDouble();
+        QVERIFY2(goodsBills > f.bills * 0.08 && goodsBills < f.bills * 0.14, qPrintable(QString::number(goodsBills)));
+        QCOMPARE(scalar(m_full, QStringLiteral("SELECT group_concat(MoveKind, ',') FROM"
+                                               " (SELECT DISTINCT MoveKind FROM GoodsMove ORDER BY MoveKind)")).toString(),
+                 QStringLiteral("BS,JH,LY,PD,XS"));
     }
 
     // Generating again gives the same shop, row for row.
@@ -158,10 +172,134 @@ private slots:
                                           " AND ConsumePayBoolean = 1")).toInt() > 0);
         QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM ServerConsume WHERE ConsumeID NOT IN (SELECT ConsumeID FROM Consume)")).toInt(), 0);
         // A bill without lines counts as one of nothing: its money must then be nothing too.
-        QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM Consume b WHERE round(b.ConsumeMoney * 100) IS NOT"
+        // The service and goods money are their lines' sums, the bill's money both together, and
+        // a bill not paid by card was paid in full.
+        QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM Consume b WHERE round(b.ConsumeServerMoney * 100) IS NOT"
                                            " (SELECT round(IFNULL(sum(l.Servermoney), 0) * 100) FROM ServerConsume l"
                                            " WHERE l.ConsumeID = b.ConsumeID)")).toInt(),
                  0);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM Consume b WHERE round(b.ConsumeGoodsMoney * 100) IS NOT"
+                                           " (SELECT round(IFNULL(sum(g.Goodsmoney), 0) * 100) FROM GoodsConsume g"
+                                           " WHERE g.ConsumeID = b.ConsumeID)")).toInt(),
+                 0);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM Consume b WHERE round(b.ConsumeMoney * 100)"
+                                           " <> round(b.ConsumeServerMoney * 100) + round(b.ConsumeGoodsMoney * 100)"
+                                           " OR (b.ConsumePayBoolean = 1 AND b.CardID IS NULL"
+                                           "     AND round(b.ConsumeCash * 100) <> round(b.ConsumeMoney * 100))")).toInt(),
+                 0);
+        QVERIFY(scalar(db, QStringLiteral("SELECT count(*) FROM Consume WHERE ConsumeGoodsMoney > 0 AND CardID IS NOT NULL")).toInt() > 0);
+        QVERIFY(scalar(db, QStringLiteral("SELECT count(*) FROM Consume WHERE ConsumeGoodsMoney > 0 AND CardID IS NULL")).toInt() > 0);
+    }
+
+    // A member's totals are those of his paid bills, however paid, as the program adds them up
+    // again when the member is looked up.
+    void memberTotalsAreTheirBills_data()
+    {
+        QTest::addColumn<QString>("connection");
+        QTest::newRow("full shop") << QStringLiteral("full");
+        QTest::newRow("one-year cut") << QStringLiteral("cut");
+    }
+    void memberTotalsAreTheirBills()
+    {
+        QFETCH(QString, connection);
+        const QSqlDatabase db = QSqlDatabase::database(connection);
+        // In the cut shop a member who came over from before keeps his totals of all the years.
+        const QString joinedFrom = connection == QLatin1String("cut") ? m_cutStart : QString();
+        QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM Member m LEFT JOIN"
+                                           " (SELECT membercardno AS card, count(*) AS n, sum(consumemoney) AS total,"
+                                           "  sum(servermoney) AS service, sum(goodsmoney) AS goods"
+                                           "  FROM vw_paidbill WHERE membercardno IS NOT NULL GROUP BY membercardno) b"
+                                           " ON b.card = m.MemberCardID"
+                                           " WHERE (m.MemberConsumeCount <> IFNULL(b.n, 0)"
+                                           " OR round(m.MemberConsumeAllMoney * 100) <> round(IFNULL(b.total, 0) * 100)"
+                                           " OR round(m.MemberServerConsumeMoney * 100) <> round(IFNULL(b.service, 0) * 100)"
+                                           " OR round(m.MemberGoodsConsumeMoney * 100) <> round(IFNULL(b.goods, 0) * 100))"
+                                           " AND m.MemberFristTime >= ?"),
+                        {joinedFrom})
+                     .toInt(),
+                 0);
+        QVERIFY(scalar(db, QStringLiteral("SELECT count(*) FROM Member WHERE MemberGoodsConsumeMoney > 0")).toInt() > 0);
+    }
+
+    // Goods and their stock: the stock of every goods is the sum of its movements and never went
+    // below nothing; every goods line of a bill left the stock as one sale movement of its bill;
+    // each movement's money is its quantity at its cost; the catalogue is what a salon sells.
+    void goodsStockIsItsMovements_data()
+    {
+        QTest::addColumn<QString>("connection");
+        QTest::newRow("full shop") << QStringLiteral("full");
+        QTest::newRow("one-year cut") << QStringLiteral("cut");
+    }
+    void goodsStockIsItsMovements()
+    {
+        QFETCH(QString, connection);
+        const QSqlDatabase db = QSqlDatabase::database(connection);
+        QCOMPARE(kirn::test::invariants::goodsStock(db), QStringList());
+        QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM (SELECT sum(MoveQuantity) OVER (PARTITION BY GoodsID"
+                                           " ORDER BY MoveDate, GoodsMoveID) AS stock FROM GoodsMove) WHERE stock < 0")).toInt(),
+                 0);
+        QVERIFY(scalar(db, QStringLiteral("SELECT count(*) FROM vw_goodsstock WHERE Stock > 0")).toInt() > m_plan.goods / 2);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM GoodsConsume g WHERE (SELECT count(*) FROM GoodsMove m"
+                                           " WHERE m.GoodsconsumeID = g.GoodsconsumeID AND m.MoveKind = 'XS'"
+                                           " AND m.MoveDocID = g.ConsumeID AND m.GoodsID = g.GoodsID"
+                                           " AND m.MoveQuantity = -g.GoodsNumber"
+                                           " AND m.MoveDate = (SELECT ConsumeDate FROM Consume b WHERE b.ConsumeID = g.ConsumeID)) <> 1"))
+                     .toInt(),
+                 0);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM GoodsMove m WHERE m.MoveKind = 'XS' AND NOT EXISTS"
+                                           " (SELECT 1 FROM GoodsConsume g WHERE g.GoodsconsumeID = m.GoodsconsumeID)")).toInt(),
+                 0);
+        // Goods are sold on paid bills only, at their catalogue price.
+        QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM GoodsConsume g JOIN Consume b ON b.ConsumeID = g.ConsumeID"
+                                           " JOIN Goods k ON k.GoodsID = g.GoodsID WHERE b.ConsumePayBoolean <> 1"
+                                           " OR g.GoodsSailPrice <> k.GoodsPrice OR g.GoodsName <> k.GoodsName"
+                                           " OR round(g.Goodsmoney * 100) <> round(g.GoodsSailPrice * 100) * g.GoodsNumber")).toInt(),
+                 0);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM GoodsMove m JOIN Goods g ON g.GoodsID = m.GoodsID"
+                                           " WHERE round(m.MoveMoney * 100) <> round(m.MoveCost * 100) * m.MoveQuantity"
+                                           " OR m.MoveCost <> g.GoodsCost"
+                                           " OR (m.MoveKind IN ('LY', 'XS', 'BS') AND m.MoveQuantity >= 0)"
+                                           " OR (m.MoveKind = 'JH' AND (m.MoveQuantity <= 0 OR m.SupplierName IS NULL))"
+                                           " OR (m.MoveKind = 'LY' AND m.EmployeeID NOT IN (SELECT EmployeeID FROM Employee))")).toInt(),
+                 0);
+        // One row per goods and document.
+        QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM GoodsMove GROUP BY MoveDocID, GoodsID"
+                                           " HAVING count(*) > 1)")).toInt(),
+                 0);
+        // Every document number has its form and was issued by its counter.
+        for (const auto &[kind, counter] : {std::pair{"JH", "SPJHD"}, {"LY", "CPLYH"}, {"PD", "PDDH"}, {"BS", "BSDH"}}) {
+            QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM GoodsMove WHERE MoveKind = ?"
+                                               " AND MoveDocID NOT GLOB ? || '[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]'"),
+                            {QString::fromLatin1(kind), QString::fromLatin1(kind)}).toInt(),
+                     0);
+            QCOMPARE(scalar(db, QStringLiteral("SELECT %1 FROM DJBH").arg(QLatin1String(counter))).toLongLong(),
+                     scalar(db, QStringLiteral("SELECT max(CAST(substr(MoveDocID, 3) AS INTEGER)) FROM GoodsMove WHERE MoveKind = ?"),
+                            {QString::fromLatin1(kind)}).toLongLong());
+        }
+        QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM GoodsConsume WHERE GoodsconsumeID NOT GLOB"
+                                           " 'CP[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]'")).toInt(),
+                 0);
+        QVERIFY(scalar(db, QStringLiteral("SELECT CPXFD FROM DJBH")).toLongLong()
+                >= scalar(db, QStringLiteral("SELECT max(CAST(substr(GoodsconsumeID, 3) AS INTEGER)) FROM GoodsConsume")).toLongLong());
+        // The catalogue: unique names and 13-digit barcodes whose check digit holds, units of a
+        // salon's goods, a cost below the price.
+        QCOMPARE(scalar(db, QStringLiteral("SELECT count(DISTINCT GoodsName) FROM Goods")).toInt(), m_plan.goods);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT count(DISTINCT GoodsBarcode) FROM Goods WHERE length(GoodsBarcode) = 13"
+                                           " AND GoodsBarcode GLOB '[0-9]*' AND GoodsBarcode NOT GLOB '*[^0-9]*'")).toInt(),
+                 m_plan.goods);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM Goods WHERE GoodsUnit NOT IN ('瓶', '支', '盒')"
+                                           " OR GoodsCost <= 0 OR GoodsCost >= GoodsPrice OR GoodsReorder <= 0"
+                                           " OR GoodsTypeID NOT IN (SELECT GoodsTypeID FROM GoodsType)")).toInt(),
+                 0);
+        QSqlQuery barcodes(db);
+        QVERIFY(barcodes.exec(QStringLiteral("SELECT GoodsBarcode FROM Goods")));
+        while (barcodes.next()) {
+            const QString code = barcodes.value(0).toString();
+            int sum = 0;
+            for (int i = 0; i < 12; ++i)
+                sum += code.at(i).digitValue() * (i % 2 ? 3 : 1);
+            QCOMPARE(code.at(12).digitValue(), (10 - sum % 10) % 10);
+        }
     }
 
     // The one-year shop holds exactly the full shop's last year: reports over that year see
@@ -180,6 +318,14 @@ private slots:
         QTest::newRow("commission rows") << QStringLiteral("SELECT ServerconsumeID, ConsumeID, EmployeeID, Role, Designated, PayKind,"
                                                            " Performance, Commission, CommissionDate, RuleID FROM LineCommission"
                                                            " WHERE CommissionDate >= ? ORDER BY ServerconsumeID, Role");
+        QTest::newRow("goods movements") << QStringLiteral("SELECT MoveKind, MoveDocID, MoveDate, GoodsID, MoveQuantity, MoveCost,"
+                                                           " MoveMoney, EmployeeID, SupplierName, OperatorName, MoveMemo,"
+                                                           " GoodsconsumeID, ReversedDocID, JMSID FROM GoodsMove"
+                                                           " WHERE MoveDate >= ? ORDER BY GoodsMoveID");
+        QTest::newRow("goods lines") << QStringLiteral("SELECT g.* FROM GoodsConsume g JOIN Consume b ON b.ConsumeID = g.ConsumeID"
+                                                       " WHERE b.ConsumeDate >= ? ORDER BY g.GoodsconsumeID");
+        QTest::newRow("catalogue") << QStringLiteral("SELECT * FROM Goods WHERE ? <> '' ORDER BY GoodsID");
+        QTest::newRow("stock") << QStringLiteral("SELECT * FROM vw_goodsstock WHERE ? <> '' ORDER BY GoodsID");
     }
     void cutShopHoldsTheSameLastYear()
     {
@@ -201,6 +347,19 @@ private slots:
                  0);
         QVERIFY(scalar(m_cut, QStringLiteral("SELECT count(*) FROM Member")).toInt()
                 < scalar(m_full, QStringLiteral("SELECT count(*) FROM Member")).toInt());
+        // The goods in stock came over as one opening count the day before, the stock the full
+        // shop had then.
+        QCOMPARE(scalar(m_cut, QStringLiteral("SELECT count(*) FROM GoodsMove WHERE MoveDate < ?"
+                                              " AND (MoveDate <> ? OR MoveKind <> 'PD' OR MoveMemo <> '期初库存')"),
+                        {m_cutStart, dayBefore})
+                     .toInt(),
+                 0);
+        QCOMPARE(scalar(m_cut, QStringLiteral("SELECT count(DISTINCT MoveDocID) FROM GoodsMove WHERE MoveDate < ?"), {m_cutStart}).toInt(), 1);
+        const QString openingStock = QStringLiteral("SELECT GoodsID, sum(MoveQuantity) FROM GoodsMove WHERE MoveDate < ?"
+                                                    " GROUP BY GoodsID HAVING sum(MoveQuantity) <> 0 ORDER BY GoodsID");
+        const QByteArray fullOpening = hashOf(m_full, openingStock, {m_cutStart});
+        QVERIFY(!fullOpening.endsWith(":0"));
+        QCOMPARE(hashOf(m_cut, openingStock, {m_cutStart}), fullOpening);
     }
 
     // Today the shop is open: nothing has begun after the clock's time, and the last bills are
