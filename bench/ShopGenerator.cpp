@@ -173,6 +173,7 @@ const RuleRow Rules[] = {
     {7, "service", "0105", "03", "助", -1, "unit", 5},      {8, "all", nullptr, "03", "助", -1, "percent", 2},
     {9, "cardsale", nullptr, nullptr, nullptr, -1, "percent", 3},
     {10, "topup", nullptr, nullptr, nullptr, -1, "percent", 2},
+    {11, "allgoods", nullptr, nullptr, nullptr, -1, "percent", 10},
 };
 
 // The rules above as the program reads them from the table.
@@ -386,7 +387,8 @@ private:
     std::string memberName();
     const StaffMember &stylist() { return Staff[m_staffRandom.weighted(StylistWeights, StylistWeightTotal)]; }
     double cardCommission(staff::RuleTarget business, const StaffMember &seller, int yuan) const;
-    void commissionRows(const BillRow &bill, const std::vector<LineRow> &lines, int day);
+    void commissionRows(const BillRow &bill, const std::vector<LineRow> &lines,
+                        const std::vector<GoodsLineRow> &goodsLines, int day);
     void makeCatalogue();
     int pickGoods(bool atTheChair);
     // The goods of a code G00001...: the catalogue is in code order.
@@ -706,7 +708,7 @@ void Simulation::bill(int day, const std::string &date, int second, bool open)
         }
     }
     if (bill.paid)
-        commissionRows(bill, lines, day);
+        commissionRows(bill, lines, goodsLines, day);
 }
 
 double Simulation::cardCommission(staff::RuleTarget business, const StaffMember &seller, int yuan) const
@@ -720,14 +722,18 @@ double Simulation::cardCommission(staff::RuleTarget business, const StaffMember 
     return staff::commissionFor(m_rules, c).amount.toYuan();
 }
 
-// The rows the payment fixes: each line's share of the bill for its stylist and assistant, with
-// the commission by the shop's rules, as the checkout writes them.
-void Simulation::commissionRows(const BillRow &bill, const std::vector<LineRow> &lines, int day)
+// The rows the payment fixes: each line's share of the bill for its stylist and assistant, and
+// each goods line's for its seller, with the commission by the shop's rules, as the checkout
+// writes them.
+void Simulation::commissionRows(const BillRow &bill, const std::vector<LineRow> &lines,
+                                const std::vector<GoodsLineRow> &goodsLines, int day)
 {
     std::vector<Money> lineMoney;
     for (const LineRow &line : lines)
         lineMoney.push_back(Money::fromYuan(line.money));
-    // The whole bill, its goods too, is shared out over the service lines, as the program does.
+    for (const GoodsLineRow &g : goodsLines)
+        lineMoney.push_back(Money::fromCents(g.priceCents * g.number));
+    // The whole bill is shared out over its service lines, then its goods lines, as the program does.
     const std::vector<Money> performance =
         staff::linePerformance(Money::fromCents(bill.serviceCents + bill.goodsCents), lineMoney);
     const bool fromCard = !bill.cardId.empty();
@@ -753,6 +759,24 @@ void Simulation::commissionRows(const BillRow &bill, const std::vector<LineRow> 
                             fromCard ? "card" : "other", line.designated, performance[i].toYuan(),
                             commission.amount.toYuan(), commission.ruleId.value_or(0)});
         }
+    }
+    for (size_t j = 0; j < goodsLines.size(); ++j) {
+        const GoodsLineRow &g = goodsLines[j];
+        const StaffMember *person = staffMember(g.employee);
+        if (!person)
+            continue;
+        const Money share = performance[lines.size() + j];
+        staff::CommissionCase c;
+        c.business = staff::RuleTarget::EveryGoods;
+        c.goodsId = QString::fromUtf8(g.goodsId);
+        c.goodsTypeId = QString::fromUtf8(goodsOf(g.goodsId).row.typeId);
+        c.levelId = QString::fromUtf8(person->level);
+        c.payKind = fromCard ? staff::PayKind::Card : staff::PayKind::Other;
+        c.performance = share;
+        c.quantity = g.number;
+        const staff::Commission commission = staff::commissionFor(m_rules, c);
+        rows.push_back({g.id, bill.id, g.employee, bill.date, "主", fromCard ? "card" : "other", false, share.toYuan(),
+                        commission.amount.toYuan(), commission.ruleId.value_or(0)});
     }
     for (auto &w : m_writers) {
         if (!keeps(*w, day))

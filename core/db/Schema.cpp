@@ -559,6 +559,13 @@ const char *const VersionEleven[] = {
 // SQLite, so there the rule table is rebuilt with its rows and rule numbers; PostgreSQL swaps the
 // constraint. Nothing else refers to the rule table by name (no view, trigger or index).
 #define KIRN_RULE_TARGETS "('service', 'type', 'all', 'cardsale', 'topup', 'goods', 'goodstype', 'allgoods')"
+// The goods flow adds up every movement of a goods up to a day by kind and shop: an index that
+// holds them all answers it without reading the movements themselves (it also serves the stock
+// of one goods, which the index it replaces served).
+const char *const VersionTwelve[] = {
+    "DROP INDEX ix_goodsmove_goods",
+    "CREATE INDEX ix_goodsmove_flow ON GoodsMove (GoodsID, MoveDate, MoveKind, MoveQuantity, JMSID)",
+};
 const char *const VersionTwelveSqlite[] = {
     "CREATE TABLE CommissionRule_new ("
     " RuleID INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -632,7 +639,7 @@ const std::vector<UpgradeStep> &upgradeSteps()
         {9, collect({group(VersionNine)})},
         {10, collect({group(VersionTen)})},
         {11, collect({group(VersionEleven)})},
-        {12, {}, collect({group(VersionTwelveSqlite)}), collect({group(VersionTwelvePostgres)})},
+        {12, collect({group(VersionTwelve)}), collect({group(VersionTwelveSqlite)}), collect({group(VersionTwelvePostgres)})},
     };
     return steps;
 }
