@@ -37,6 +37,41 @@ QString withReason(const QString &message, const QString &reason)
     return reason.isEmpty() ? message : message + QLatin1Char('\n') + reason;
 }
 
+// The cashier's edits of a priced line, service or goods: the amount always follows.
+template <typename Line>
+void repriceQuantity(Line &line, int quantity)
+{
+    line.quantity = pricing::effectiveQuantity(quantity);
+    line.amount = pricing::lineAmount(line.quantity, line.salePrice);
+}
+
+template <typename Line>
+void repriceDiscount(Line &line, double discount)
+{
+    line.discount = discount;
+    line.salePrice = pricing::salePrice(line.listPrice, discount);
+    line.amount = pricing::lineAmount(line.quantity, line.salePrice);
+}
+
+// False, with the line unchanged, when no discount follows from the price (no list price).
+template <typename Line>
+bool repriceSalePrice(Line &line, Money salePrice)
+{
+    const std::optional<double> discount = pricing::derivedDiscount(salePrice, line.listPrice);
+    if (!discount)
+        return false;
+    line.salePrice = salePrice;
+    line.discount = *discount;
+    line.amount = pricing::lineAmount(line.quantity, salePrice);
+    return true;
+}
+
+// A typed discount is a percentage of the list price; only a typed sale price goes above it.
+bool isTypedDiscount(double discount)
+{
+    return discount >= kirn::discount::Lowest && discount <= kirn::discount::Highest;
+}
+
 } // namespace
 
 Bill::Bill(AppContext &context, BillHeader header)
@@ -195,8 +230,7 @@ bool Bill::setQuantity(int row, int quantity)
     if (!editableLine(row, EditFailed))
         return false;
     BillLine line = m_lines.at(row);
-    line.quantity = pricing::effectiveQuantity(quantity);
-    line.amount = pricing::lineAmount(line.quantity, line.salePrice);
+    repriceQuantity(line, quantity);
     return commitLineChange(row, line, EditFailed);
 }
 
@@ -215,15 +249,12 @@ bool Bill::setDiscount(int row, double discount)
 {
     if (!editableLine(row, EditFailed))
         return false;
-    // A typed discount is a percentage of the list price; only a typed sale price goes above it.
-    if (!(discount >= kirn::discount::Lowest && discount <= kirn::discount::Highest)) {
+    if (!isTypedDiscount(discount)) {
         m_context->prompter().warn(kirn::discount::outOfRangeMessage());
         return false;
     }
     BillLine line = m_lines.at(row);
-    line.discount = discount;
-    line.salePrice = pricing::salePrice(line.listPrice, discount);
-    line.amount = pricing::lineAmount(line.quantity, line.salePrice);
+    repriceDiscount(line, discount);
     return commitLineChange(row, line, EditFailed);
 }
 
@@ -233,14 +264,10 @@ bool Bill::setSalePrice(int row, Money salePrice)
         return false;
     BillLine line = m_lines.at(row);
     // Without a list price no discount can be derived: refuse before anything is changed.
-    const std::optional<double> discount = pricing::derivedDiscount(salePrice, line.listPrice);
-    if (!discount) {
+    if (!repriceSalePrice(line, salePrice)) {
         m_context->prompter().error(EditFailed);
         return false;
     }
-    line.salePrice = salePrice;
-    line.discount = *discount;
-    line.amount = pricing::lineAmount(line.quantity, salePrice);
     return commitLineChange(row, line, EditFailed);
 }
 
@@ -315,8 +342,7 @@ bool Bill::setGoodsQuantity(int row, int quantity)
     if (!editableGoodsLine(row))
         return false;
     GoodsLine line = m_goods.at(row);
-    line.quantity = pricing::effectiveQuantity(quantity);
-    line.amount = pricing::lineAmount(line.quantity, line.salePrice);
+    repriceQuantity(line, quantity);
     return commitGoodsChange(row, line);
 }
 
@@ -324,14 +350,12 @@ bool Bill::setGoodsDiscount(int row, double discount)
 {
     if (!editableGoodsLine(row))
         return false;
-    if (!(discount >= kirn::discount::Lowest && discount <= kirn::discount::Highest)) {
+    if (!isTypedDiscount(discount)) {
         m_context->prompter().warn(kirn::discount::outOfRangeMessage());
         return false;
     }
     GoodsLine line = m_goods.at(row);
-    line.discount = discount;
-    line.salePrice = pricing::salePrice(line.listPrice, discount);
-    line.amount = pricing::lineAmount(line.quantity, line.salePrice);
+    repriceDiscount(line, discount);
     return commitGoodsChange(row, line);
 }
 
@@ -340,14 +364,10 @@ bool Bill::setGoodsSalePrice(int row, Money salePrice)
     if (!editableGoodsLine(row))
         return false;
     GoodsLine line = m_goods.at(row);
-    const std::optional<double> discount = pricing::derivedDiscount(salePrice, line.listPrice);
-    if (!discount) {
+    if (!repriceSalePrice(line, salePrice)) {
         m_context->prompter().error(EditFailed);
         return false;
     }
-    line.salePrice = salePrice;
-    line.discount = *discount;
-    line.amount = pricing::lineAmount(line.quantity, salePrice);
     return commitGoodsChange(row, line);
 }
 

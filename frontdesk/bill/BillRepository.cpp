@@ -85,6 +85,20 @@ BillLine lineFrom(const QSqlQuery &q)
     return line;
 }
 
+// Runs `sql`, one bound key, once for each of `ids`.
+bool deleteRows(const QSqlDatabase &db, const QString &sql, const QStringList &ids, QString *error)
+{
+    for (const QString &id : ids) {
+        QSqlQuery q(db);
+        if (!prepare(q, sql, error))
+            return false;
+        q.addBindValue(id);
+        if (!run(q, error))
+            return false;
+    }
+    return true;
+}
+
 const QString GoodsLineColumns = QStringLiteral(
     "GoodsconsumeID, ConsumeID, GoodsID, GoodsName, GoodsPrice, GoodsNumber, discount, GoodsSailPrice,"
     " Goodsmoney, EmployeeID, JMSID");
@@ -237,14 +251,8 @@ std::optional<QList<GoodsLine>> BillRepository::loadGoodsLines(const QString &co
 
 bool BillRepository::applyGoodsChanges(const LineChanges<GoodsLine> &changes, QString *error) const
 {
-    for (const QString &id : changes.deletedIds) {
-        QSqlQuery q(m_db);
-        if (!prepare(q, QStringLiteral("DELETE FROM GoodsConsume WHERE GoodsconsumeID = ?"), error))
-            return false;
-        q.addBindValue(id);
-        if (!run(q, error))
-            return false;
-    }
+    if (!deleteRows(m_db, QStringLiteral("DELETE FROM GoodsConsume WHERE GoodsconsumeID = ?"), changes.deletedIds, error))
+        return false;
     for (const GoodsLine &line : changes.inserted) {
         QSqlQuery q(m_db);
         if (!prepare(q, QStringLiteral("INSERT INTO GoodsConsume (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
@@ -287,14 +295,8 @@ bool BillRepository::applyGoodsChanges(const LineChanges<GoodsLine> &changes, QS
 
 bool BillRepository::applyLineChanges(const LineChanges<BillLine> &changes, QString *error) const
 {
-    for (const QString &id : changes.deletedIds) {
-        QSqlQuery q(m_db);
-        if (!prepare(q, QStringLiteral("DELETE FROM ServerConsume WHERE ServerconsumeID = ?"), error))
-            return false;
-        q.addBindValue(id);
-        if (!run(q, error))
-            return false;
-    }
+    if (!deleteRows(m_db, QStringLiteral("DELETE FROM ServerConsume WHERE ServerconsumeID = ?"), changes.deletedIds, error))
+        return false;
     for (const BillLine &line : changes.inserted) {
         QSqlQuery q(m_db);
         if (!prepare(q, QStringLiteral("INSERT INTO ServerConsume (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
